@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sonnelo {
+
+// One modal alert: the title is the message text, the message the line below it.
+struct AlertSpec {
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;  // one to three, in display order
+    int defaultButton = 0;             // index into buttons
+};
+
+// The application's alert facility. show() may be called from any thread; it blocks
+// until the user has answered and returns the index of the button pressed.
+class Alerts {
+public:
+    virtual ~Alerts() = default;
+
+    virtual int show(const AlertSpec& alert) = 0;
+
+    // A message with the one button "OK".
+    void inform(const std::string& title, const std::string& message = std::string());
+
+    // A question with "Cancel" (the default) and "OK"; true when the answer is OK.
+    bool confirm(const std::string& title, const std::string& message);
+};
+
+}  // namespace sonnelo
