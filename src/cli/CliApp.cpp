@@ -1,0 +1,268 @@
+#include "cli/CliApp.h"
+
+#include "app/RecorderLayout.h"
+#include "cli/CliAlerts.h"
+#include "cli/CliProgress.h"
+#include "import/ImportJob.h"
+#include "import/SongInfo.h"
+#include "platform/FileSystem.h"
+#include "platform/Workspace.h"
+
+#include <cstdlib>
+
+namespace sonnelo::cli {
+
+namespace {
+
+std::string joinTracks(const std::array<bool, 16>& tracks)
+{
+    std::string text;
+    for (int t = 1; t <= 16; ++t) {
+        if (!tracks[static_cast<std::size_t>(t - 1)])
+            continue;
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(t);
+    }
+    return text.empty() ? "none" : text;
+}
+
+bool parseNumber(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 2)
+        return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+CliApp::CliApp(Workspace& workspace, FileSystem& fs, std::FILE* out, std::FILE* err,
+               const std::atomic<bool>& cancel, bool errIsTerminal)
+    : m_workspace(workspace)
+    , m_fs(fs)
+    , m_out(out)
+    , m_err(err)
+    , m_cancelFlg(cancel)
+    , m_errIsTerminal(errIsTerminal)
+{
+}
+
+const char* CliApp::usageText()
+{
+    return "usage:\n"
+           "  sonnelo-cli volumes                    display name TAB mount folder, one per line\n"
+           "  sonnelo-cli songs VOLUME_FOLDER        song names in listing order\n"
+           "  sonnelo-cli info SONG_FOLDER           rate, bit depth, tracks that hold audio, locate A and B\n"
+           "  sonnelo-cli import [--ab] [--tracks LIST] [--yes] SONG_FOLDER DEST_FOLDER\n"
+           "\n"
+           "SONG_FOLDER is VOLUME_FOLDER/SONG. LIST is like 1,3,5-8 (tracks 1 to 16); without\n"
+           "--tracks, every track that holds audio. --ab imports between locate points A and B.\n"
+           "Questions get their default answer (Cancel) unless --yes answers OK.\n";
+}
+
+int CliApp::usage(const std::string& problem)
+{
+    if (!problem.empty())
+        std::fprintf(m_err, "sonnelo-cli: %s\n", problem.c_str());
+    std::fputs(usageText(), m_err);
+    return kExitUsage;
+}
+
+int CliApp::fail(const std::string& message)
+{
+    std::fprintf(m_err, "sonnelo-cli: %s\n", message.c_str());
+    return kExitFailed;
+}
+
+bool CliApp::requireFolder(const std::string& path)
+{
+    if (m_fs.isDirectory(path))
+        return true;
+    fail("not a folder: " + path);
+    return false;
+}
+
+bool CliApp::parseTrackList(const std::string& text, std::vector<int>& tracks)
+{
+    tracks.clear();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        const std::string item = text.substr(start, comma - start);
+        const std::size_t dash = item.find('-');
+        int from = 0;
+        int to = 0;
+        if (dash == std::string::npos) {
+            if (!parseNumber(item, from))
+                return false;
+            to = from;
+        } else if (!parseNumber(item.substr(0, dash), from) || !parseNumber(item.substr(dash + 1), to)) {
+            return false;
+        }
+        if (from < 1 || to > 16 || from > to)
+            return false;
+        for (int t = from; t <= to; ++t)
+            tracks.push_back(t);
+        start = comma + 1;
+    }
+    return !tracks.empty();
+}
+
+bool CliApp::splitSongFolder(const std::string& songFolder, std::string& volumeFolder, std::string& song)
+{
+    std::string path = songFolder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= path.size())
+        return false;
+    volumeFolder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    song = path.substr(slash + 1);
+    if (volumeFolder.size() > 1 && volumeFolder.back() == '/')
+        volumeFolder.pop_back();
+    return true;
+}
+
+int CliApp::run(const std::vector<std::string>& args)
+{
+    if (args.empty())
+        return usage("");
+    const std::string& command = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "volumes")
+        return cmdVolumes(rest);
+    if (command == "songs")
+        return cmdSongs(rest);
+    if (command == "info")
+        return cmdInfo(rest);
+    if (command == "import")
+        return cmdImport(rest);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(usageText(), m_out);
+        return kExitOk;
+    }
+    return usage("unknown command: " + command);
+}
+
+int CliApp::cmdVolumes(const std::vector<std::string>& args)
+{
+    if (!args.empty())
+        return usage("volumes takes no arguments");
+    for (const Volume& v : m_workspace.removableMedia())
+        std::fprintf(m_out, "%s\t%s\n", v.displayName.c_str(), v.folder.c_str());
+    return kExitOk;
+}
+
+int CliApp::cmdSongs(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return usage("songs takes one VOLUME_FOLDER");
+    if (!requireFolder(args[0]))
+        return kExitFailed;
+    for (const std::string& song : layout::listSongs(m_fs, args[0]))
+        std::fprintf(m_out, "%s\n", song.c_str());
+    return kExitOk;
+}
+
+int CliApp::cmdInfo(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return usage("info takes one SONG_FOLDER");
+    std::string volumeFolder, song;
+    if (!splitSongFolder(args[0], volumeFolder, song))
+        return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + args[0]);
+    if (!requireFolder(args[0]))
+        return kExitFailed;
+    const SongInfo info = readSongInfo(m_fs, volumeFolder, song);
+    if (!info.adlRead)
+        return fail("Can not open ADL file ! file : " + layout::songAdlPath(volumeFolder, song));
+    std::fprintf(m_out, "rate\t%s\n", info.rateText.empty() ? "?" : info.rateText.c_str());
+    std::fprintf(m_out, "bits\t%s\n", info.bitText.c_str());
+    std::fprintf(m_out, "tracks\t%s\n", joinTracks(info.available).c_str());
+    std::fprintf(m_out, "locate A\t%u\n", info.locateA);
+    std::fprintf(m_out, "locate B\t%u\n", info.locateB);
+    return kExitOk;
+}
+
+int CliApp::cmdImport(const std::vector<std::string>& args)
+{
+    bool ab = false;
+    bool yes = false;
+    bool tracksGiven = false;
+    std::vector<int> trackList;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--ab") {
+            ab = true;
+        } else if (a == "--yes") {
+            yes = true;
+        } else if (a == "--tracks") {
+            if (i + 1 >= args.size() || !parseTrackList(args[i + 1], trackList))
+                return usage("--tracks needs a list such as 1,3,5-8 (tracks 1 to 16)");
+            tracksGiven = true;
+            ++i;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usage("unknown option: " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2)
+        return usage("import takes SONG_FOLDER and DEST_FOLDER");
+
+    ImportRequest request;
+    if (!splitSongFolder(positional[0], request.volumeFolder, request.songName))
+        return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + positional[0]);
+    if (!requireFolder(positional[0]) || !requireFolder(positional[1]))
+        return kExitFailed;
+    request.destFolder = positional[1];
+    while (request.destFolder.size() > 1 && request.destFolder.back() == '/')
+        request.destFolder.pop_back();
+    request.abMode = ab;
+
+    if (tracksGiven) {
+        for (int t : trackList)
+            request.tracks[static_cast<std::size_t>(t - 1)] = true;
+    } else {
+        const SongInfo info = readSongInfo(m_fs, request.volumeFolder, request.songName);
+        if (!info.adlRead)
+            return fail("Can not open ADL file ! file : "
+                        + layout::songAdlPath(request.volumeFolder, request.songName));
+        request.tracks = info.available;
+        if (!info.anyAvailable())
+            return fail("the song has no track that holds audio");
+    }
+
+    CliAlerts alerts(yes, m_err);
+    CliProgress progress(m_err, m_errIsTerminal, 2.0);
+    alerts.setBeforeWrite([&progress] { progress.clearLine(); });
+    ImportJob job(m_fs, alerts, progress, m_cancelFlg);
+    const ImportReport report = job.run(request);
+    progress.clearLine();
+
+    if (m_cancelFlg.load() || report.cancelled)
+        return kExitInterrupted;
+    if (!report.started) {
+        // A missing ADL file ends the import without an alert; say why here.
+        if (alerts.errorCount() == 0)
+            fail("no ADL file: " + layout::songAdlPath(request.volumeFolder, request.songName));
+        return kExitFailed;
+    }
+    for (const auto& [track, result] : report.tracks) {
+        if (result == TrackResult::Declined)
+            std::fprintf(m_err, "sonnelo-cli: track %d kept: %s exists (use --yes to overwrite)\n", track,
+                         layout::trackFilePath(request.destFolder, track).c_str());
+    }
+    return report.allWritten() ? kExitOk : kExitFailed;
+}
+
+}  // namespace sonnelo::cli

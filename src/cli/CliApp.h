@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace sonnelo {
+class FileSystem;
+class Workspace;
+}
+
+namespace sonnelo::cli {
+
+// The command-line front end: the same engines as the application, with alerts and
+// progress on stderr.
+class CliApp {
+public:
+    static constexpr int kExitOk = 0;
+    static constexpr int kExitFailed = 1;
+    static constexpr int kExitUsage = 2;
+    static constexpr int kExitInterrupted = 130;
+
+    CliApp(Workspace& workspace, FileSystem& fs, std::FILE* out, std::FILE* err, const std::atomic<bool>& cancel,
+           bool errIsTerminal);
+
+    int run(const std::vector<std::string>& args);
+
+    static const char* usageText();
+
+    // "1,3,5-8" into chosen tracks 1..16; false on any other text.
+    static bool parseTrackList(const std::string& text, std::vector<int>& tracks);
+
+    // VOLUME_FOLDER/SONG into its two parts; false when there is no volume part.
+    static bool splitSongFolder(const std::string& songFolder, std::string& volumeFolder, std::string& song);
+
+private:
+    int usage(const std::string& problem);
+    int fail(const std::string& message);
+    int cmdVolumes(const std::vector<std::string>& args);
+    int cmdSongs(const std::vector<std::string>& args);
+    int cmdInfo(const std::vector<std::string>& args);
+    int cmdImport(const std::vector<std::string>& args);
+    bool requireFolder(const std::string& path);
+
+    Workspace& m_workspace;
+    FileSystem& m_fs;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    const std::atomic<bool>& m_cancelFlg;
+    bool m_errIsTerminal;
+};
+
+}  // namespace sonnelo::cli

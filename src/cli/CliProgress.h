@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/ProgressSink.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace sonnelo::cli {
+
+// A one-line progress bar on a terminal: the second progress line (the track), the
+// percent of the range and the throughput. Prints nothing when not on a terminal.
+class CliProgress : public ProgressSink {
+public:
+    // bytesPerUnit turns progress values into bytes for the throughput.
+    CliProgress(std::FILE* out, bool enabled, double bytesPerUnit);
+
+    void setProgressText(const std::string& text, const std::string* optional) override;
+    void setProgressRange(double minValue, double maxValue) override;
+    void setProgressValue(double value) override;
+
+    // Ends the bar's line so that other output starts on a fresh one.
+    void clearLine();
+
+private:
+    void draw();
+
+    std::FILE* m_out;
+    bool m_enabled;
+    double m_bytesPerUnit;
+    std::string m_strLabel;
+    double m_min = 0;
+    double m_max = 0;
+    double m_value = 0;
+    double m_doneBefore = 0;  // units of earlier ranges, for the throughput
+    std::chrono::steady_clock::time_point m_start;
+    bool m_lineOpen = false;
+};
+
+}  // namespace sonnelo::cli
