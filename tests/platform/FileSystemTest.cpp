@@ -38,6 +38,8 @@ struct OrderCase {
     const char* after;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << '"' << c.before << "\" < \"" << c.after << '"'; }
+
 class NaturalOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(NaturalOrder, OrdersPairBothWays)

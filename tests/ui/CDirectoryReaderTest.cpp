@@ -73,6 +73,8 @@ struct NameCase {
     bool visible;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
 class VisibleName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(VisibleName, FollowsTheRule)

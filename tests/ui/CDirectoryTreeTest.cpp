@@ -347,3 +347,38 @@ TEST_F(CDirectoryTreeTest, RowsAreDrawnByTheIconCell)
     EXPECT_FALSE(a.data(Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_EQ(a.data(CDirectoryTree::PathRole).toString().toStdString(), home + "/a");
 }
+
+TEST_F(CDirectoryTreeTest, ItemsTakenOutLiveUntilTheEventLoopRuns)
+{
+    t.dir("home/a/x/deep");
+    t.dir("home/b");
+    auto tree = makeTree();
+    tree->fetchMore(top(*tree));
+    open(*tree, home + "/a");
+    open(*tree, home + "/a/x");
+    // A plain index given out before the removal, as a view may still hold one while it
+    // handles the notification.
+    const QModelIndex deep = tree->indexForPath(home + "/a/x/deep");
+    ASSERT_TRUE(deep.isValid());
+
+    fs::remove_all(t.path("home/a"));
+    tree->folderChanged(QString::fromStdString(home));  // at once, without the event loop
+    ASSERT_EQ(childNames(*tree, top(*tree)), QStringList({"b"}));
+    EXPECT_EQ(tree->getPath(deep), home + "/a/x/deep");
+    EXPECT_FALSE(tree->parent(tree->parent(deep)).isValid());
+    QCoreApplication::processEvents();  // now they may go
+}
+
+TEST_F(CDirectoryTreeTest, ViewReportsTheCurrentFolder)
+{
+    t.dir("home/a");
+    t.dir("home/b");
+    auto tree = makeTree();
+    CDirectoryTreeView view;
+    view.setModel(tree.get());
+    tree->fetchMore(top(*tree));
+    QSignalSpy selected(&view, &CDirectoryTreeView::directorySelected);
+    view.setCurrentIndex(tree->indexForPath(home + "/b"));
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected[0][0].toString().toStdString(), home + "/b");
+}

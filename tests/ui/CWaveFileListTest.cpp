@@ -12,6 +12,7 @@ struct RateCase {
     std::int32_t hz;
     const char* text;
 };
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.hz << " Hz"; }
 class WaveItemRate : public ::testing::TestWithParam<RateCase> {};
 TEST_P(WaveItemRate, ShowsKilohertzWithTwoDecimals)
 {
@@ -26,6 +27,7 @@ struct SizeCase {
     std::uint64_t bytes;
     const char* text;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.bytes << " bytes"; }
 class WaveItemSize : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(WaveItemSize, ShowsWholeKibibytesPlusOne)
 {
