@@ -178,27 +178,40 @@ TEST(CProgressWindow, ReportsReachTheWidgets)
     CProgressWindow window;
     std::atomic<bool> cancel {false};
     std::atomic<bool> checked {false};
+    struct Seen {
+        QString text, optional;
+        double min = -1, max = -1, value = -1;
+        int bar = -1;
+        bool visible = false;
+    } seen;
     LambdaWorker worker([&] {
         const std::string file = "tr01.wav";
         window.setProgressText("Track 1", &file);
         window.setProgressRange(0.0, 200.0);
         window.setProgressValue(50.0);
+        // Queued behind the reports: sees the widgets as the user does mid-run.
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                seen = {window.progressText(), window.optionalText(), window.progressMinimum(),
+                        window.progressMaximum(), window.progressValue(),
+                        window.progressBar()->value(), window.isVisible()};
+                checked = true;
+            },
+            Qt::QueuedConnection);
         waitUntil([&] { return checked.load(); });
         window.setProgressText("Track 2", nullptr);  // leaves the second line
     });
-    bool shown = false;
-    whileRunning(window, [&] {
-        shown = processUntil([&] {
-            return window.progressText() == "Track 1" && window.progressBar()->value() == 250;
-        });
-        EXPECT_EQ(window.optionalText(), "tr01.wav");
-        EXPECT_EQ(window.progressMinimum(), 0.0);
-        EXPECT_EQ(window.progressMaximum(), 200.0);
-        EXPECT_EQ(window.progressValue(), 50.0);
-        checked = true;
-    });
     window.runWorker(&worker, &cancel);
-    EXPECT_TRUE(shown);
+
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(seen.text, "Track 1");
+    EXPECT_EQ(seen.optional, "tr01.wav");
+    EXPECT_EQ(seen.min, 0.0);
+    EXPECT_EQ(seen.max, 200.0);
+    EXPECT_EQ(seen.value, 50.0);
+    EXPECT_EQ(seen.bar, 250);
+    EXPECT_TRUE(seen.visible);
     EXPECT_EQ(window.progressText(), "Track 2");
     EXPECT_EQ(window.optionalText(), "tr01.wav");
 }
