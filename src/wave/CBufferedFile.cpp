@@ -184,6 +184,65 @@ std::size_t CBufferedFile::Read(void* dst, std::size_t n)
     return got;
 }
 
+std::size_t CBufferedFile::ReadDirect(void* dst, std::size_t n)
+{
+    if (!IsOpen() || n == 0)
+        return 0;
+    if (m_direction == Direction::Writing) {
+        FlushBuffer();
+        DropBuffer();
+    }
+    m_direction = Direction::Reading;
+    auto* out = static_cast<std::uint8_t*>(dst);
+    std::size_t got = 0;
+    if (m_bufferIdx < m_bufferLen) {
+        got = std::min(n, m_bufferLen - m_bufferIdx);
+        std::memcpy(out, m_buffer.data() + m_bufferIdx, got);
+        m_bufferIdx += got;
+    }
+    if (got < n) {
+        m_bufferPos += m_bufferLen;
+        m_bufferLen = 0;
+        m_bufferIdx = 0;
+        const std::size_t r = ReadAt(m_bufferPos, out + got, n - got);
+        m_bufferPos += r;
+        got += r;
+    }
+    return got;
+}
+
+std::uint8_t* CBufferedFile::WriteSpace(std::size_t& space)
+{
+    space = 0;
+    if (!IsOpen())
+        return nullptr;
+    if (!m_writable)
+        m_failFlg = true;
+    if (m_failFlg)
+        return nullptr;
+    if (m_direction == Direction::Reading)
+        DropBuffer();
+    m_direction = Direction::Writing;
+    EnsureBuffer();
+    if (m_bufferLen == kBufferSize && !FlushBuffer())
+        return nullptr;
+    space = kBufferSize - m_bufferLen;
+    return m_buffer.data() + m_bufferLen;
+}
+
+bool CBufferedFile::CommitWrite(std::size_t n)
+{
+    if (!IsOpen() || m_direction != Direction::Writing || n > kBufferSize - m_bufferLen)
+        return false;
+    if (m_failFlg)
+        return false;
+    m_bufferLen += n;
+    m_bufferIdx = m_bufferLen;
+    if (m_bufferLen == kBufferSize)
+        return FlushBuffer();
+    return true;
+}
+
 bool CBufferedFile::Write(const void* src, std::size_t n)
 {
     if (!IsOpen())

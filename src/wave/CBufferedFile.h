@@ -39,8 +39,17 @@ public:
 
     // Up to n bytes from the current position; fewer at the end of the file or on error.
     std::size_t Read(void* dst, std::size_t n);
+    // Like Read, but what the buffer does not already hold goes straight into dst.
+    std::size_t ReadDirect(void* dst, std::size_t n);
     // All n bytes at the current position, or false (see the class comment).
     bool Write(const void* src, std::size_t n);
+    // Copying without a copy: WriteSpace gives room for up to `space` bytes at the
+    // current position, inside the buffer; the caller fills some of it and makes the
+    // first n bytes part of the file with CommitWrite(n), in as many steps as it likes.
+    // Bytes never committed are never written. No other call may come in between.
+    // WriteSpace returns null when the file cannot be written.
+    std::uint8_t* WriteSpace(std::size_t& space);
+    bool CommitWrite(std::size_t n);
     // Pending writes are flushed first; false when that fails or pos is out of range.
     bool Seek(std::uint64_t pos);
     std::uint64_t Tell() const { return m_bufferPos + m_bufferIdx; }

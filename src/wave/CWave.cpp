@@ -171,23 +171,71 @@ template <class GetBlock>
 CWave::LoopResult CWave::RunBlocks(std::uint32_t length, GetBlock getBlock)
 {
     LoopResult result;
-    std::uint8_t block[kBlockSize];
     std::uint32_t remaining = length;
     while (remaining > 0) {
         if (Cancelled())
             break;
         const std::uint32_t n = std::min(remaining, kBlockSize);
-        const std::uint8_t* data = block;
-        const std::uint32_t got = std::min(getBlock(block, n, &data), n);
-        if (got == 0)
-            break;  // the source has ended
-        if (WriteFile(data, got) != got) {
+        if (WriteFile(getBlock(n), n) != n) {
             result.writeFailed = true;
             break;
         }
-        remaining -= got;
-        result.written += got;
-        m_writeCount += got;
+        remaining -= n;
+        result.written += n;
+        m_writeCount += n;
+    }
+    return result;
+}
+
+CWave::LoopResult CWave::CopyBlocks(CBufferedFile& source, std::uint32_t length, bool fillSilence)
+{
+    LoopResult result;
+    std::uint8_t* staged = nullptr;  // read from the source, not yet committed
+    std::size_t stagedLen = 0;
+    bool sourceEnded = false;
+    std::uint32_t remaining = length;
+    while (remaining > 0 && !result.writeFailed) {
+        if (Cancelled())
+            break;
+        const std::uint32_t n = std::min(remaining, kBlockSize);
+        std::uint32_t done = 0;
+        while (done < n && !sourceEnded) {
+            if (stagedLen == 0) {
+                std::size_t space = 0;
+                staged = m_file.WriteSpace(space);
+                if (staged == nullptr) {
+                    result.writeFailed = true;
+                    break;
+                }
+                const std::size_t want = std::min<std::size_t>(space, remaining - done);
+                stagedLen = source.ReadDirect(staged, want);
+                if (stagedLen == 0) {
+                    sourceEnded = true;
+                    break;
+                }
+            }
+            const auto take = static_cast<std::uint32_t>(std::min<std::size_t>(n - done, stagedLen));
+            if (!m_file.CommitWrite(take)) {
+                result.writeFailed = true;
+                break;
+            }
+            staged += take;
+            stagedLen -= take;
+            done += take;
+        }
+        if (done < n && sourceEnded && fillSilence && !result.writeFailed) {
+            // The block the source ended in, and every one after it, is silence.
+            const std::uint32_t rest = n - done;
+            if (WriteFile(kZeroBlock, rest) == rest)
+                done = n;
+            else
+                result.writeFailed = true;
+        }
+        remaining -= done;
+        result.written += done;
+        m_writeCount += done;
+        if (done < n)
+            break;  // the source ended (no silence wanted) or a write failed
     }
     return result;
 }
@@ -426,9 +474,7 @@ bool CWave::CopyFile(const std::string& sourcePath)
     if (m_file.Failed())
         throw WAVE_ERR_WRITE;
 
-    const LoopResult loop = RunBlocks(dataSize, [&](std::uint8_t* block, std::uint32_t n, const std::uint8_t**) {
-        return ReadFile(source, block, n);
-    });
+    const LoopResult loop = CopyBlocks(source, dataSize, false);
     if (loop.writeFailed)
         throw WAVE_ERR_WRITE;
 
@@ -469,20 +515,7 @@ bool CWave::CopyData(const std::string& sourcePath, std::uint32_t length, std::u
 
     // Once the source has ended the rest of the range is silence, so that what the
     // caller writes next stays in its place on the timeline.
-    bool sourceEnded = false;
-    const LoopResult loop = RunBlocks(length, [&](std::uint8_t* block, std::uint32_t n, const std::uint8_t** data) {
-        if (sourceEnded) {
-            *data = kZeroBlock;
-            return n;
-        }
-        const std::uint32_t got = ReadFile(source, block, n);
-        if (got < n) {
-            // The block the source ended in is completed with silence.
-            std::memset(block + got, 0, n - got);
-            sourceEnded = true;
-        }
-        return n;
-    });
+    const LoopResult loop = CopyBlocks(source, length, true);
     if (!FinishDataWrite(!loop.writeFailed)) {
         m_error = WAVE_ERR_WRITE;
         return false;
@@ -503,10 +536,7 @@ bool CWave::WriteZeroData(std::uint32_t length, std::uint32_t destOffset)
         m_error = WAVE_ERR_WRITE;
         return false;
     }
-    const LoopResult loop = RunBlocks(length, [](std::uint8_t*, std::uint32_t n, const std::uint8_t** data) {
-        *data = kZeroBlock;
-        return n;
-    });
+    const LoopResult loop = RunBlocks(length, [](std::uint32_t) { return kZeroBlock; });
     if (!FinishDataWrite(!loop.writeFailed)) {
         m_error = WAVE_ERR_WRITE;
         return false;
@@ -522,10 +552,10 @@ bool CWave::WriteData(const std::uint8_t* buffer, std::uint32_t length, std::uin
     if (!SeekDataBody(destOffset))
         return false;
     const std::uint8_t* next = buffer;
-    const LoopResult loop = RunBlocks(length, [&](std::uint8_t*, std::uint32_t n, const std::uint8_t** data) {
-        *data = next;
+    const LoopResult loop = RunBlocks(length, [&](std::uint32_t n) {
+        const std::uint8_t* block = next;
         next += n;
-        return n;
+        return block;
     });
     return FinishDataWrite(!loop.writeFailed);
 }

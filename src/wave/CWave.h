@@ -142,9 +142,13 @@ private:
         bool writeFailed = false;
     };
     // The block loop: at most 2048 bytes per write, the cancel flag polled before each
-    // block. getBlock(block, n, &data) returns how many bytes it got (0: source ended).
+    // block. getBlock(n) returns the n bytes to write.
     template <class GetBlock>
     LoopResult RunBlocks(std::uint32_t length, GetBlock getBlock);
+    // The block loop with a file as the source. The source is read straight into this
+    // file's write buffer and each block is committed after the cancel test, so no byte
+    // is copied twice. Where the source ends: silence for the rest, or stop.
+    LoopResult CopyBlocks(CBufferedFile& source, std::uint32_t length, bool fillSilence);
 
     CBufferedFile m_file;
     std::string m_pathName;

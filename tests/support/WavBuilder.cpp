@@ -1,7 +1,6 @@
 #include "support/WavBuilder.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace sonnelo::test {
@@ -135,10 +134,15 @@ Bytes WavBuilder::pcm16(const std::vector<std::int16_t>& samples)
 
 Bytes readFileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error("cannot read " + path);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Bytes bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return bytes;
 }
 
 void writeFileBytes(const std::string& path, const Bytes& bytes)

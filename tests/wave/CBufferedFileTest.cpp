@@ -70,6 +70,8 @@ TEST_P(CBufferedFileModel, RandomOperationsMatchAPlainFile)
         default: return 1 + rng() % (3u << 20);
         }
     };
+    // Written bytes are slices of one pattern, so that each write differs from the last.
+    const Bytes pool = WavBuilder::pattern(4u << 20, static_cast<std::uint8_t>(GetParam() + 100));
     Bytes data;
     Bytes got;
     for (int step = 0; step < 400; ++step) {
@@ -78,16 +80,37 @@ TEST_P(CBufferedFileModel, RandomOperationsMatchAPlainFile)
             const std::size_t n = pickSize();
             got.assign(n, 0xEE);
             data.assign(n, 0xEE);
-            const std::size_t a = file.Read(got.data(), n);
+            const bool direct = rng() % 2 == 0;
+            const std::size_t a = direct ? file.ReadDirect(got.data(), n) : file.Read(got.data(), n);
             const std::size_t b = model.read(data.data(), n);
             ASSERT_EQ(a, b) << "step " << step;
             ASSERT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(a), data.begin()))
                 << "step " << step;
         } else if (op < 6) {
             const std::size_t n = pickSize();
-            data = WavBuilder::pattern(n, static_cast<std::uint8_t>(step));
-            ASSERT_TRUE(file.Write(data.data(), n)) << "step " << step;
-            model.write(data.data(), n);
+            const std::size_t from = (static_cast<std::size_t>(step) * 7919) % (pool.size() - n);
+            data.assign(pool.begin() + static_cast<std::ptrdiff_t>(from),
+                        pool.begin() + static_cast<std::ptrdiff_t>(from + n));
+            if (rng() % 2 == 0) {
+                ASSERT_TRUE(file.Write(data.data(), n)) << "step " << step;
+                model.write(data.data(), n);
+            } else {
+                // Staged in the buffer, committed in uneven pieces; a tail that is
+                // staged but never committed must not reach the file.
+                std::size_t space = 0;
+                std::uint8_t* room = file.WriteSpace(space);
+                ASSERT_NE(room, nullptr);
+                ASSERT_GT(space, 0u);
+                const std::size_t staged = std::min(n, space);
+                std::copy_n(data.begin(), staged, room);
+                const std::size_t keep = staged - (rng() % 2 ? staged / 3 : 0);
+                for (std::size_t done = 0; done < keep;) {
+                    const std::size_t piece = std::min<std::size_t>(keep - done, 1 + rng() % 5000);
+                    ASSERT_TRUE(file.CommitWrite(piece)) << "step " << step;
+                    done += piece;
+                }
+                model.write(data.data(), keep);
+            }
         } else if (op < 9) {
             // Near the current position (inside the buffer), anywhere, or past the end.
             std::uint64_t to;
@@ -126,6 +149,20 @@ TEST(CBufferedFile, WriteAfterASeekInsideTheReadAheadLandsThere)
     EXPECT_EQ(file.Size(), 100u);
 }
 
+TEST(CBufferedFile, CommitBeyondTheSpaceGivenIsRefused)
+{
+    TempDir dir;
+    CBufferedFile file;
+    ASSERT_TRUE(file.Open(dir.file("c.bin"), CBufferedFile::Mode::Create));
+    EXPECT_FALSE(file.CommitWrite(1)) << "no space was asked for";
+    std::size_t space = 0;
+    ASSERT_NE(file.WriteSpace(space), nullptr);
+    EXPECT_EQ(space, CBufferedFile::kBufferSize);
+    EXPECT_FALSE(file.CommitWrite(space + 1));
+    EXPECT_TRUE(file.CommitWrite(10));
+    EXPECT_EQ(file.Size(), 10u);
+}
+
 TEST(CBufferedFile, ReadOnlyFilesRefuseWritesUntilCleared)
 {
     TempDir dir;
@@ -136,6 +173,9 @@ TEST(CBufferedFile, ReadOnlyFilesRefuseWritesUntilCleared)
     EXPECT_FALSE(file.IsWritable());
     EXPECT_FALSE(file.Write("x", 1));
     EXPECT_TRUE(file.Failed());
+    std::size_t space = 1;
+    EXPECT_EQ(file.WriteSpace(space), nullptr);
+    EXPECT_EQ(space, 0u);
     EXPECT_FALSE(file.Truncate(0));
     file.ClearFailure();
     EXPECT_FALSE(file.Failed());

@@ -30,6 +30,11 @@ struct WalkCase {
     long bodyOffset;             // where the position is left; -1: at the end (not found)
 };
 
+void PrintTo(const WalkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CWaveWalk : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(CWaveWalk, MoveChunkFindsTheChunkOrStopsAtTheEnd)

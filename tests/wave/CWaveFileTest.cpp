@@ -37,6 +37,11 @@ struct ExtensionCase {
     bool accepted;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CWaveExtension : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(CWaveExtension, OpenAndCreateAcceptOnlyWavOrWAV)
@@ -168,6 +173,11 @@ struct HeaderCase {
     std::uint32_t bytesPerSec;
     std::uint16_t blockAlign;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << c.channels << " ch " << c.bits << " bit " << c.rate << " Hz";
+}
 
 class CWaveHeader : public ::testing::TestWithParam<HeaderCase> {};
 
@@ -327,6 +337,11 @@ struct FormatCase {
     std::uint16_t bits;
     std::uint32_t rate;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CWaveFormat : public ::testing::TestWithParam<FormatCase> {};
 

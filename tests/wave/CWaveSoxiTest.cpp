@@ -64,6 +64,11 @@ struct SoxiCase {
     std::function<Bytes(const TempDir&, const std::string&)> write;
 };
 
+void PrintTo(const SoxiCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 }  // namespace
 
 class CWaveSoxi : public ::testing::TestWithParam<SoxiCase> {};

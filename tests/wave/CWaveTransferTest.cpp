@@ -49,6 +49,11 @@ struct CopyCase {
     std::uint32_t destOffset;
 };
 
+void PrintTo(const CopyCase& c, std::ostream* os)
+{
+    *os << "length " << c.length << " from " << c.sourceOffset << " to " << c.destOffset;
+}
+
 class CWaveCopyData : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(CWaveCopyData, CopiesTheRangeToItsPlace)
@@ -150,6 +155,11 @@ struct ShortCase {
     std::uint32_t sourceOffset;
     Bytes expectedStart;  // then zeros up to length
 };
+
+void PrintTo(const ShortCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CWaveCopyDataShortSource : public ::testing::TestWithParam<ShortCase> {};
 
@@ -319,6 +329,11 @@ struct CopyFileCase {
     Bytes expectedFormat;   // the 18 format body bytes written
     Bytes expectedSamples;  // the data written at 32768
 };
+
+void PrintTo(const CopyFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Even: an odd data chunk gets a pad byte that a chunk walk does not step over.
 const Bytes kFileSamples = WavBuilder::pattern(5002, 9);
@@ -509,6 +524,11 @@ struct LongCase {
     std::uint32_t length;
     bool copy;  // CopyData from a short source (the rest is silence), else WriteZeroData
 };
+
+void PrintTo(const LongCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CWaveCancelWithin : public ::testing::TestWithParam<LongCase> {};
 

@@ -65,6 +65,11 @@ struct DataFailureCase {
     int expected;
 };
 
+void PrintTo(const DataFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CWaveDataWriteFailure : public ::testing::TestWithParam<DataFailureCase> {};
 
 TEST_P(CWaveDataWriteFailure, ReportsFalseAndKeepsAConsistentDataSize)
