@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A-B as the whole track cut to A..B: the event that plays at A is the one
         // the whole-song import plays there, also when an earlier one ends before A.
         AssemblyCase{"ABEarlierEventEndsBeforeA", {X(1, 0, 50), Y(2, 100, 400)}, true, 200, 300, "X2[100,200)"},
-        AssemblyCase{"ABSilenceEventPastB", {X(1, 0, 1000), Sil(2, 300, 1500)}, true, 100, 600, "X1[100,300) S300"},
+        AssemblyCase{"ABSilencePullsEndBeforeB", {X(1, 0, 1000), Sil(2, 300, 1500)}, true, 100, 600, "X1[100,300)"},
         AssemblyCase{"FileEndZero", {Sil(2, 0, 200), X(1, 0, 100)}, false, 0, 0, "missing"},
         AssemblyCase{"EmptyEventLeftOut", {X(1, 0, 100), Y(2, 50, 50)}, false, 0, 0, "X1[0,100)"}),
     [](const auto& info) { return info.param.name; });
