@@ -1,5 +1,8 @@
 #include "app/MainWindow.h"
+#include "import/CVekToPc.h"
 #include "platform/LinuxWorkspace.h"
+#include "platform/LocalFileSystem.h"
+#include "platform/QtAlerts.h"
 #include "ui/CDirectoryTree.h"
 
 #include <QApplication>
@@ -10,12 +13,24 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Sonnelo"));
 
     sonnelo::LinuxWorkspace workspace;
-    sonnelo::MainWindow window(workspace);
+    sonnelo::LocalFileSystem fs;
+    sonnelo::QtAlerts alerts;
+
+    // The tab widget takes ownership of the panels.
+    auto* importPanel = new sonnelo::CVekToPc(fs, alerts);
+    sonnelo::MainPanels panels;
+    panels.vekToPcPage = importPanel;
+    panels.vekToPc = importPanel;
+    sonnelo::MainWindow window(workspace, panels);
+    importPanel->setProgressWindow(window.progressWindow());
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
 
     // The folder tree of the computer, opened down to the application's folder.
     CDirectoryTree tree(workspace.applicationFolder());
     window.setFolderModel(&tree, [&tree](const QModelIndex& index) { return tree.getPath(index); });
+
+    // The visible panel starts with the shared selection, as after a tab switch.
+    window.main().willSelectTab(window.selectedTabIdentifier());
 
     window.show();
     return app.exec();

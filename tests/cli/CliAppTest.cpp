@@ -1,0 +1,195 @@
+#include "ImportFixture.h"
+
+#include "cli/CliAlerts.h"
+#include "cli/CliApp.h"
+#include "support/FakeWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace sonnelo;
+using namespace sonnelo::test;
+using sonnelo::cli::CliAlerts;
+using sonnelo::cli::CliApp;
+
+namespace {
+
+std::string readAll(std::FILE* f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    return text;
+}
+
+struct CliRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliRun runCli(Workspace& ws, FileSystem& fs, const std::vector<std::string>& args,
+              std::atomic<bool>* cancel = nullptr)
+{
+    std::atomic<bool> noCancel{false};
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    CliApp app(ws, fs, out, err, cancel ? *cancel : noCancel, false);
+    const int code = app.run(args);
+    CliRun run{code, readAll(out), readAll(err)};
+    std::fclose(out);
+    std::fclose(err);
+    return run;
+}
+
+// A song with audio on tracks 1 and 3.
+struct CliSong : ImportFixture {
+    CliSong()
+    {
+        source(1);
+        AdlBuilder song;
+        song.rate(48000).cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 3, "src1.wav", 5, 10, 60).locate(20, 40);
+        writeSong(song);
+    }
+    std::string songFolder() const { return volumeFolder + "/" + songName; }
+    FakeWorkspace workspace;
+};
+
+}  // namespace
+
+TEST(CliApp, ParsesTrackLists)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> tracks;  // empty: refused
+    } cases[] = {{"1", {1}}, {"1,3,5-8", {1, 3, 5, 6, 7, 8}}, {"16", {16}}, {"2-2", {2}},
+                 {"0", {}}, {"17", {}}, {"1,", {}}, {"", {}}, {"3-1", {}}, {"a", {}},
+                 {"1-", {}}, {"-3", {}}, {"1,,2", {}}, {"001", {}}};
+    for (const auto& c : cases) {
+        std::vector<int> tracks;
+        const bool ok = CliApp::parseTrackList(c.text, tracks);
+        EXPECT_EQ(ok, !c.tracks.empty()) << c.text;
+        if (ok)
+            EXPECT_EQ(tracks, c.tracks) << c.text;
+    }
+}
+
+TEST(CliApp, SplitsSongFolder)
+{
+    std::string volume, song;
+    ASSERT_TRUE(CliApp::splitSongFolder("/media/me/REC/Song01/", volume, song));
+    EXPECT_EQ(volume, "/media/me/REC");
+    EXPECT_EQ(song, "Song01");
+    ASSERT_TRUE(CliApp::splitSongFolder("REC/Song01", volume, song));
+    EXPECT_EQ(volume, "REC");
+    EXPECT_FALSE(CliApp::splitSongFolder("Song01", volume, song));
+    EXPECT_FALSE(CliApp::splitSongFolder("/", volume, song));
+}
+
+TEST(CliAlerts, OneLineAndDefaultAnswers)
+{
+    EXPECT_EQ(CliAlerts::oneLine("File too large !\r\n\r\nVEK-8:1"), "File too large !  VEK-8:1");
+    EXPECT_EQ(CliAlerts::oneLine("Overwrite wave file.\nAre you oke?\n"), "Overwrite wave file. Are you oke?");
+
+    std::FILE* err = std::tmpfile();
+    CliAlerts no(false, err);
+    EXPECT_FALSE(no.confirm("Overwrite?", "file : x"));
+    CliAlerts yes(true, err);
+    EXPECT_TRUE(yes.confirm("Overwrite?", "file : x"));
+    yes.inform("Select tracks.");
+    EXPECT_EQ(readAll(err), "sonnelo-cli: Overwrite?: file : x [Cancel]\n"
+                            "sonnelo-cli: Overwrite?: file : x [OK]\n"
+                            "sonnelo-cli: Select tracks.\n");
+    std::fclose(err);
+}
+
+TEST(CliApp, VolumesSongsAndInfo)
+{
+    CliSong s;
+    s.workspace.setMedia({{"REC", s.volumeFolder}, {"USB STICK", "/media/me/USB STICK"}});
+    CliRun volumes = runCli(s.workspace, s.fs, {"volumes"});
+    EXPECT_EQ(volumes.code, 0);
+    EXPECT_EQ(volumes.out, "REC\t" + s.volumeFolder + "\nUSB STICK\t/media/me/USB STICK\n");
+
+    CliRun songs = runCli(s.workspace, s.fs, {"songs", s.volumeFolder});
+    EXPECT_EQ(songs.code, 0);
+    EXPECT_EQ(songs.out, "Song01\n");
+
+    CliRun info = runCli(s.workspace, s.fs, {"info", s.songFolder()});
+    EXPECT_EQ(info.code, 0);
+    EXPECT_EQ(info.out, "rate\t48000\nbits\t16\ntracks\t1,3\nlocate A\t20\nlocate B\t40\n");
+}
+
+TEST(CliApp, ImportsOfferedTracksByDefault)
+{
+    CliSong s;
+    CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(s.trackRuns(1), "X1[0,100)");
+    EXPECT_EQ(s.trackRuns(3), "S10 X1[5,55)");
+
+    CliRun ab = runCli(s.workspace, s.fs, {"import", "--ab", "--tracks", "1", "--yes", s.songFolder(), s.destFolder});
+    EXPECT_EQ(ab.code, 0) << ab.err;
+    EXPECT_EQ(s.trackRuns(1), "X1[20,40)");
+    EXPECT_NE(ab.err.find("Overwrite wave file. Are you oke?: file : " + s.trackPath(1) + " [OK]"), std::string::npos);
+}
+
+TEST(CliApp, ExistingFileIsKeptWithoutYes)
+{
+    CliSong s;
+    writeFileBytes(s.trackPath(1), Bytes{'k'});
+    CliRun run = runCli(s.workspace, s.fs, {"import", "--tracks", "1", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(readFileBytes(s.trackPath(1)), Bytes{'k'});
+    EXPECT_NE(run.err.find("[Cancel]"), std::string::npos);
+    EXPECT_NE(run.err.find("use --yes"), std::string::npos);
+}
+
+TEST(CliApp, FailuresAndUsageErrors)
+{
+    CliSong s;
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* errPart;
+    } cases[] = {
+        {{}, 2, "usage:"},
+        {{"frobnicate"}, 2, "unknown command: frobnicate"},
+        {{"songs"}, 2, "usage:"},
+        {{"import", s.songFolder()}, 2, "SONG_FOLDER and DEST_FOLDER"},
+        {{"import", "--tracks", "0", s.songFolder(), s.destFolder}, 2, "--tracks"},
+        {{"import", "--bogus", s.songFolder(), s.destFolder}, 2, "unknown option: --bogus"},
+        {{"songs", s.dir.file("nowhere")}, 1, "not a folder"},
+        {{"import", s.songFolder(), s.dir.file("nowhere")}, 1, "not a folder"},
+        {{"info", s.volumeFolder + "/NoSong"}, 1, "not a folder"},
+    };
+    for (const auto& c : cases) {
+        CliRun run = runCli(s.workspace, s.fs, c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+    }
+
+    // A song folder without an ADL file, and a damaged one.
+    std::filesystem::create_directories(s.volumeFolder + "/Empty");
+    CliRun noAdl = runCli(s.workspace, s.fs, {"import", "--tracks", "1", s.volumeFolder + "/Empty", s.destFolder});
+    EXPECT_EQ(noAdl.code, 1);
+    EXPECT_NE(noAdl.err.find("no ADL file"), std::string::npos);
+    writeFileBytes(s.volumeFolder + "/Empty/Empty.adl", Bytes{'x'});
+    CliRun bad = runCli(s.workspace, s.fs, {"import", "--tracks", "1", s.volumeFolder + "/Empty", s.destFolder});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("Can not open ADL file !"), std::string::npos);
+}
+
+TEST(CliApp, InterruptedImportExits130AndCleansUp)
+{
+    CliSong s;
+    std::atomic<bool> cancel{true};
+    CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder}, &cancel);
+    EXPECT_EQ(run.code, 130);
+    EXPECT_EQ(s.trackRuns(1), "missing");
+}
