@@ -1,0 +1,149 @@
+// Imports a 16-track, 10-minute, 48 kHz song of 320 events through the command line
+// front end, and copies the same number of bytes from the same sources with a plain
+// 1 MiB read/write loop (the copy floor), then prints the ratio. Files live in a
+// fresh folder under /tmp and are removed at the end.
+#include "cli/CliApp.h"
+#include "platform/LocalFileSystem.h"
+#include "support/AdlBuilder.h"
+#include "support/FakeWorkspace.h"
+#include "support/WavBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace sonnelo;
+
+namespace {
+
+constexpr std::uint32_t kRate = 48000;
+constexpr std::uint32_t kSongSamples = 10u * 60u * kRate;
+constexpr int kTracks = 16;
+constexpr int kEventsPerTrack = 20;
+
+std::string g_dir;
+std::vector<double> g_import;  // seconds per run
+std::vector<double> g_floor;
+
+// The median run: writeback of earlier runs makes single runs of either side noisy.
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+std::uint64_t g_outputBytes = 0;
+
+std::string songFolder() { return g_dir + "/REC/Song01"; }
+std::string sourcePath(int track) { return songFolder() + "/take" + std::to_string(track) + ".wav"; }
+
+// One 10-minute source per track; its 20 events lie end to end with a short gap or a
+// short overlap between neighbours, so the import both fills silence and cuts takes.
+void makeSong()
+{
+    char pattern[] = "/tmp/sonnelo-bench-XXXXXX";
+    g_dir = ::mkdtemp(pattern);
+    fs::create_directories(songFolder());
+    fs::create_directories(g_dir + "/out");
+    test::AdlBuilder song;
+    song.rate(kRate);
+    int entry = 1;
+    for (int t = 1; t <= kTracks; ++t) {
+        test::Bytes data(std::size_t(kSongSamples) * 2);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<std::uint8_t>(i * 31 + t);
+        test::WavBuilder().fmt(1, kRate, 16).data(std::move(data)).write(sourcePath(t));
+        const std::uint32_t step = kSongSamples / kEventsPerTrack;
+        for (int e = 0; e < kEventsPerTrack; ++e) {
+            const std::uint32_t st = e * step + (e % 2 ? 4800 : 0);
+            const std::uint32_t end = std::min(kSongSamples, (e + 1) * step + (e % 3 ? 2400 : 0));
+            song.cut(entry++, t, "take" + std::to_string(t) + ".wav", st, st, end);
+        }
+    }
+    song.write(songFolder() + "/Song01.adl");
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ImportWithCli(benchmark::State& state)
+{
+    test::FakeWorkspace workspace;
+    LocalFileSystem files;
+    std::atomic<bool> cancel{false};
+    for (auto _ : state) {
+        for (int t = 1; t <= kTracks; ++t)
+            fs::remove(g_dir + "/out/tr" + std::string(t < 10 ? "0" : "") + std::to_string(t) + ".wav");
+        std::FILE* null = std::fopen("/dev/null", "w");
+        cli::CliApp app(workspace, files, null, null, cancel, false);
+        const auto start = std::chrono::steady_clock::now();
+        const int code = app.run({"import", songFolder(), g_dir + "/out"});
+        const double s = secondsSince(start);
+        std::fclose(null);
+        if (code != 0)
+            state.SkipWithError("import failed");
+        g_import.push_back(s);
+        state.SetIterationTime(s);
+    }
+    g_outputBytes = 0;
+    for (int t = 1; t <= kTracks; ++t)
+        g_outputBytes += fs::file_size(g_dir + "/out/tr" + std::string(t < 10 ? "0" : "") + std::to_string(t) + ".wav");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_outputBytes));
+}
+
+// The same bytes through a plain read/write loop: each track's source into one file.
+void BM_CopyFloor(benchmark::State& state)
+{
+    std::vector<char> block(std::size_t(1) << 20);
+    for (auto _ : state) {
+        // Fresh files, as the import writes fresh track files.
+        for (int t = 1; t <= kTracks; ++t)
+            fs::remove(g_dir + "/out/floor" + std::to_string(t) + ".raw");
+        const auto start = std::chrono::steady_clock::now();
+        for (int t = 1; t <= kTracks; ++t) {
+            const int in = ::open(sourcePath(t).c_str(), O_RDONLY);
+            const std::string outPath = g_dir + "/out/floor" + std::to_string(t) + ".raw";
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            std::uint64_t left = std::uint64_t(kSongSamples) * 2 + 32768;
+            while (left > 0) {
+                const ssize_t n = ::read(in, block.data(), std::min<std::uint64_t>(left, block.size()));
+                if (n <= 0 || ::write(out, block.data(), static_cast<std::size_t>(n)) != n)
+                    break;
+                left -= static_cast<std::uint64_t>(n);
+            }
+            ::close(in);
+            ::close(out);
+        }
+        const double s = secondsSince(start);
+        g_floor.push_back(s);
+        state.SetIterationTime(s);
+    }
+}
+
+BENCHMARK(BM_ImportWithCli)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyFloor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    makeSong();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("import of %d tracks, %.0f MB (median of 5): %.0f ms; copy floor %.0f ms; ratio %.2fx (target at most 1.30x)\n",
+                kTracks, g_outputBytes / 1e6, median(g_import) * 1000, median(g_floor) * 1000,
+                median(g_import) / median(g_floor));
+    fs::remove_all(g_dir);
+    return 0;
+}
