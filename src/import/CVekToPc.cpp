@@ -34,6 +34,8 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     m_textBit = new QLineEdit;
     m_textBit->setReadOnly(true);
     m_textBit->setObjectName(QStringLiteral("bit"));
+    m_textFs->setMaximumWidth(90);
+    m_textBit->setMaximumWidth(50);
     m_labelDirectory = new QLabel;
     m_labelDirectory->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_labelDirectory->setWordWrap(true);
