@@ -174,15 +174,12 @@ TrackResult ImportJob::importTrack(const ImportRequest& request, const SongTimel
 
     std::string failure;
     bool sourced = false;   // a sample inside the window comes from a source
-    bool windowDone = false;
     std::uint64_t written = 0;
 
     auto writePiece = [&](const TrackPiece& piece) -> bool {
         const std::uint64_t pieceEnd = std::uint64_t{piece.songPos} + piece.length;
-        if (piece.songPos >= window.end) {
-            windowDone = true;
-            return false;
-        }
+        if (piece.songPos >= window.end)
+            return false;  // past the window: the walk need not go on
         const std::uint32_t from = std::max(piece.songPos, window.start);
         const std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(pieceEnd, window.end));
         if (from < to) {
@@ -219,10 +216,8 @@ TrackResult ImportJob::importTrack(const ImportRequest& request, const SongTimel
                 reportProgress(written, false);
             }
         }
-        if (pieceEnd >= window.end) {
-            windowDone = true;
+        if (pieceEnd >= window.end)
             return false;
-        }
         return !m_cancelFlg.load();
     };
 
@@ -244,7 +239,6 @@ TrackResult ImportJob::importTrack(const ImportRequest& request, const SongTimel
         m_fs.removeFile(outPath);
         return TrackResult::Nothing;
     }
-    (void)windowDone;
     if (request.abMode && fileEnd > window.start && !sourced) {
         // The track goes on past A, yet not one sample between A and B comes from a source.
         m_fs.removeFile(outPath);
