@@ -1,7 +1,7 @@
 # Two commands: `make run` builds and starts Sonnelo, `make test` builds and runs every test.
 BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+JOBS       ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 
 .PHONY: all deps configure build run test test-sanitize bench clean
 

@@ -296,7 +296,11 @@ void CTimeCode::GetTcf(char* buffer)
     static const char kRate[3] = {'L', '|', '/'};
     const char family = kFamily[m_frameMode - 1];
     const char third = tc_md_T[m_frameMode - 1].dropFrame ? ',' : '.';
-    std::snprintf(buffer, kTcfLength + 1, "%02d%c%02d%c%02d%c%02d%c%04d", m_time.hour, family,
-                  m_time.minute, family, m_time.second, third, m_time.frame, kRate[m_rateIndex - 1],
-                  static_cast<int>(m_time.sample));
+    // Printed into a scratch buffer wide enough for any field values, then cut to
+    // the 16 characters the caller's buffer is sized for.
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d%c%02d%c%02d%c%02d%c%04d", m_time.hour, family, m_time.minute, family,
+                  m_time.second, third, m_time.frame, kRate[m_rateIndex - 1], static_cast<int>(m_time.sample));
+    std::memcpy(buffer, text, kTcfLength);
+    buffer[kTcfLength] = '\0';
 }

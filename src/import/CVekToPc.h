@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/CPanel.h"
+#include "app/CProgressWorker.h"
+#include "import/ImportJob.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class CPopupComboBox;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace sonnelo {
+
+class Alerts;
+class CProgressWindow;
+class FileSystem;
+
+// The Import panel: a recorder volume and song, the song's rate and bit depth, the
+// tracks that hold audio, and the import of the chosen tracks into the computer
+// folder picked in the folder tree.
+class CVekToPc : public QWidget, public CPanel, public CProgressWorker {
+    Q_OBJECT
+public:
+    CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent = nullptr);
+
+    // The progress window the import runs in (the main window's).
+    void setProgressWindow(CProgressWindow* window) { m_dlgProgress = window; }
+
+    // Panel contract.
+    void setLinkValue(int* vekDriveIdx, int* songNameIdx) override;
+    void setLinkVolumes(const std::vector<Volume>* volumes) override;
+    void vekDriveComboResetContent() override;
+    int vekDriveComboAddString(const std::string& name) override;
+    int vekDriveComboSetCurSel(int index) override;
+    int songNameComboSetCurSel(int index) override;
+    void setSelectedDirectory(const std::string& path) override;
+
+    // The import, on the progress window's worker thread.
+    void progressWork() override;
+
+    // What the Import button would import now, read from the widgets.
+    ImportRequest currentRequest() const;
+    const ImportReport& lastReport() const { return m_lastReport; }
+    const std::string& selectedDirectory() const { return m_strDirectoryPath; }
+
+    CPopupComboBox* volumeCombo() const { return m_comboVekDrive; }
+    CPopupComboBox* songCombo() const { return m_comboSongName; }
+    QButtonGroup* trackMatrix() const { return m_matrixTrack; }
+    QButtonGroup* importModeMatrix() const { return m_matrixImportMode; }
+    QPushButton* importButton() const { return m_buttonImport; }
+    QLineEdit* rateField() const { return m_textFs; }
+    QLineEdit* bitField() const { return m_textBit; }
+
+public slots:
+    void OnButtonImport();
+
+private:
+    void volumeSelectionChanged();
+    void songSelectionChanged();
+    void volumeDismissed();
+    void songDismissed();
+    bool selChangeVekDrive();
+    void selChangeSongName();
+    void clearTracks();
+    std::string volumeFolder() const;
+
+    FileSystem& m_fs;
+    Alerts& m_alerts;
+    bool m_isInit = false;
+    std::atomic<bool> m_cancelFlg {false};
+    int* m_pVekDriveIdx = nullptr;
+    int* m_pSongNameIdx = nullptr;
+    const std::vector<Volume>* m_pVolumes = nullptr;
+    std::uint8_t m_enaLocateFlg = 0;
+    std::string m_strDirectoryPath;
+    ImportRequest m_importRequest;  // copied from the widgets before the worker runs
+    ImportReport m_lastReport;
+
+    QPushButton* m_buttonImport = nullptr;
+    CPopupComboBox* m_comboVekDrive = nullptr;
+    CPopupComboBox* m_comboSongName = nullptr;
+    CProgressWindow* m_dlgProgress = nullptr;
+    QButtonGroup* m_matrixImportMode = nullptr;
+    QButtonGroup* m_matrixTrack = nullptr;
+    QLineEdit* m_textBit = nullptr;
+    QLineEdit* m_textFs = nullptr;
+    QLabel* m_labelDirectory = nullptr;
+};
+
+}  // namespace sonnelo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sonnelo::test {
+
+// Workspace with settable answers; counts how often the media were asked for.
+class FakeWorkspace : public Workspace {
+public:
+    std::vector<Volume> removableMedia() const override;
+    FreeSpace freeBytes(const std::string& folder) const override;
+    std::string applicationFolder() const override { return m_applicationFolder; }
+    LocalDate localDate() const override { return m_date; }
+
+    void setMedia(std::vector<Volume> media) { m_media = std::move(media); }
+    // Free bytes of a folder; folders without an entry answer with an error.
+    void setFreeBytes(const std::string& folder, std::uint64_t bytes) { m_free[folder] = bytes; }
+    void setApplicationFolder(std::string folder) { m_applicationFolder = std::move(folder); }
+    void setLocalDate(LocalDate date) { m_date = date; }
+
+    int mediaQueries() const { return m_mediaQueries; }
+
+private:
+    std::vector<Volume> m_media;
+    std::map<std::string, std::uint64_t> m_free;
+    std::string m_applicationFolder = "/usr/bin";
+    LocalDate m_date {2024, 1, 1};
+    mutable int m_mediaQueries = 0;
+};
+
+}  // namespace sonnelo::test
