@@ -176,6 +176,10 @@ public:
                 waitUntilReady(cancel);
                 return true;
             }
+            // A drive found but not grabbed stays registered, and the next attempt would
+            // be refused as "already scanned": give it back first.
+            if (infos)
+                burn::burn_drive_info_free(infos);
         }
         problem = burnrules::grabProblem(device, messages);
         return false;
