@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -92,57 +95,82 @@ Sources& sources()
     return s;
 }
 
-void BM_CueBinImage(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
 {
-    Sources& src = sources();
-    const std::string cue = (src.dir / "image.cue").string();
-    const std::atomic<bool> cancel{false};
-    for (auto _ : state) {
-        CueBinDiscRecording image;
-        const DiscResult result = image.burn(0, BurnRequest{src.tracks, cue}, cancel);
-        if (!result.succeeded())
-            state.SkipWithError(result.reason.c_str());
-        state.PauseTiming();
-        std::filesystem::remove(cue);
-        std::filesystem::remove(CueBinDiscRecording::binPathFor(cue));
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.dataBytes()));
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void BM_PlainConcatenation(benchmark::State& state)
+double writeImage(const Sources& src)
 {
-    Sources& src = sources();
+    const std::string cue = (src.dir / "image.cue").string();
+    const std::atomic<bool> cancel{false};
+    const Clock::time_point start = Clock::now();
+    CueBinDiscRecording image;
+    const DiscResult result = image.burn(0, BurnRequest{src.tracks, cue}, cancel);
+    const double ms = millisecondsSince(start);
+    if (!result.succeeded()) {
+        std::fprintf(stderr, "image failed: %s\n", result.reason.c_str());
+        std::abort();
+    }
+    std::filesystem::remove(cue);
+    std::filesystem::remove(CueBinDiscRecording::binPathFor(cue));
+    return ms;
+}
+
+// The floor: the same sample data read and appended to one file in 1 MiB pieces.
+double concatenate(const Sources& src)
+{
     const std::string out = (src.dir / "plain.pcm").string();
     std::vector<unsigned char> buffer(1 << 20);
-    for (auto _ : state) {
-        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (const DiscTrack& t : src.tracks) {
-            const int in = ::open(t.audio.filePath.c_str(), O_RDONLY);
-            std::uint64_t pos = t.audio.dataOffset;
-            for (std::uint64_t left = t.audio.dataBytes; left > 0;) {
-                const std::size_t want = left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();
-                const ssize_t n = ::pread(in, buffer.data(), want, static_cast<off_t>(pos));
-                if (n <= 0 || ::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
-                    std::abort();
-                pos += static_cast<std::uint64_t>(n);
-                left -= static_cast<std::uint64_t>(n);
-            }
-            ::close(in);
+    const Clock::time_point start = Clock::now();
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const DiscTrack& t : src.tracks) {
+        const int in = ::open(t.audio.filePath.c_str(), O_RDONLY);
+        std::uint64_t pos = t.audio.dataOffset;
+        for (std::uint64_t left = t.audio.dataBytes; left > 0;) {
+            const std::size_t want = left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();
+            const ssize_t n = ::pread(in, buffer.data(), want, static_cast<off_t>(pos));
+            if (n <= 0 || ::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
+                std::abort();
+            pos += static_cast<std::uint64_t>(n);
+            left -= static_cast<std::uint64_t>(n);
         }
-        ::close(fd);
-        state.PauseTiming();
-        std::filesystem::remove(out);
-        state.ResumeTiming();
+        ::close(in);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.dataBytes()));
+    ::close(fd);
+    const double ms = millisecondsSince(start);
+    std::filesystem::remove(out);
+    return ms;
+}
+
+// Both writes in turns, the order swapped every round, the disk flushed before each so
+// that neither pays for the other's write-back; the best of five rounds of each.
+void BM_CueBinImageAgainstConcatenation(benchmark::State& state)
+{
+    Sources& src = sources();
+    double bestImage = 1e300;
+    double bestPlain = 1e300;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                ::sync();
+                if ((round + turn) % 2 == 0)
+                    bestImage = std::min(bestImage, writeImage(src));
+                else
+                    bestPlain = std::min(bestPlain, concatenate(src));
+            }
+        }
+    }
+    state.counters["image_ms"] = bestImage;
+    state.counters["plain_ms"] = bestPlain;
+    state.counters["ratio"] = bestImage / bestPlain;  // target: at most 1.3
+    state.counters["MB"] = static_cast<double>(src.dataBytes()) / 1e6;
 }
 
 }  // namespace
 
-BENCHMARK(BM_PlainConcatenation)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CueBinImage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_PlainConcatenation)->Name("BM_PlainConcatenation/again")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CueBinImage)->Name("BM_CueBinImage/again")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CueBinImageAgainstConcatenation)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();
