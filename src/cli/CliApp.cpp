@@ -1,6 +1,7 @@
 #include "cli/CliApp.h"
 
 #include "app/RecorderLayout.h"
+#include "cli/CdCommands.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliProgress.h"
 #include "import/ImportJob.h"
@@ -71,6 +72,7 @@ int CliApp::usage(const std::string& problem)
     if (!problem.empty())
         std::fprintf(m_err, "sonnelo-cli: %s\n", problem.c_str());
     std::fputs(usageText(), m_err);
+    std::fputs(cdUsageText(), m_err);
     return kExitUsage;
 }
 
@@ -147,7 +149,13 @@ int CliApp::run(const std::vector<std::string>& args)
         return cmdImport(rest);
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(usageText(), m_out);
+        std::fputs(cdUsageText(), m_out);
         return kExitOk;
+    }
+    if (m_disc) {
+        const int code = runCdCommand(command, rest, *m_disc, m_fs, m_out, m_err, m_cancelFlg, m_errIsTerminal);
+        if (code != -1)
+            return code;
     }
     return usage("unknown command: " + command);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace sonnelo {
+class DiscRecording;
 class FileSystem;
 class Workspace;
 }
@@ -23,6 +24,9 @@ public:
 
     CliApp(Workspace& workspace, FileSystem& fs, std::FILE* out, std::FILE* err, const std::atomic<bool>& cancel,
            bool errIsTerminal);
+
+    // The CD drives for the CD commands; without them those commands are unknown.
+    void setDiscRecording(DiscRecording* disc) { m_disc = disc; }
 
     int run(const std::vector<std::string>& args);
 
@@ -49,6 +53,7 @@ private:
     std::FILE* m_err;
     const std::atomic<bool>& m_cancelFlg;
     bool m_errIsTerminal;
+    DiscRecording* m_disc = nullptr;
 };
 
 }  // namespace sonnelo::cli

@@ -1,4 +1,6 @@
 #include "cli/CliApp.h"
+#include "platform/CompositeDiscRecording.h"
+#include "platform/DiscRecording.h"
 #include "platform/LinuxWorkspace.h"
 #include "platform/LocalFileSystem.h"
 
@@ -28,7 +30,9 @@ int main(int argc, char* argv[])
 
     sonnelo::LinuxWorkspace workspace;
     sonnelo::LocalFileSystem fs;
+    std::unique_ptr<sonnelo::DiscRecording> disc = sonnelo::CompositeDiscRecording::makeSystem();
     sonnelo::cli::CliApp app(workspace, fs, stdout, stderr, g_cancelFlg, ::isatty(STDERR_FILENO) == 1);
+    app.setDiscRecording(disc.get());
     std::vector<std::string> args(argv + 1, argv + argc);
     return app.run(args);
 }

@@ -74,8 +74,9 @@ TEST(CliApp, ParsesTrackLists)
         std::vector<int> tracks;
         const bool ok = CliApp::parseTrackList(c.text, tracks);
         EXPECT_EQ(ok, !c.tracks.empty()) << c.text;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(tracks, c.tracks) << c.text;
+        }
     }
 }
 

@@ -1,0 +1,176 @@
+// A 74-minute CUE/BIN image from 20 WAV files, against a plain concatenation of the
+// same sample data in the same run. Files live in a temporary folder under /tmp that
+// is removed at the end.
+#include "platform/CueBinDiscRecording.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace sonnelo;
+
+constexpr int kFiles = 20;
+constexpr std::uint64_t kDiscBytes = 74ull * 60 * 176400;  // 74 minutes of CD audio
+constexpr std::uint32_t kHeader = 44;
+
+void writeWav(const std::string& path, std::uint64_t dataBytes, unsigned seed)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    auto put32 = [f](std::uint32_t v) {
+        const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+        std::fwrite(b, 1, 4, f);
+    };
+    std::fwrite("RIFF", 1, 4, f);
+    put32(static_cast<std::uint32_t>(36 + dataBytes));
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    put32(16);
+    put32(0x00020001);  // PCM, 2 channels
+    put32(44100);
+    put32(176400);
+    put32(0x00100004);  // block align 4, 16 bits
+    std::fwrite("data", 1, 4, f);
+    put32(static_cast<std::uint32_t>(dataBytes));
+    std::vector<unsigned char> chunk(1 << 20);
+    for (std::size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = static_cast<unsigned char>((i * 31 + seed) & 0xFF);
+    for (std::uint64_t left = dataBytes; left > 0;) {
+        const std::size_t n = left < chunk.size() ? static_cast<std::size_t>(left) : chunk.size();
+        std::fwrite(chunk.data(), 1, n, f);
+        left -= n;
+    }
+    std::fclose(f);
+}
+
+// The 20 source files, made once and removed when the program ends.
+struct Sources {
+    std::filesystem::path dir;
+    std::vector<DiscTrack> tracks;
+
+    Sources()
+    {
+        char pattern[] = "/tmp/sonnelo-bench-cd-XXXXXX";
+        if (!::mkdtemp(pattern))
+            std::abort();
+        dir = pattern;
+        // Track lengths that are not whole sectors, as real files are.
+        const std::uint64_t each = kDiscBytes / kFiles / 4 * 4 - 4 * 77;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string path = (dir / ("track" + std::to_string(i + 1) + ".wav")).string();
+            writeWav(path, each, static_cast<unsigned>(i));
+            tracks.push_back(DiscTrack{AudioTrack{path, kHeader, each}, 150});  // 2 s pre-gaps
+        }
+    }
+    ~Sources()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::uint64_t dataBytes() const
+    {
+        std::uint64_t total = 0;
+        for (const DiscTrack& t : tracks)
+            total += t.audio.dataBytes;
+        return total;
+    }
+};
+
+Sources& sources()
+{
+    static Sources s;
+    return s;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double writeImage(const Sources& src)
+{
+    const std::string cue = (src.dir / "image.cue").string();
+    const std::atomic<bool> cancel{false};
+    const Clock::time_point start = Clock::now();
+    CueBinDiscRecording image;
+    const DiscResult result = image.burn(0, BurnRequest{src.tracks, cue}, cancel);
+    const double ms = millisecondsSince(start);
+    if (!result.succeeded()) {
+        std::fprintf(stderr, "image failed: %s\n", result.reason.c_str());
+        std::abort();
+    }
+    std::filesystem::remove(cue);
+    std::filesystem::remove(CueBinDiscRecording::binPathFor(cue));
+    return ms;
+}
+
+// The floor: the same sample data read and appended to one file in 1 MiB pieces.
+double concatenate(const Sources& src)
+{
+    const std::string out = (src.dir / "plain.pcm").string();
+    std::vector<unsigned char> buffer(1 << 20);
+    const Clock::time_point start = Clock::now();
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const DiscTrack& t : src.tracks) {
+        const int in = ::open(t.audio.filePath.c_str(), O_RDONLY);
+        std::uint64_t pos = t.audio.dataOffset;
+        for (std::uint64_t left = t.audio.dataBytes; left > 0;) {
+            const std::size_t want = left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();
+            const ssize_t n = ::pread(in, buffer.data(), want, static_cast<off_t>(pos));
+            if (n <= 0 || ::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
+                std::abort();
+            pos += static_cast<std::uint64_t>(n);
+            left -= static_cast<std::uint64_t>(n);
+        }
+        ::close(in);
+    }
+    ::close(fd);
+    const double ms = millisecondsSince(start);
+    std::filesystem::remove(out);
+    return ms;
+}
+
+// Both writes in turns, the order swapped every round, the disk flushed before each so
+// that neither pays for the other's write-back; the best of five rounds of each.
+void BM_CueBinImageAgainstConcatenation(benchmark::State& state)
+{
+    Sources& src = sources();
+    double bestImage = 1e300;
+    double bestPlain = 1e300;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                ::sync();
+                if ((round + turn) % 2 == 0)
+                    bestImage = std::min(bestImage, writeImage(src));
+                else
+                    bestPlain = std::min(bestPlain, concatenate(src));
+            }
+        }
+    }
+    state.counters["image_ms"] = bestImage;
+    state.counters["plain_ms"] = bestPlain;
+    state.counters["ratio"] = bestImage / bestPlain;  // target: at most 1.3
+    state.counters["MB"] = static_cast<double>(src.dataBytes()) / 1e6;
+}
+
+}  // namespace
+
+BENCHMARK(BM_CueBinImageAgainstConcatenation)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+BENCHMARK_MAIN();

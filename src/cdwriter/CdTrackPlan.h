@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sonnelo {
+
+// One track of the disc being assembled.
+struct CdTrackEntry {
+    std::string filePath;
+    std::uint64_t lengthBlocks = 0;   // as the disc-recording service measured it; 0 when unusable
+    std::uint16_t preGapSeconds = 2;  // silence before the track
+};
+
+// The arithmetic and texts of an audio-CD track list. Lengths and free space are
+// blocks of 1/75 second; every track is 16-bit stereo at 44100 Hz, 176400 bytes a
+// second.
+namespace cdplan {
+
+constexpr std::uint32_t kBlocksPerSecond = 75;
+constexpr std::uint32_t kBytesPerSecond = 176400;
+constexpr std::size_t kMaxTracks = 99;
+constexpr std::uint16_t kNewTrackPreGapSeconds = 2;
+
+constexpr const char* kTooLargeText = "Total write size are too large.";
+constexpr const char* kTrackOverflowText = "Track over flow.";
+
+// The pre-gap as the disc gets it: seconds times 75 (65535 s gives 4915125 blocks).
+std::uint32_t preGapBlocks(std::uint16_t seconds);
+
+// A length raised to a whole number of seconds.
+std::uint64_t wholeSecondBlocks(std::uint64_t blocks);
+
+// What the tracks of a list take: each length raised to whole seconds, plus its pre-gap.
+std::uint64_t listBlocks(const std::vector<CdTrackEntry>& list);
+
+// What a track being added counts: its 2-second pre-gap, and its length in whole
+// seconds with one second more when the length already is whole seconds
+// (150 + (len / 75 + 1) * 75).
+std::uint64_t newTrackBlocks(std::uint64_t lengthBlocks);
+
+// The track's length as shown, from its sample bytes: "%dm%ds", or "%dh%dm%ds" from
+// one hour on; the seconds are whole (59.9 s shows 0m59s).
+std::string timeText(std::uint64_t dataBytes);
+
+// The pre-gap field keeps its leading decimal digits only ("12a4" keeps "12").
+std::string preGapDigits(const std::string& text);
+
+// A pre-gap text as a number: the decimal integer it starts with (leading blanks and a
+// sign allowed; 0 when there is none; held to 2147483647 and -2147483648), kept to its
+// low 16 bits (65536 gives 0, 65537 gives 1).
+std::uint16_t preGapValue(const std::string& text);
+
+}  // namespace cdplan
+
+// The capacity and track-count rules of adding tracks: each offered file counts with
+// the running total of the list, in the order offered.
+class CdTrackAdder {
+public:
+    enum class Verdict { Accept, TooLarge, TrackOverflow };
+
+    CdTrackAdder(std::uint32_t freeBlocks, const std::vector<CdTrackEntry>& list);
+
+    // Counts the next file. Accept: append it. TooLarge ("Total write size are too
+    // large."; the total is more than the free blocks, equal fits) or TrackOverflow
+    // ("Track over flow."; the list already holds 99 tracks): stop adding, the file is
+    // not added.
+    Verdict offer(std::uint64_t lengthBlocks);
+
+    std::uint64_t totalBlocks() const { return m_total; }
+    std::size_t trackCount() const { return m_count; }
+
+    static const char* verdictText(Verdict verdict);
+
+private:
+    std::uint32_t m_freeBlocks;
+    std::uint64_t m_total;
+    std::size_t m_count;
+};
+
+}  // namespace sonnelo

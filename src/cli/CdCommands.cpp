@@ -1,0 +1,396 @@
+#include "cli/CdCommands.h"
+
+#include "cdwriter/CdBurnPlan.h"
+#include "cdwriter/CdMessages.h"
+#include "cdwriter/CdTrackPlan.h"
+#include "cli/CliAlerts.h"
+#include "cli/CliProgress.h"
+#include "platform/CueBinDiscRecording.h"
+#include "platform/DiscRecording.h"
+#include "platform/FileSystem.h"
+#include "wave/CWave.h"
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
+
+namespace sonnelo::cli {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;
+
+// What the options of a CD command gave.
+struct CdOptions {
+    int drive = 0;
+    std::uint16_t preGapSeconds = cdplan::kNewTrackPreGapSeconds;
+    bool yes = false;
+    std::vector<std::string> positional;
+};
+
+bool parseCount(const std::string& text, unsigned long limit, unsigned long& value)
+{
+    if (text.empty() || text.size() > 10)
+        return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return value <= limit;
+}
+
+// A WAV file that opens but is not CD audio, to tell it from a missing one.
+bool isOtherWavFormat(const std::string& path)
+{
+    CWave wave;
+    if (!wave.OpenFile(path, true))
+        return false;
+    std::uint16_t channels = 0;
+    std::uint16_t bits = 0;
+    std::uint32_t rate = 0;
+    return wave.GetFormat(channels, bits, rate) && channels != 0 && !(channels == 2 && bits == 16 && rate == 44100);
+}
+
+std::string withoutFinalStop(std::string text)
+{
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+class CdCommands {
+public:
+    CdCommands(DiscRecording& disc, FileSystem& fs, std::FILE* out, std::FILE* err, const std::atomic<bool>& cancel,
+               bool errIsTerminal)
+        : m_disc(disc)
+        , m_fs(fs)
+        , m_out(out)
+        , m_err(err)
+        , m_cancelFlg(cancel)
+        , m_errIsTerminal(errIsTerminal)
+    {
+    }
+
+    int run(const std::string& command, const std::vector<std::string>& args)
+    {
+        if (command == "drives")
+            return cmdDrives(args);
+        if (command == "cd-image")
+            return cmdImage(args);
+        if (command == "burn")
+            return cmdBurn(args);
+        if (command == "erase")
+            return cmdErase(args);
+        if (command == "eject")
+            return cmdEject(args);
+        return -1;
+    }
+
+private:
+    int usage(const std::string& problem)
+    {
+        std::fprintf(m_err, "sonnelo-cli: %s\n", problem.c_str());
+        std::fputs("usage:\n", m_err);
+        std::fputs(cdUsageText(), m_err);
+        return kExitUsage;
+    }
+
+    int fail(const std::string& message)
+    {
+        std::fprintf(m_err, "sonnelo-cli: %s\n", message.c_str());
+        return kExitFailed;
+    }
+
+    // Options allowed: "drive", "pregap", "yes".
+    bool parse(const std::vector<std::string>& args, const std::string& allowed, CdOptions& options, int& status)
+    {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            unsigned long value = 0;
+            if (a == "--yes" && allowed.find("yes") != std::string::npos) {
+                options.yes = true;
+            } else if (a == "--drive" && allowed.find("drive") != std::string::npos) {
+                if (i + 1 >= args.size() || !parseCount(args[i + 1], 9999, value)) {
+                    status = usage("--drive needs a drive index (see sonnelo-cli drives)");
+                    return false;
+                }
+                options.drive = static_cast<int>(value);
+                ++i;
+            } else if (a == "--pregap" && allowed.find("pregap") != std::string::npos) {
+                if (i + 1 >= args.size() || !parseCount(args[i + 1], 65535, value)) {
+                    status = usage("--pregap needs whole seconds from 0 to 65535");
+                    return false;
+                }
+                options.preGapSeconds = static_cast<std::uint16_t>(value);
+                ++i;
+            } else if (a.size() > 1 && a[0] == '-') {
+                status = usage("unknown option: " + a);
+                return false;
+            } else {
+                options.positional.push_back(a);
+            }
+        }
+        return true;
+    }
+
+    // The drive of an index, or a failure status.
+    bool pickDrive(int index, DiscDrive& drive, int& status)
+    {
+        const std::vector<DiscDrive> drives = m_disc.drives();
+        if (index < 0 || index >= static_cast<int>(drives.size())) {
+            status = fail("there is no drive " + std::to_string(index) + " (see sonnelo-cli drives)");
+            return false;
+        }
+        drive = drives[static_cast<std::size_t>(index)];
+        return true;
+    }
+
+    // The files as tracks, by the rules of Add: each file usable, the running total
+    // within the free blocks, at most 99 tracks. Every track then gets preGapSeconds.
+    bool assemble(const std::vector<std::string>& files, std::uint16_t preGapSeconds, std::uint32_t freeBlocks,
+                  std::vector<CdTrackEntry>& list, CliAlerts& alerts)
+    {
+        CdTrackAdder adder(freeBlocks, {});
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::string& path = files[i];
+            const std::optional<AudioTrack> track = m_disc.audioTrackForFile(path);
+            if (!track) {
+                if (isOtherWavFormat(path))
+                    alerts.inform("Only 16-bit stereo WAV files at 44100 Hz can be CD tracks.", path);
+                else
+                    alerts.inform(CdBurnPlan::missingFileText(i + 1, path));
+                return false;
+            }
+            const CdTrackAdder::Verdict verdict = adder.offer(track->lengthBlocks());
+            if (verdict != CdTrackAdder::Verdict::Accept) {
+                alerts.inform(CdTrackAdder::verdictText(verdict));
+                return false;
+            }
+            list.push_back(CdTrackEntry{path, track->lengthBlocks(), preGapSeconds});
+        }
+        return true;
+    }
+
+    // Runs a burn or erase on a thread of its own and shows its progress until it ends.
+    DiscResult runWithProgress(const std::function<DiscResult()>& operation, double bytesPerPercent)
+    {
+        CliProgress progress(m_err, m_errIsTerminal, bytesPerPercent);
+        progress.setProgressRange(0, 100);
+        std::future<DiscResult> running = std::async(std::launch::async, operation);
+        std::string shown;
+        bool toldNoCancel = false;
+        while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            const DiscProgress p = m_disc.progress();
+            if (p.phase == DiscProgress::Phase::Idle)
+                continue;
+            const std::string text = cdtext::progressText(p);
+            if (text != shown) {
+                progress.setProgressText(text, nullptr);
+                shown = text;
+            }
+            if (p.percent >= 0)
+                progress.setProgressValue(p.percent);
+            if (m_cancelFlg.load() && !p.canCancel && !toldNoCancel) {
+                progress.clearLine();
+                std::fprintf(m_err, "sonnelo-cli: this step cannot be stopped; waiting for the drive to finish\n");
+                toldNoCancel = true;
+            }
+        }
+        const DiscResult result = running.get();
+        progress.clearLine();
+        return result;
+    }
+
+    int report(const AlertSpec& alert, const DiscResult& result)
+    {
+        switch (result.status) {
+        case DiscResult::Status::Succeeded:
+            std::fprintf(m_out, "%s\n", alert.title.c_str());
+            return kExitOk;
+        case DiscResult::Status::Cancelled: fail(alert.title); return kExitInterrupted;
+        case DiscResult::Status::Failed: break;
+        }
+        return fail(alert.message.empty() ? alert.title : withoutFinalStop(alert.title) + ": " + alert.message);
+    }
+
+    int cmdDrives(const std::vector<std::string>& args)
+    {
+        if (!args.empty())
+            return usage("drives takes no arguments");
+        const std::vector<DiscDrive> drives = m_disc.drives();
+        for (std::size_t i = 0; i < drives.size(); ++i) {
+            const MediaInfo media = m_disc.mediaInfo(static_cast<int>(i));
+            if (!media.problem.empty())
+                std::fprintf(m_err, "sonnelo-cli: %s\n", media.problem.c_str());
+            std::fprintf(m_out, "%zu\t%s\t%s\t%s\t%u\n", i, drives[i].name().c_str(), cdtext::mediumType(media).c_str(),
+                         cdtext::mediumState(media).c_str(), media.freeBlocks);
+        }
+        const std::string problem = m_disc.drivesProblem();
+        if (!problem.empty())
+            std::fprintf(m_err, "sonnelo-cli: %s\n", problem.c_str());
+        return kExitOk;
+    }
+
+    int cmdImage(const std::vector<std::string>& args)
+    {
+        CdOptions options;
+        int status = kExitOk;
+        if (!parse(args, "pregap yes", options, status))
+            return status;
+        if (options.positional.size() < 2)
+            return usage("cd-image takes OUT.cue and at least one WAV file");
+        const std::string cue = options.positional[0];
+        if (cue.size() < 5 || (cue.compare(cue.size() - 4, 4, ".cue") != 0 && cue.compare(cue.size() - 4, 4, ".CUE") != 0))
+            return usage("the image's name must end in .cue: " + cue);
+        const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
+
+        int image = -1;
+        const std::vector<DiscDrive> drives = m_disc.drives();
+        for (std::size_t i = 0; i < drives.size() && image < 0; ++i)
+            if (drives[i].isImage)
+                image = static_cast<int>(i);
+        if (image < 0)
+            return fail("there is no disc image drive");
+
+        CliAlerts alerts(options.yes, m_err);
+        const MediaInfo media = m_disc.mediaInfo(image);
+        std::vector<CdTrackEntry> list;
+        if (!assemble(files, options.preGapSeconds, media.freeBlocks, list, alerts))
+            return kExitFailed;
+        const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
+        if (!plan.ready()) {
+            alerts.inform(plan.message());
+            return kExitFailed;
+        }
+        const std::string bin = CueBinDiscRecording::binPathFor(cue);
+        for (const std::string& path : {cue, bin}) {
+            if (m_fs.exists(path)
+                && !alerts.confirm("The disc image file " + path + " already exists.", "Replace it?"))
+                return fail("nothing written (use --yes to replace the image)");
+        }
+        const BurnRequest request = plan.request(cue);
+        const double bytesPerPercent = static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
+        const DiscResult result =
+            runWithProgress([&] { return m_disc.burn(image, request, m_cancelFlg); }, bytesPerPercent);
+        return report(cdtext::burnResult(result, true), result);
+    }
+
+    int cmdBurn(const std::vector<std::string>& args)
+    {
+        CdOptions options;
+        int status = kExitOk;
+        if (!parse(args, "drive pregap yes", options, status))
+            return status;
+        if (options.positional.empty())
+            return usage("burn takes at least one WAV file");
+        DiscDrive drive;
+        if (!pickDrive(options.drive, drive, status))
+            return status;
+        if (drive.isImage)
+            return usage("drive " + std::to_string(options.drive)
+                         + " is the disc image: write it with cd-image OUT.cue WAV...");
+
+        CliAlerts alerts(options.yes, m_err);
+        const MediaInfo media = m_disc.mediaInfo(options.drive);
+        if (!media.problem.empty())
+            return fail(media.problem);
+        std::vector<CdTrackEntry> list;
+        if (!assemble(options.positional, options.preGapSeconds, media.freeBlocks, list, alerts))
+            return kExitFailed;
+        const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
+        if (!plan.ready()) {
+            alerts.inform(plan.message());
+            return kExitFailed;
+        }
+        const std::size_t n = plan.tracks().size();
+        if (!alerts.confirm("Burn " + std::to_string(n) + (n == 1 ? " track" : " tracks") + " to the disc in "
+                                + drive.name() + "?",
+                            "The disc is closed afterwards: a CD-R is written only once."))
+            return fail("nothing written (use --yes to burn)");
+        const BurnRequest request = plan.request();
+        const double bytesPerPercent = static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
+        const DiscResult result =
+            runWithProgress([&] { return m_disc.burn(options.drive, request, m_cancelFlg); }, bytesPerPercent);
+        return report(cdtext::burnResult(result, false), result);
+    }
+
+    int cmdErase(const std::vector<std::string>& args)
+    {
+        CdOptions options;
+        int status = kExitOk;
+        if (!parse(args, "drive yes", options, status))
+            return status;
+        if (!options.positional.empty())
+            return usage("erase takes no file");
+        DiscDrive drive;
+        if (!pickDrive(options.drive, drive, status))
+            return status;
+        const MediaInfo media = m_disc.mediaInfo(options.drive);
+        if (!media.problem.empty())
+            return fail(media.problem);
+        if (!cdtext::eraseAllowed(media)) {
+            const std::string state = cdtext::mediumState(media);
+            return fail("the disc in " + drive.name() + " cannot be erased (" + cdtext::mediumType(media)
+                        + (state.empty() ? "" : ", " + state) + ")");
+        }
+        CliAlerts alerts(options.yes, m_err);
+        if (alerts.show(cdtext::eraseQuestion(drive.name())) != 1)
+            return fail("nothing erased (use --yes to erase)");
+        const DiscResult result = runWithProgress([&] { return m_disc.erase(options.drive, m_cancelFlg); }, 0.0);
+        return report(cdtext::eraseResult(result), result);
+    }
+
+    int cmdEject(const std::vector<std::string>& args)
+    {
+        CdOptions options;
+        int status = kExitOk;
+        if (!parse(args, "drive", options, status))
+            return status;
+        if (!options.positional.empty())
+            return usage("eject takes no file");
+        DiscDrive drive;
+        if (!pickDrive(options.drive, drive, status))
+            return status;
+        const DiscResult result = m_disc.eject(options.drive);
+        if (!result.succeeded())
+            return fail(result.reason);
+        return kExitOk;
+    }
+
+    DiscRecording& m_disc;
+    FileSystem& m_fs;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    const std::atomic<bool>& m_cancelFlg;
+    bool m_errIsTerminal;
+};
+
+}  // namespace
+
+int runCdCommand(const std::string& command, const std::vector<std::string>& args, DiscRecording& disc,
+                 FileSystem& fs, std::FILE* out, std::FILE* err, const std::atomic<bool>& cancel, bool errIsTerminal)
+{
+    return CdCommands(disc, fs, out, err, cancel, errIsTerminal).run(command, args);
+}
+
+const char* cdUsageText()
+{
+    return "  sonnelo-cli drives                   index, name, medium type, state, free blocks\n"
+           "  sonnelo-cli cd-image [--pregap SECONDS] [--yes] OUT.cue WAV...\n"
+           "  sonnelo-cli burn [--drive INDEX] [--pregap SECONDS] [--yes] WAV...\n"
+           "  sonnelo-cli erase [--drive INDEX] [--yes]\n"
+           "  sonnelo-cli eject [--drive INDEX]\n"
+           "\n"
+           "Tracks are 16-bit stereo 44.1 kHz WAV files, at most 99, in the order given, each\n"
+           "after a pre-gap of SECONDS (2 unless given). INDEX is from drives (0 unless given);\n"
+           "the last drive is the disc image. burn and erase go ahead only with --yes.\n"
+           "Burn an image with: cdrdao write --swap OUT.cue\n";
+}
+
+}  // namespace sonnelo::cli

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/DiscRecording.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace burn {
+struct burn_source;
+}
+
+namespace sonnelo {
+
+// The disc-recording service on libburn. Every libburn call of the program is in
+// BurnDiscRecording.cpp.
+//
+// The drives are scanned once, on the first call that needs them; only their addresses
+// are kept, and each operation grabs its drive (retrying while the drive settles after
+// a disc change) and releases it when done, so that other programs can use the drive
+// in between. Burns are SAO audio tracks at 4x with their pre-gaps; the library runs
+// them on its own thread and the operation polls it until the drive is idle again.
+class BurnDiscRecording : public DiscRecording {
+public:
+    BurnDiscRecording();
+    ~BurnDiscRecording() override;
+    BurnDiscRecording(const BurnDiscRecording&) = delete;
+    BurnDiscRecording& operator=(const BurnDiscRecording&) = delete;
+
+    std::vector<DiscDrive> drives() override;
+    std::string drivesProblem() override;
+    MediaInfo mediaInfo(int drive) override;
+    DiscResult eject(int drive) override;
+    DiscResult burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) override;
+    DiscResult erase(int drive, const std::atomic<bool>& cancel) override;
+    DiscProgress progress() const override;
+
+    // A libburn data source of one track: exactly the track's sample bytes of its file,
+    // then zeros to the end of the last sector. nullptr, with error set, when the file
+    // cannot be opened. The caller holds the one reference (burn_source_free).
+    static burn::burn_source* newPcmSource(const AudioTrack& track, std::string& error);
+
+private:
+    bool startLibrary(std::string& error);
+    void scanOnce();
+    bool driveAddress(int drive, std::string& device, std::string& error);
+    void setProgress(const DiscProgress& progress);
+
+    std::mutex m_libMutex;   // libburn is driven by one operation at a time
+    std::mutex m_scanMutex;  // guards the drive list while it is made
+    bool m_libStartedFlg = false;
+    bool m_scannedFlg = false;
+    std::vector<DiscDrive> m_arrayDrive;
+    std::string m_strScanProblem;
+    mutable std::mutex m_progressMutex;
+    DiscProgress m_progress;
+};
+
+}  // namespace sonnelo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/DiscRecording.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sonnelo {
+
+// Where one track lies in a BIN image, in blocks (2352-byte sectors) from its start.
+struct CueTrackSpan {
+    std::uint64_t preGapBlocks = 0;  // silence stored before the track (INDEX 00 to INDEX 01)
+    std::uint64_t startBlock = 0;    // INDEX 01: the first block of the track's sound
+    std::uint64_t lengthBlocks = 0;  // the track's sound, padded to whole blocks
+};
+
+// The layout and the cue sheet of an audio-CD image: one BINARY file of raw sectors,
+// pre-gap silence stored before each track so that a burn of the image puts every
+// track where a burn of the track list does. Track 1's first 2 seconds are the disc's
+// own pause before the program area and are not stored; only a longer pre-gap's
+// excess is.
+class CueSheet {
+public:
+    static constexpr std::uint32_t kDiscPreGapBlocks = 150;
+
+    static std::vector<CueTrackSpan> layout(const std::vector<DiscTrack>& tracks);
+
+    // Blocks of the whole BIN file.
+    static std::uint64_t imageBlocks(const std::vector<CueTrackSpan>& spans);
+
+    // The cue sheet, lines ending in LF; binFileName is the BIN file's name without folder.
+    static std::string text(const std::string& binFileName, const std::vector<CueTrackSpan>& spans);
+
+    // "mm:ss:ff" of a block count (75 frames a second); minutes may pass 99.
+    static std::string msf(std::uint64_t blocks);
+};
+
+}  // namespace sonnelo

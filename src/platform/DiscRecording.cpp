@@ -1,0 +1,40 @@
+#include "platform/DiscRecording.h"
+
+#include "wave/CBufferedFile.h"
+#include "wave/CWave.h"
+
+#include <algorithm>
+
+namespace sonnelo {
+
+std::optional<AudioTrack> DiscRecording::audioTrackForFile(const std::string& path)
+{
+    // Read-only: measuring must never rewrite the user's file, and a write-protected
+    // recorder disk must still be usable.
+    CWave wave;
+    if (!wave.OpenFile(path, true))
+        return std::nullopt;
+    std::uint16_t channels = 0;
+    std::uint16_t bits = 0;
+    std::uint32_t rate = 0;
+    if (!wave.GetFormat(channels, bits, rate) || channels != 2 || bits != 16 || rate != 44100)
+        return std::nullopt;
+
+    // The data body's offset: the chunk is found on a stream of our own, whose position
+    // then sits at the body.
+    CBufferedFile stream;
+    if (!stream.Open(path, CBufferedFile::Mode::Read))
+        return std::nullopt;
+    const std::uint32_t size = wave.MoveChunk(stream, CWave::kKindData);
+    if (size == 0 || size == CWave::kFailCount)
+        return std::nullopt;  // no data chunk, or no sound in it: nothing to burn
+    const std::uint64_t offset = stream.Tell();
+    const std::uint64_t fileSize = stream.Size();
+    if (offset >= fileSize)
+        return std::nullopt;
+    // A data size beyond the end of the file (a recording cut short) burns what is there.
+    const std::uint64_t bytes = std::min<std::uint64_t>(size, fileSize - offset);
+    return AudioTrack{path, offset, bytes};
+}
+
+}  // namespace sonnelo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace sonnelo {
+
+// Reads one stretch of a file's bytes (a WAV file's sample data) and then zeros up to
+// the end of the last 2352-byte CD sector, so that a track is always whole sectors.
+// Every call but the last delivers the full amount asked for.
+class PcmSectorReader {
+public:
+    static constexpr std::uint32_t kSectorBytes = 2352;
+
+    PcmSectorReader(std::string path, std::uint64_t offset, std::uint64_t dataBytes);
+    ~PcmSectorReader();
+    PcmSectorReader(const PcmSectorReader&) = delete;
+    PcmSectorReader& operator=(const PcmSectorReader&) = delete;
+
+    // Opens the file read-only; false with error() set when it cannot be.
+    bool open();
+
+    // Fills buffer with up to size bytes: file data, then the padding. Returns the bytes
+    // delivered, 0 at the end, or -1 when the file cannot be read or ends early.
+    long read(unsigned char* buffer, std::size_t size);
+
+    std::uint64_t dataBytes() const { return m_dataBytes; }
+    // The data rounded up to whole sectors: everything read() delivers.
+    std::uint64_t paddedBytes() const { return paddedSize(m_dataBytes); }
+    std::uint64_t position() const { return m_position; }
+    const std::string& error() const { return m_strError; }
+
+    static std::uint64_t paddedSize(std::uint64_t bytes)
+    {
+        return (bytes + kSectorBytes - 1) / kSectorBytes * kSectorBytes;
+    }
+
+private:
+    std::string m_strPath;
+    std::uint64_t m_offset;
+    std::uint64_t m_dataBytes;
+    std::uint64_t m_position = 0;  // bytes delivered so far, padding included
+    int m_fd = -1;
+    std::string m_strError;
+};
+
+}  // namespace sonnelo
