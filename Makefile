@@ -3,7 +3,7 @@ BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
 JOBS       ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize bench package clean
 
 all: build
 
@@ -30,6 +30,10 @@ test-sanitize: deps
 
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD_DIR)
+
+# A Debian package of both programs with the menu entry and icons (build/sonnelo_*.deb).
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	@rm -rf $(BUILD_DIR) $(ASAN_DIR)

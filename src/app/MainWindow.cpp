@@ -2,6 +2,7 @@
 
 #include "app/CPlaceholderPanel.h"
 #include "app/CProgressWindow.h"
+#include "app/SonneloVersion.h"
 #include "ui/CDirectoryTreeView.h"
 
 #include <QAbstractItemModel>
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
@@ -56,6 +58,13 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     connect(m_tabPanel, &QTabWidget::currentChanged, this,
             [this](int index) { m_main->willSelectTab(tabIdentifier(index).toStdString()); });
 
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    m_actionAbout = help->addAction(tr("About Sonnelo"));
+    m_actionAbout->setMenuRole(QAction::AboutRole);
+    connect(m_actionAbout, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, tr("About Sonnelo"), aboutText());
+    });
+
     resize(1000, 640);
     m_main->awakeFromNib();
 }
@@ -96,6 +105,13 @@ void MainWindow::folderChosen(const QModelIndex& index)
     if (!index.isValid() || !m_getPath)
         return;
     m_main->shouldSelectFolder(m_getPath(index));
+}
+
+QString MainWindow::aboutText()
+{
+    return tr("Sonnelo %1\n\nMoves audio between a multitrack recorder's disk and the computer, "
+              "and writes audio CDs.")
+        .arg(QStringLiteral(SONNELO_VERSION));
 }
 
 std::string MainWindow::selectedTabIdentifier() const

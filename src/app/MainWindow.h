@@ -57,6 +57,9 @@ public:
     QTabWidget* tabs() const { return m_tabPanel; }
     QTreeView* folderView() const { return m_treeDirectory; }
     QAction* rescanAction() const { return m_actionRescan; }
+    QAction* aboutAction() const { return m_actionAbout; }
+    // The text of Help > About Sonnelo, with the version.
+    static QString aboutText();
     // The one progress window the panels run their operations in.
     CProgressWindow* progressWindow() const { return m_dlgProgress; }
 
@@ -68,6 +71,7 @@ private:
     QTabWidget* m_tabPanel = nullptr;
     QTreeView* m_treeDirectory = nullptr;
     QAction* m_actionRescan = nullptr;
+    QAction* m_actionAbout = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
     CPanel* m_panels[3] = {nullptr, nullptr, nullptr};
     std::function<std::string(const QModelIndex&)> m_getPath;

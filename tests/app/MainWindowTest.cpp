@@ -171,3 +171,12 @@ TEST(MainWindow, ClosingTheLastWindowEndsTheApplication)
     QApplication::setQuitOnLastWindowClosed(false);
     EXPECT_EQ(status, 0);
 }
+
+TEST(MainWindow, HelpMenuShowsAboutWithVersion)
+{
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    ASSERT_NE(w.window.aboutAction(), nullptr);
+    EXPECT_EQ(w.window.aboutAction()->text(), QStringLiteral("About Sonnelo"));
+    EXPECT_TRUE(MainWindow::aboutText().startsWith(QStringLiteral("Sonnelo 0.")));
+}
