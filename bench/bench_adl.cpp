@@ -4,6 +4,8 @@
 
 #include "adl/CAdl.h"
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -60,16 +62,21 @@ private:
     std::string m_text;
 };
 
+sonnelo::bench::RunTimes g_openMs;
+sonnelo::bench::RunTimes g_addMs;
+
 void BM_OpenFile5000Entries(benchmark::State& state)
 {
     SongFile song;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         CAdl adl;
         if (!adl.OpenFile(song.Path(), true) || adl.GetEventCount() != CAdl::kMaxEvents) {
             state.SkipWithError("the song did not open with 5000 entries");
             break;
         }
         benchmark::DoNotOptimize(adl.GetEventDestEnd(CAdl::kMaxEvents - 1));
+        g_openMs.add(sonnelo::bench::msSince(start));
     }
 }
 BENCHMARK(BM_OpenFile5000Entries)->Unit(benchmark::kMillisecond);
@@ -82,6 +89,7 @@ void BM_Add100EventsTo5000Entries(benchmark::State& state)
         state.PauseTiming();
         song.Reset();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         CAdl adl;
         if (!adl.OpenFile(song.Path(), false)) {
             state.SkipWithError("the song did not open");
@@ -100,6 +108,7 @@ void BM_Add100EventsTo5000Entries(benchmark::State& state)
             }
         }
         adl.CloseFile();
+        g_addMs.add(sonnelo::bench::msSince(start));
     }
     // Seconds per AddEvent, printed next to the time of the whole run.
     state.counters["per_AddEvent"] =
@@ -109,4 +118,14 @@ BENCHMARK(BM_Add100EventsTo5000Entries)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    sonnelo::bench::reportRow("ADL open", "5000 entries", g_openMs.median(), 0, "");
+    sonnelo::bench::reportRow("ADL add 100 events", "5000 entries", g_addMs.median(), 0, "");
+    return 0;
+}

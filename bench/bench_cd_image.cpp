@@ -3,6 +3,8 @@
 // is removed at the end.
 #include "platform/CueBinDiscRecording.h"
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -147,6 +149,9 @@ double concatenate(const Sources& src)
 
 // Both writes in turns, the order swapped every round, the disk flushed before each so
 // that neither pays for the other's write-back; the best of five rounds of each.
+double g_imageMs = 0;  // best runs, for the summary row
+double g_plainMs = 0;
+
 void BM_CueBinImageAgainstConcatenation(benchmark::State& state)
 {
     Sources& src = sources();
@@ -166,6 +171,8 @@ void BM_CueBinImageAgainstConcatenation(benchmark::State& state)
     state.counters["image_ms"] = bestImage;
     state.counters["plain_ms"] = bestPlain;
     state.counters["ratio"] = bestImage / bestPlain;  // target: at most 1.3
+    g_imageMs = bestImage;
+    g_plainMs = bestPlain;
     state.counters["MB"] = static_cast<double>(src.dataBytes()) / 1e6;
 }
 
@@ -173,4 +180,15 @@ void BM_CueBinImageAgainstConcatenation(benchmark::State& state)
 
 BENCHMARK(BM_CueBinImageAgainstConcatenation)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_imageMs > 0)
+        sonnelo::bench::reportRow("CD image (CUE/BIN)", "74 min, 20 files", g_imageMs, g_plainMs,
+                                  "plain concatenation");
+    return 0;
+}

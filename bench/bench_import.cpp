@@ -2,6 +2,7 @@
 // front end, and copies the same number of bytes from the same sources with a plain
 // 1 MiB read/write loop (the copy floor), then prints the ratio. Files live in a
 // fresh folder under /tmp and are removed at the end.
+#include "BenchReport.h"
 #include "cli/CliApp.h"
 #include "platform/LocalFileSystem.h"
 #include "support/AdlBuilder.h"
@@ -144,6 +145,8 @@ int main(int argc, char** argv)
     std::printf("import of %d tracks, %.0f MB (median of 5): %.0f ms; copy floor %.0f ms; ratio %.2fx (target at most 1.30x)\n",
                 kTracks, g_outputBytes / 1e6, median(g_import) * 1000, median(g_floor) * 1000,
                 median(g_import) / median(g_floor));
+    sonnelo::bench::reportRow("import (CLI)", "16 tracks x 10 min, 48 kHz", median(g_import) * 1000,
+                              median(g_floor) * 1000, "1 MiB read/write");
     fs::remove_all(g_dir);
     return 0;
 }

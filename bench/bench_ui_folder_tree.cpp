@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -61,6 +63,7 @@ BigFolder& bigFolder()
 }
 
 sonnelo::LocalFileSystem g_fs;
+sonnelo::bench::RunTimes g_viewMs;
 
 // The reading alone: one listing of the folder, one (stopping) listing per subfolder.
 void BM_ReadChildren(benchmark::State& state)
@@ -111,6 +114,7 @@ void BM_ViewOpenFolder(benchmark::State& state)
 {
     const std::string& top = bigFolder().top();
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto tree = std::make_unique<CDirectoryTree>("", top, g_fs);
         CDirectoryTreeView view;
         view.resize(300, 600);
@@ -119,6 +123,7 @@ void BM_ViewOpenFolder(benchmark::State& state)
         view.expand(tree->index(0, 0));
         QCoreApplication::processEvents();
         view.grab();
+        g_viewMs.add(sonnelo::bench::msSince(start));
         if (tree->rowCount(tree->index(0, 0)) != kFolders) state.SkipWithError("wrong row count");
         state.PauseTiming();
         view.setModel(nullptr);
@@ -143,5 +148,6 @@ int main(int argc, char** argv)
     bigFolder();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sonnelo::bench::reportRow("folder tree: open and draw", "2000 subfolders", g_viewMs.median(), 0, "");
     return 0;
 }

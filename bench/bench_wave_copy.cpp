@@ -4,6 +4,8 @@
 // removed at the end.
 #include "wave/CWave.h"
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -181,8 +183,12 @@ int main(int argc, char** argv)
     for (const char* name : {"CopyData", "CopyFile"}) {
         const auto it = g_secondsPerCopy.find(name);
         if (it != g_secondsPerCopy.end())
+        {
             std::printf("%s / floor = %.2fx (%.0f ms; target at most 1.30x)\n", name, it->second / floor->second,
                         it->second * 1000);
+            sonnelo::bench::reportRow(std::string("WAV ") + name, "500 MB", it->second * 1000, floor->second * 1000,
+                                      "1 MiB read/write");
+        }
     }
     return 0;
 }
