@@ -52,6 +52,7 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_tableWaveFile->setModel(m_listWaveFile);
     m_tableWaveFile->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableWaveFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableWaveFile->setFocusPolicy(Qt::NoFocus);  // the table only shows
     m_tableWaveFile->verticalHeader()->hide();
     m_tableWaveFile->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 

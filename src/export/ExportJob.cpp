@@ -12,12 +12,19 @@
 #include "wave/CWave.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace sonnelo {
 
 namespace {
+
+std::int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 std::string fileMessage(const std::string& path)
 {
@@ -118,6 +125,15 @@ std::string ExportJob::fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t 
     return "File too large !\r\n\r\nVEK-8:" + std::to_string(freeBytes)
         + "\r\n(available capacity inside VEK-8)\r\nWAVE:" + std::to_string(exportBytes)
         + "(Total file to transfer)";
+}
+
+void ExportJob::reportProgress(std::uint64_t bytes, bool force)
+{
+    const std::int64_t now = nowMs();
+    if (!force && now - m_lastProgressMs.load() < kProgressIntervalMs)
+        return;
+    m_lastProgressMs.store(now);
+    m_progress.setProgressValue(static_cast<double>(bytes));
 }
 
 ExportReport ExportJob::run(const ExportRequest& request)
@@ -365,7 +381,7 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
         total += s.dataBytes;
     std::uint64_t done = 0;
     m_progress.setProgressRange(0, static_cast<double>(total));
-    m_progress.setProgressValue(0);
+    reportProgress(0, true);
 
     int nextNumber = 1;  // names below it are taken
     for (const Source& source : sources) {
@@ -406,8 +422,7 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
                                       [this, base, expected](std::uint64_t length) {
                                           const std::uint64_t header = CWave::kDataBodyOffset;
                                           const std::uint64_t copiedBytes = length > header ? length - header : 0;
-                                          m_progress.setProgressValue(
-                                              static_cast<double>(base + std::min(copiedBytes, expected)));
+                                          reportProgress(base + std::min(copiedBytes, expected), false);
                                       });
                 copied = out.CopyFile(source.path);
             } catch (CWave::WAVE_ERROR) {
@@ -461,8 +476,9 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
         report.tracks.push_back(result);
 
         done += result.dataBytes;
-        m_progress.setProgressValue(static_cast<double>(done));
+        reportProgress(done, false);
     }
+    reportProgress(done, true);
     adl.CloseFile();
 }
 

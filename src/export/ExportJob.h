@@ -99,6 +99,9 @@ private:
     bool createNewSong(const ExportRequest& request, const TrackFileNames& names, const std::string& songFolder);
     bool compareFormat(const ExportRequest& request, const std::vector<Source>& sources);
     void copyTracks(const ExportRequest& request, const std::vector<Source>& sources, ExportReport& report);
+    // Bytes copied so far, to the progress bar at most every kProgressIntervalMs unless
+    // forced. Called by the worker and by the copy's watch, never by both at once.
+    void reportProgress(std::uint64_t bytes, bool force);
 
     FileSystem& m_fs;
     const Workspace& m_workspace;
@@ -106,6 +109,7 @@ private:
     ProgressSink& m_progress;
     const std::atomic<bool>& m_cancelFlg;
     ExportListener* m_pListener;
+    std::atomic<std::int64_t> m_lastProgressMs {0};
 };
 
 }  // namespace sonnelo

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -592,6 +593,22 @@ TEST(ExportJob, ProgressCountsTheBytesCopied)
     EXPECT_EQ(f.progress.value(), 10000.0);
     EXPECT_EQ(f.progress.text(), "PC to VEK");
     EXPECT_EQ(f.progress.optional(), "Track3");
+}
+
+TEST(ExportJob, ProgressIsReportedOnlyAFewTimesPerSecond)
+{
+    ExportFixture f;
+    f.song("Song01");
+    for (int t = 1; t <= 16; ++t)
+        f.trackFile(t, 10);
+    f.alerts.answerNext(kOk);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(f.run(f.request({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})).allCopied());
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // The checks' 0, the start and the end, and at most one more per interval.
+    EXPECT_LE(f.progress.valueCalls(), 3 + elapsedMs / ExportJob::kProgressIntervalMs + 1);
+    EXPECT_EQ(f.progress.value(), 16.0 * 20.0);
 }
 
 TEST(ExportJob, OpensTheListedTrackFileName)
