@@ -226,7 +226,8 @@ void CPcToVek::songWillPopUp()
 {
     if (m_newSongIdx != -1) {
         const QSignalBlocker block(m_comboSongName);
-        m_comboSongName->removeItem(m_newSongIdx);
+        if (m_newSongIdx < m_comboSongName->count())
+            m_comboSongName->removeItem(m_newSongIdx);
         m_newSongIdx = -1;
     }
     removeNewSongEntries();
