@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "export/CPcToVek.h"
 #include "import/CVekToPc.h"
 #include "platform/LinuxWorkspace.h"
 #include "platform/LocalFileSystem.h"
@@ -21,8 +22,12 @@ int main(int argc, char* argv[])
     sonnelo::MainPanels panels;
     panels.vekToPcPage = importPanel;
     panels.vekToPc = importPanel;
+    auto* exportPanel = new sonnelo::CPcToVek(fs, workspace, alerts);
+    panels.pcToVekPage = exportPanel;
+    panels.pcToVek = exportPanel;
     sonnelo::MainWindow window(workspace, panels);
     importPanel->setProgressWindow(window.progressWindow());
+    exportPanel->setProgressWindow(window.progressWindow());
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
 
     // The folder tree of the computer, opened down to the application's folder.

@@ -4,11 +4,15 @@
 #include "cli/CdCommands.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliProgress.h"
+#include "export/ExportJob.h"
+#include "export/ExportSources.h"
+#include "export/SongName.h"
 #include "import/ImportJob.h"
 #include "import/SongInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/Workspace.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace sonnelo::cli {
@@ -61,9 +65,12 @@ const char* CliApp::usageText()
            "  sonnelo-cli songs VOLUME_FOLDER        song names in listing order\n"
            "  sonnelo-cli info SONG_FOLDER           rate, bit depth, tracks that hold audio, locate A and B\n"
            "  sonnelo-cli import [--ab] [--tracks LIST] [--yes] SONG_FOLDER DEST_FOLDER\n"
+           "  sonnelo-cli export [--tracks LIST] [--yes] SOURCE_FOLDER SONG_FOLDER\n"
            "\n"
            "SONG_FOLDER is VOLUME_FOLDER/SONG. LIST is like 1,3,5-8 (tracks 1 to 16); without\n"
-           "--tracks, every track that holds audio. --ab imports between locate points A and B.\n"
+           "--tracks, every track that holds audio (import) or has its file trNN.wav (export).\n"
+           "--ab imports between locate points A and B. export copies the track files into\n"
+           "the song, a new one when SONG is not there yet, and prints TRACK TAB recorder file.\n"
            "Questions get their default answer (Cancel) unless --yes answers OK.\n";
 }
 
@@ -147,6 +154,8 @@ int CliApp::run(const std::vector<std::string>& args)
         return cmdInfo(rest);
     if (command == "import")
         return cmdImport(rest);
+    if (command == "export")
+        return cmdExport(rest);
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(usageText(), m_out);
         std::fputs(cdUsageText(), m_out);
@@ -271,6 +280,91 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
                          layout::trackFilePath(request.destFolder, track).c_str());
     }
     return report.allWritten() ? kExitOk : kExitFailed;
+}
+
+int CliApp::cmdExport(const std::vector<std::string>& args)
+{
+    bool yes = false;
+    bool tracksGiven = false;
+    std::vector<int> trackList;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--yes") {
+            yes = true;
+        } else if (a == "--tracks") {
+            if (i + 1 >= args.size() || !parseTrackList(args[i + 1], trackList))
+                return usage("--tracks needs a list such as 1,3,5-8 (tracks 1 to 16)");
+            tracksGiven = true;
+            ++i;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usage("unknown option: " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2)
+        return usage("export takes SOURCE_FOLDER and SONG_FOLDER");
+
+    ExportRequest request;
+    request.sourceFolder = positional[0];
+    while (request.sourceFolder.size() > 1 && request.sourceFolder.back() == '/')
+        request.sourceFolder.pop_back();
+    if (!splitSongFolder(positional[1], request.volumeFolder, request.songName))
+        return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + positional[1]);
+    if (!requireFolder(request.sourceFolder) || !requireFolder(request.volumeFolder))
+        return kExitFailed;
+
+    CliAlerts alerts(yes, m_err);
+    CliProgress progress(m_err, m_errIsTerminal, 1.0);
+    alerts.setBeforeWrite([&progress] { progress.clearLine(); });
+
+    // A song of the volume is taken as listed, as if picked from the panel's list; any
+    // other name is typed, and follows the rules of a typed name.
+    const std::vector<std::string> songs = layout::listSongs(m_fs, request.volumeFolder);
+    if (std::find(songs.begin(), songs.end(), request.songName) == songs.end()) {
+        const songname::TypedNameCheck check = songname::checkTypedSongName(request.songName);
+        if (!check.refused.empty()) {
+            alerts.inform(songname::refusedCharacterTitle(check.refused));
+            return kExitFailed;
+        }
+        if (check.lengthCut != request.songName)
+            return fail("a song name has at most " + std::to_string(layout::kMaxSongNameLength)
+                        + " characters: " + request.songName);
+    }
+
+    const TrackFileNames files = findTrackFiles(m_fs, request.sourceFolder);
+    if (tracksGiven) {
+        for (int t : trackList) {
+            if (files[static_cast<std::size_t>(t - 1)].empty())
+                return fail("no track file for track " + std::to_string(t) + ": "
+                            + layout::trackFilePath(request.sourceFolder, t));
+            request.tracks[static_cast<std::size_t>(t - 1)] = true;
+        }
+    } else {
+        bool any = false;
+        for (int t = 1; t <= layout::kTrackCount; ++t) {
+            const bool present = !files[static_cast<std::size_t>(t - 1)].empty();
+            request.tracks[static_cast<std::size_t>(t - 1)] = present;
+            any = any || present;
+        }
+        if (!any)
+            return fail("no track file (tr01.wav ... tr16.wav) in " + request.sourceFolder);
+    }
+
+    ExportJob job(m_fs, m_workspace, alerts, progress, m_cancelFlg);
+    const ExportReport report = job.run(request);
+    progress.clearLine();
+
+    for (const ExportedTrack& t : report.tracks) {
+        if (t.result == TrackExport::Copied)
+            std::fprintf(m_out, "%d\t%s\n", t.track, t.fileName.c_str());
+    }
+    if (m_cancelFlg.load() || report.cancelled)
+        return kExitInterrupted;
+    if (report.declined && !yes)
+        std::fprintf(m_err, "sonnelo-cli: nothing exported (use --yes to answer OK)\n");
+    return report.allCopied() ? kExitOk : kExitFailed;
 }
 
 }  // namespace sonnelo::cli

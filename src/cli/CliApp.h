@@ -45,6 +45,7 @@ private:
     int cmdSongs(const std::vector<std::string>& args);
     int cmdInfo(const std::vector<std::string>& args);
     int cmdImport(const std::vector<std::string>& args);
+    int cmdExport(const std::vector<std::string>& args);
     bool requireFolder(const std::string& path);
 
     Workspace& m_workspace;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sonnelo {
+
+class FileSystem;
+
+// One WAV file of the computer folder as the export's table shows it; zeros for a file
+// that cannot be read.
+struct WaveFileInfo {
+    std::string name;
+    std::int32_t rate = 0;
+    std::int32_t bits = 0;
+    std::int32_t channels = 0;
+    std::uint64_t size = 0;
+};
+
+// The names of the track files found in a folder: entry t - 1 for track t, "" when
+// the folder has none.
+using TrackFileNames = std::array<std::string, 16>;
+
+// The export's view of a computer folder: every WAV file ("wav" or "WAV" extension) in
+// listing order, and which tracks have a track file ("tr%02d.EXT" or "TR%02d.EXT").
+struct ExportSourceList {
+    std::vector<WaveFileInfo> files;
+    TrackFileNames trackFiles;
+
+    bool present(int track) const { return !trackFiles[static_cast<std::size_t>(track - 1)].empty(); }
+    bool anyTrack() const;
+};
+
+// The track a file name marks: "tr%02d.%@" or "TR%02d.%@" with t = 1..16 and the
+// name's own extension, which must be exactly "wav" or "WAV"; 0 for any other name.
+int trackOfSourceName(const std::string& name);
+
+// The track files of a folder. Of two names for one track (tr01.wav and TR01.WAV on a
+// file system that tells case), the lower-case "tr%02d.wav" wins, else the first listed.
+TrackFileNames findTrackFiles(const FileSystem& fs, const std::string& folder);
+
+// Lists the folder: opens each WAV file read-only for its format and length. Folders
+// are left out; a file that cannot be read is listed with zeros. Never fails: a folder
+// that cannot be listed gives an empty list.
+ExportSourceList listExportSources(const FileSystem& fs, const std::string& folder);
+
+}  // namespace sonnelo

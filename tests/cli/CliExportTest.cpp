@@ -1,0 +1,173 @@
+#include "ExportFixture.h"
+
+#include "cli/CliApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace sonnelo;
+using namespace sonnelo::test;
+using sonnelo::cli::CliApp;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(std::FILE* f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    return text;
+}
+
+struct CliRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+// Track files 1 and 3 at 44100 Hz and a volume holding Song01.
+struct CliExport : ExportFixture {
+    CliExport()
+    {
+        trackFile(1, 1000);
+        trackFile(3, 3000);
+        song("Song01");
+    }
+    CliRun cli(const std::vector<std::string>& args, bool interrupted = false)
+    {
+        std::atomic<bool> stop{interrupted};
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        CliApp app(workspace, fs, out, err, stop, false);
+        const int code = app.run(args);
+        CliRun run{code, readAll(out), readAll(err)};
+        std::fclose(out);
+        std::fclose(err);
+        return run;
+    }
+    std::string songArg(const std::string& song) const { return volumeFolder + "/" + song; }
+};
+
+}  // namespace
+
+TEST(CliExport, NewSongWithYes)
+{
+    CliExport s;
+    const CliRun run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song02")});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "1\tvek80001.wav\n3\tvek80002.wav\n");
+    EXPECT_EQ(run.err, "sonnelo-cli: Create new song. Are you ok?: song name : Song02 [OK]\n");
+    EXPECT_TRUE(fs::is_directory(s.songFolder("Song02") + "/2mix"));
+    EXPECT_EQ(s.entryLines("Song02").size(), 2u);
+}
+
+TEST(CliExport, ChosenTracksIntoAnExistingSong)
+{
+    CliExport s;
+    const CliRun run = s.cli({"export", "--tracks", "3", "--yes", s.sourceFolder + "/", s.songArg("Song01") + "/"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "3\tvek80001.wav\n");
+    EXPECT_NE(run.err.find("Overwrite this song?: song name : Song01 [OK]"), std::string::npos);
+    AdlBuilder tc;
+    EXPECT_EQ(s.entryLines(),
+              (std::vector<std::string>{AdlBuilder::entryLine(1, 3, "vek80001.wav", tc.tcf(0), tc.tcf(0), tc.tcf(3000))}));
+}
+
+TEST(CliExport, WithoutYesBothQuestionsAreCancelled)
+{
+    CliExport s;
+    const CliRun create = s.cli({"export", s.sourceFolder, s.songArg("Song02")});
+    EXPECT_EQ(create.code, 1);
+    EXPECT_NE(create.err.find("Create new song. Are you ok?: song name : Song02 [Cancel]"), std::string::npos);
+    EXPECT_NE(create.err.find("use --yes"), std::string::npos);
+    EXPECT_FALSE(fs::exists(s.songFolder("Song02")));
+
+    const CliRun overwrite = s.cli({"export", s.sourceFolder, s.songArg("Song01")});
+    EXPECT_EQ(overwrite.code, 1);
+    EXPECT_NE(overwrite.err.find("Overwrite this song?: song name : Song01 [Cancel]"), std::string::npos);
+    EXPECT_TRUE(s.entryLines().empty());
+    EXPECT_EQ(overwrite.out, "");
+}
+
+TEST(CliExport, SongNameFollowsTheTypedNameRules)
+{
+    CliExport s;
+    const CliRun space = s.cli({"export", "--yes", s.sourceFolder, s.songArg("My Song")});
+    EXPECT_EQ(space.code, 1);
+    EXPECT_EQ(space.err, "sonnelo-cli: Can't use this character. character : \" \"\n");
+    EXPECT_FALSE(fs::exists(s.songFolder("My Song")));
+
+    const CliRun longName = s.cli({"export", "--yes", s.sourceFolder, s.songArg("abcdefghijklmnopq")});
+    EXPECT_EQ(longName.code, 1);
+    EXPECT_NE(longName.err.find("at most 16 characters"), std::string::npos);
+
+    const CliRun probe = s.cli({"export", "--yes", s.sourceFolder, s.songArg("CHK")});
+    EXPECT_EQ(probe.code, 1);
+    EXPECT_NE(probe.err.find("Can't use this song name.: song name : CHK"), std::string::npos);
+    EXPECT_FALSE(fs::exists(s.songFolder("CHK")));
+
+    // A listed song is taken as it is, whatever its name.
+    s.song("My Song");
+    const CliRun listed = s.cli({"export", "--yes", s.sourceFolder, s.songArg("My Song")});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+}
+
+TEST(CliExport, StoppedByACheck)
+{
+    CliExport s;
+    s.song("Song48", AdlBuilder().rate(48000));
+    const CliRun run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song48")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("sonnelo-cli: Sampling Frequency not matched!\n"), std::string::npos);
+    EXPECT_EQ(run.out, "");
+
+    s.workspace.setFreeBytes(s.volumeFolder, 10);
+    const CliRun full = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")});
+    EXPECT_EQ(full.code, 1);
+    EXPECT_NE(full.err.find("sonnelo-cli: File too large !  VEK-8:10 (available capacity inside VEK-8) WAVE:"),
+              std::string::npos)
+        << full.err;
+}
+
+TEST(CliExport, UsageErrorsAndMissingFiles)
+{
+    CliExport s;
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* errPart;
+    } cases[] = {
+        {{"export", s.sourceFolder}, 2, "SOURCE_FOLDER and SONG_FOLDER"},
+        {{"export", "--tracks", "0-2", s.sourceFolder, s.songArg("Song01")}, 2, "--tracks"},
+        {{"export", "--ab", s.sourceFolder, s.songArg("Song01")}, 2, "unknown option: --ab"},
+        {{"export", s.sourceFolder, "Song01"}, 2, "SONG_FOLDER must be VOLUME_FOLDER/SONG"},
+        {{"export", s.dir.file("nowhere"), s.songArg("Song01")}, 1, "not a folder"},
+        {{"export", s.sourceFolder, s.dir.file("nowhere") + "/Song01"}, 1, "not a folder"},
+        {{"export", "--tracks", "2", s.sourceFolder, s.songArg("Song01")}, 1, "no track file for track 2"},
+        {{"export", s.volumeFolder, s.songArg("Song01")}, 1, "no track file (tr01.wav ... tr16.wav)"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = s.cli(c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(s.entryLines().empty());
+    EXPECT_NE(std::string(CliApp::usageText()).find("sonnelo-cli export [--tracks LIST] [--yes] SOURCE_FOLDER SONG_FOLDER"),
+              std::string::npos);
+}
+
+TEST(CliExport, InterruptedExitsWith130AndLeavesNoFile)
+{
+    CliExport s;
+    const CliRun run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")}, true);
+    EXPECT_EQ(run.code, 130);
+    EXPECT_FALSE(fs::exists(s.songFile("vek80001.wav")));
+    EXPECT_TRUE(s.entryLines().empty());
+}
