@@ -3,6 +3,7 @@
 // read/write loop (the copy floor): each source read whole, each output as long as a
 // recorder file (32768-byte header and the samples). Prints the ratio of the medians of
 // five runs. Files live in a fresh folder under /tmp and are removed at the end.
+#include "BenchReport.h"
 #include "cli/CliApp.h"
 #include "platform/LocalFileSystem.h"
 #include "support/FakeWorkspace.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
                 "(target at most 1.30x)\n",
                 kTracks, g_outputBytes / 1e6, median(g_export) * 1000, median(g_floor) * 1000,
                 median(g_export) / median(g_floor));
+    sonnelo::bench::reportRow("export (CLI)", "16 tracks x 10 min, 48 kHz", median(g_export) * 1000,
+                              median(g_floor) * 1000, "1 MiB read/write");
     fs::remove_all(g_dir);
     return 0;
 }

@@ -1,0 +1,49 @@
+// Starts the real main window offscreen on the real workspace and prints what the
+// Import tab offers: the volume list, the selected song and the tracks offered.
+#include "app/MainWindow.h"
+#include "import/CVekToPc.h"
+#include "platform/LinuxWorkspace.h"
+#include "platform/LocalFileSystem.h"
+#include "platform/QtAlerts.h"
+#include "ui/CPopupComboBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QPushButton>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    sonnelo::LinuxWorkspace workspace;
+    sonnelo::LocalFileSystem fs;
+    sonnelo::QtAlerts alerts;
+    auto* importPanel = new sonnelo::CVekToPc(fs, alerts);
+    sonnelo::MainPanels panels;
+    panels.vekToPcPage = importPanel;
+    panels.vekToPc = importPanel;
+    sonnelo::MainWindow window(workspace, panels);
+
+    const QComboBox* volumes = importPanel->volumeCombo();
+    for (int i = 0; i < volumes->count(); ++i)
+        std::printf("volume\t%s\n", volumes->itemText(i).toUtf8().constData());
+    // Pick the volume asked for, as a user would.
+    if (argc > 1) {
+        const int index = volumes->findText(QString::fromLocal8Bit(argv[1]));
+        importPanel->vekDriveComboSetCurSel(index);
+        importPanel->songNameComboSetCurSel(0);
+    }
+    std::printf("song\t%s\n", importPanel->songCombo()->currentText().toUtf8().constData());
+    std::string tracks;
+    for (int tag = 0; tag < 16; ++tag) {
+        QAbstractButton* cell = importPanel->trackMatrix()->button(tag);
+        if (cell->isEnabled() && cell->isChecked())
+            tracks += (tracks.empty() ? "" : ",") + std::to_string(tag + 1);
+    }
+    std::printf("tracks\t%s\n", tracks.c_str());
+    std::printf("import\t%s\n", importPanel->importButton()->isEnabled() ? "enabled" : "disabled");
+    return 0;
+}
