@@ -104,6 +104,29 @@ TEST(CCdWriter, StartsOnTheComputerFolderWithTheFirstDrive)
     EXPECT_EQ(f.panel->currentDrive().drive()->name(), "Other Burner");
 }
 
+TEST(CCdWriter, DrivePanelShowsTheDriveChosenHere)
+{
+    CdPanelFixture f;
+    f.disc.addDrive("ACME", "Writer", blankCdr(1000));
+    MediaInfo rewritable;
+    rewritable.type = "CDRW";
+    rewritable.appendable = true;
+    rewritable.erasable = true;
+    f.disc.addDrive("Other", "Burner", rewritable);
+    f.open();
+    CMenu driveMedium(f.disc, f.alerts, f.panel->currentDrive());
+    driveMedium.OnToolButtonRefresh();
+    EXPECT_EQ(driveMedium.currentDriveText()->text(), "ACME Writer");
+    EXPECT_EQ(driveMedium.mediumTypeText()->text(), "CDR");
+    f.panel->cdDriveCombo()->setCurrentIndex(1);
+    driveMedium.OnToolButtonRefresh();
+    EXPECT_EQ(driveMedium.currentDriveText()->text(), "Other Burner");
+    EXPECT_EQ(driveMedium.mediumStateText()->text(), "Appendable");
+    f.alerts.answerNext(1);
+    driveMedium.eraseButton()->click();
+    EXPECT_EQ(f.disc.m_erases, (std::vector<int>{1}));
+}
+
 TEST(CCdWriter, SystemServiceListsTheImageDriveLast)
 {
     // The drive scan of the real service runs off the UI thread; with no burner the
