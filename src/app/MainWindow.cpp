@@ -59,6 +59,7 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
             [this](int index) { m_main->willSelectTab(tabIdentifier(index).toStdString()); });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
+    m_helpMenu = help->menuAction();
     m_actionAbout = help->addAction(tr("About Sonnelo"));
     m_actionAbout->setMenuRole(QAction::AboutRole);
     connect(m_actionAbout, &QAction::triggered, this, [this] {

@@ -1,12 +1,18 @@
 #include "app/MainWindow.h"
+#include "cdwriter/CCdWriter.h"
+#include "cdwriter/CMenu.h"
 #include "export/CPcToVek.h"
 #include "import/CVekToPc.h"
+#include "platform/CompositeDiscRecording.h"
 #include "platform/LinuxWorkspace.h"
 #include "platform/LocalFileSystem.h"
 #include "platform/QtAlerts.h"
 #include "ui/CDirectoryTree.h"
 
 #include <QApplication>
+#include <QMenuBar>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -16,6 +22,8 @@ int main(int argc, char* argv[])
     sonnelo::LinuxWorkspace workspace;
     sonnelo::LocalFileSystem fs;
     sonnelo::QtAlerts alerts;
+    // Outlives the window: the CD panels use it until they are gone.
+    const std::unique_ptr<sonnelo::DiscRecording> disc = sonnelo::CompositeDiscRecording::makeSystem();
 
     // The tab widget takes ownership of the panels.
     auto* importPanel = new sonnelo::CVekToPc(fs, alerts);
@@ -25,9 +33,14 @@ int main(int argc, char* argv[])
     auto* exportPanel = new sonnelo::CPcToVek(fs, workspace, alerts);
     panels.pcToVekPage = exportPanel;
     panels.pcToVek = exportPanel;
+    auto* cdWriter = new sonnelo::CCdWriter(fs, alerts, *disc);
+    panels.cdWriterPage = cdWriter;
+    panels.cdWriter = cdWriter;
     sonnelo::MainWindow window(workspace, panels);
     importPanel->setProgressWindow(window.progressWindow());
     exportPanel->setProgressWindow(window.progressWindow());
+    sonnelo::CMenu driveMedium(*disc, alerts, cdWriter->currentDrive(), &window);
+    driveMedium.addMenuCommand(window.menuBar(), window.helpMenuAction());
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
 
     // The folder tree of the computer, opened down to the application's folder.

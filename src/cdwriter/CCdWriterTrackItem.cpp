@@ -1,0 +1,29 @@
+#include "cdwriter/CCdWriterTrackItem.h"
+
+#include "cdwriter/CdTrackPlan.h"
+
+namespace sonnelo {
+
+std::unique_ptr<CCdWriterTrackItem> CCdWriterTrackItem::trackItemWithParam(const std::string& track,
+                                                                           const std::string& fileName,
+                                                                           const std::string& filePath,
+                                                                           const std::string& time)
+{
+    return std::make_unique<CCdWriterTrackItem>(track, fileName, filePath, time);
+}
+
+CCdWriterTrackItem::CCdWriterTrackItem(const std::string& track, const std::string& fileName,
+                                       const std::string& filePath, const std::string& time)
+    : m_strTrack(track)
+    , m_strFileName(fileName)
+    , m_strFilePath(filePath)
+    , m_strTime(time)
+{
+}
+
+void CCdWriterTrackItem::setPreGapString(const std::string& text)
+{
+    m_preGap = cdplan::preGapValue(text);
+}
+
+}  // namespace sonnelo
