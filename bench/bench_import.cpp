@@ -87,6 +87,8 @@ void BM_ImportWithCli(benchmark::State& state)
             fs::remove(g_dir + "/out/tr" + std::string(t < 10 ? "0" : "") + std::to_string(t) + ".wav");
         std::FILE* null = std::fopen("/dev/null", "w");
         cli::CliApp app(workspace, files, null, null, cancel, false);
+        // Writeback of earlier runs must not land in this one's time.
+        ::sync();
         const auto start = std::chrono::steady_clock::now();
         const int code = app.run({"import", songFolder(), g_dir + "/out"});
         const double s = secondsSince(start);
@@ -110,6 +112,7 @@ void BM_CopyFloor(benchmark::State& state)
         // Fresh files, as the import writes fresh track files.
         for (int t = 1; t <= kTracks; ++t)
             fs::remove(g_dir + "/out/floor" + std::to_string(t) + ".raw");
+        ::sync();
         const auto start = std::chrono::steady_clock::now();
         for (int t = 1; t <= kTracks; ++t) {
             const int in = ::open(sourcePath(t).c_str(), O_RDONLY);

@@ -18,7 +18,7 @@ namespace {
 
 // Samples handed to one CWave call: large enough that opening the source and walking
 // its chunks costs nothing, small enough for progress and cancel to follow closely.
-constexpr std::uint32_t kChunkSamples = 1u << 20;
+constexpr std::uint32_t kChunkSamples = 1u << 22;
 constexpr std::int64_t kProgressIntervalMs = 200;
 
 std::string fileMessage(const std::string& path)

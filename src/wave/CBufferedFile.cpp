@@ -72,14 +72,16 @@ bool CBufferedFile::Close()
     m_direction = Direction::None;
     m_bufferPos = m_bufferLen = m_bufferIdx = 0;
     // Give the memory back: objects that only list files should stay small.
-    std::vector<std::uint8_t>().swap(m_buffer);
+    m_buffer.reset();
     return ok;
 }
 
 void CBufferedFile::EnsureBuffer()
 {
-    if (m_buffer.size() != kBufferSize)
-        m_buffer.resize(kBufferSize);
+    // Not zero-filled: every byte is written before it is read, and the import opens
+    // a source for every stretch it copies.
+    if (!m_buffer)
+        m_buffer.reset(new std::uint8_t[kBufferSize]);
 }
 
 void CBufferedFile::DropBuffer()
@@ -124,7 +126,7 @@ bool CBufferedFile::FlushBuffer()
 {
     if (m_direction != Direction::Writing || m_bufferLen == 0)
         return true;
-    bool ok = WriteAt(m_bufferPos, m_buffer.data(), m_bufferLen);
+    bool ok = WriteAt(m_bufferPos, m_buffer.get(), m_bufferLen);
     if (!ok)
         m_failFlg = true;
     // The position moves on as if the bytes had landed; the failure is what reports them.
@@ -157,7 +159,7 @@ std::size_t CBufferedFile::Read(void* dst, std::size_t n)
     while (got < n) {
         if (m_bufferIdx < m_bufferLen) {
             std::size_t take = std::min(n - got, m_bufferLen - m_bufferIdx);
-            std::memcpy(out + got, m_buffer.data() + m_bufferIdx, take);
+            std::memcpy(out + got, m_buffer.get() + m_bufferIdx, take);
             m_bufferIdx += take;
             got += take;
             continue;
@@ -174,7 +176,7 @@ std::size_t CBufferedFile::Read(void* dst, std::size_t n)
             break;
         }
         EnsureBuffer();
-        std::size_t r = ReadAt(m_bufferPos, m_buffer.data(), m_fillSize);
+        std::size_t r = ReadAt(m_bufferPos, m_buffer.get(), m_fillSize);
         // Reading on in order: read ahead further next time.
         m_fillSize = std::min(m_fillSize * 2, kBufferSize);
         if (r == 0)
@@ -197,7 +199,7 @@ std::size_t CBufferedFile::ReadDirect(void* dst, std::size_t n)
     std::size_t got = 0;
     if (m_bufferIdx < m_bufferLen) {
         got = std::min(n, m_bufferLen - m_bufferIdx);
-        std::memcpy(out, m_buffer.data() + m_bufferIdx, got);
+        std::memcpy(out, m_buffer.get() + m_bufferIdx, got);
         m_bufferIdx += got;
     }
     if (got < n) {
@@ -227,7 +229,7 @@ std::uint8_t* CBufferedFile::WriteSpace(std::size_t& space)
     if (m_bufferLen == kBufferSize && !FlushBuffer())
         return nullptr;
     space = kBufferSize - m_bufferLen;
-    return m_buffer.data() + m_bufferLen;
+    return m_buffer.get() + m_bufferLen;
 }
 
 bool CBufferedFile::CommitWrite(std::size_t n)
@@ -270,7 +272,7 @@ bool CBufferedFile::Write(const void* src, std::size_t n)
         }
         EnsureBuffer();
         std::size_t take = std::min(n - done, kBufferSize - m_bufferLen);
-        std::memcpy(m_buffer.data() + m_bufferLen, in + done, take);
+        std::memcpy(m_buffer.get() + m_bufferLen, in + done, take);
         m_bufferLen += take;
         m_bufferIdx = m_bufferLen;
         done += take;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 // A file with one current position, read and written through one large buffer, so
@@ -76,7 +77,7 @@ private:
     bool m_writable = false;
     bool m_failFlg = false;
     Direction m_direction = Direction::None;
-    std::vector<std::uint8_t> m_buffer;
+    std::unique_ptr<std::uint8_t[]> m_buffer;  // kBufferSize bytes once in use
     std::uint64_t m_bufferPos = 0;   // file offset of m_buffer[0]
     std::size_t m_bufferLen = 0;     // bytes held: read ahead, or waiting to be written
     std::size_t m_bufferIdx = 0;     // current position within the buffer
