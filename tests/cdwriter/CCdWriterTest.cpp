@@ -871,8 +871,4 @@ TEST(CCdWriter, InTheMainWindowWithSomeTracks)
     const QPixmap picture = window.grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), window.size() * picture.devicePixelRatio());
-    // The README's picture of this tab: SONNELO_SCREENSHOT_CDWRITER=docs/screenshot-cdwriter.png
-    if (const char* out = std::getenv("SONNELO_SCREENSHOT_CDWRITER")) {
-        EXPECT_TRUE(picture.save(QString::fromLocal8Bit(out))) << out;
-    }
 }
