@@ -66,7 +66,7 @@ bool endsWithCue(const std::string& path)
 }  // namespace
 
 CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidget* parent)
-    : QWidget(parent)
+    : CRecorderPanel(parent)
     , m_fs(fs)
     , m_alerts(alerts)
     , m_disc(disc)
@@ -82,8 +82,6 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
 
     m_textVekDrive = new QLabel(tr("Recorder:"));
     m_textSongName = new QLabel(tr("Song:"));
-    m_comboVekDrive = new CPopupComboBox;
-    m_comboVekDrive->setObjectName(QStringLiteral("vekDrive"));
     m_comboSongName = new CPopupComboBox;
     m_comboSongName->setObjectName(QStringLiteral("songName"));
     m_textSourceFolder = new QLabel;
@@ -274,51 +272,6 @@ void CCdWriter::setCuePathChooser(CuePathChooser chooser)
 
 // ---- panel contract ------------------------------------------------------------------
 
-void CCdWriter::setLinkValue(int* vekDriveIdx, int* songNameIdx)
-{
-    m_pVekDriveIdx = vekDriveIdx;
-    m_pSongNameIdx = songNameIdx;
-}
-
-void CCdWriter::setLinkVolumes(const std::vector<Volume>* volumes)
-{
-    m_pVolumes = volumes;
-}
-
-void CCdWriter::vekDriveComboResetContent()
-{
-    const QSignalBlocker block(m_comboVekDrive);
-    m_comboVekDrive->clear();
-}
-
-int CCdWriter::vekDriveComboAddString(const std::string& name)
-{
-    const QString text = QString::fromStdString(name);
-    const QSignalBlocker block(m_comboVekDrive);
-    const int before = m_comboVekDrive->currentIndex();
-    m_comboVekDrive->addItem(text);
-    // A first item added is no choice yet (Qt would select it): the controller selects.
-    if (before < 0)
-        m_comboVekDrive->setCurrentIndex(-1);
-    return m_comboVekDrive->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-}
-
-int CCdWriter::vekDriveComboSetCurSel(int index)
-{
-    const int count = m_comboVekDrive->count();
-    if (count > 0 && index >= -1 && index < count) {
-        m_isInit = true;
-        {
-            // The selection event would run the volume change a second time.
-            const QSignalBlocker block(m_comboVekDrive);
-            m_comboVekDrive->setCurrentIndex(index);
-        }
-        selChangeVekDrive();
-        m_isInit = false;
-    }
-    return m_comboVekDrive->currentIndex();
-}
-
 int CCdWriter::songNameComboSetCurSel(int index)
 {
     const int count = m_comboSongName->count();
@@ -366,12 +319,6 @@ void CCdWriter::volumeDismissed()
     if (m_comboVekDrive->currentIndex() < 0 && m_pVekDriveIdx && *m_pVekDriveIdx >= 0
         && *m_pVekDriveIdx < m_comboVekDrive->count())
         m_comboVekDrive->setCurrentIndex(*m_pVekDriveIdx);
-}
-
-std::string CCdWriter::volumeFolder() const
-{
-    const Volume* volume = m_pVolumes ? volumeAt(*m_pVolumes, m_comboVekDrive->currentIndex()) : nullptr;
-    return volume ? volume->folder : std::string();
 }
 
 std::string CCdWriter::selectedSongFolder() const

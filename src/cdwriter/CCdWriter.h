@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CPanel.h"
+#include "app/CRecorderPanel.h"
 #include "cdwriter/CdCurrentDrive.h"
 #include "platform/DiscRecording.h"
 
@@ -33,7 +33,7 @@ class FileSystem;
 // Every call of the disc-recording service that may block (the drive scan, the medium
 // in the drive, a burn) runs off the UI thread: the scan once at start, the others
 // under the panel's CDiscProgressDialog.
-class CCdWriter : public QWidget, public CPanel {
+class CCdWriter : public CRecorderPanel {
     Q_OBJECT
 public:
     // Asks where the image of the "Disc image (CUE/BIN)" drive goes: the NAME.cue
@@ -43,12 +43,7 @@ public:
     CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidget* parent = nullptr);
     ~CCdWriter() override;
 
-    // Panel contract.
-    void setLinkValue(int* vekDriveIdx, int* songNameIdx) override;
-    void setLinkVolumes(const std::vector<Volume>* volumes) override;
-    void vekDriveComboResetContent() override;
-    int vekDriveComboAddString(const std::string& name) override;
-    int vekDriveComboSetCurSel(int index) override;
+    // Panel contract (the volume list is CRecorderPanel's).
     int songNameComboSetCurSel(int index) override;
     void waveListEnumItem(const std::string& path) override;
 
@@ -100,14 +95,13 @@ private:
     void volumeSelectionChanged();
     void songSelectionChanged();
     void volumeDismissed();
-    bool selChangeVekDrive();
+    bool selChangeVekDrive() override;
     void selChangeSongName();
     void cwWaveListEnumItem();
     void setSourceControls();
     void preGapEdited(const QString& text);
     void tableViewSelectionDidChange();
     void updateTrackButtons();
-    std::string volumeFolder() const;
     std::string selectedSongFolder() const;
     std::string sourceFolder() const;
     // The medium in the drive, asked off the UI thread.
@@ -120,10 +114,6 @@ private:
     DiscRecording& m_disc;
 
     int m_driveLocate = 0;  // 1: the recorder song's "2mix" folder; 0: the computer folder
-    int* m_pVekDriveIdx = nullptr;
-    int* m_pSongNameIdx = nullptr;
-    const std::vector<Volume>* m_pVolumes = nullptr;
-    bool m_isInit = false;
     int m_driveIdx = -1;
     std::vector<DiscDrive> m_arrayDrive;
     CdCurrentDrive g_devDrive;
@@ -145,7 +135,6 @@ private:
     QLabel* m_textSourceFolder = nullptr;
     QLabel* m_textDriveProblem = nullptr;
     QLineEdit* m_textPreGap = nullptr;
-    CPopupComboBox* m_comboVekDrive = nullptr;
     CPopupComboBox* m_comboSongName = nullptr;
     CPopupComboBox* m_comboCdDrive = nullptr;
     CCdWriterTrackList* m_listAudioTrack = nullptr;

@@ -30,13 +30,11 @@ const QString kNewSongEntry = QString::fromLatin1(songname::kNewSongEntry);
 }  // namespace
 
 CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent)
-    : QWidget(parent)
+    : CRecorderPanel(parent)
     , m_fs(fs)
     , m_workspace(workspace)
     , m_alerts(alerts)
 {
-    m_comboVekDrive = new CPopupComboBox;
-    m_comboVekDrive->setObjectName(QStringLiteral("vekDrive"));
     m_comboSongName = new CPopupComboBox;
     m_comboSongName->setObjectName(QStringLiteral("songName"));
     m_comboSongName->setEditable(true);
@@ -107,63 +105,12 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     }
 }
 
-void CPcToVek::setLinkValue(int* vekDriveIdx, int* songNameIdx)
-{
-    m_pVekDriveIdx = vekDriveIdx;
-    m_pSongNameIdx = songNameIdx;
-}
-
-void CPcToVek::setLinkVolumes(const std::vector<Volume>* volumes)
-{
-    m_pVolumes = volumes;
-}
-
-void CPcToVek::vekDriveComboResetContent()
-{
-    m_comboVekDrive->clear();
-}
-
-int CPcToVek::vekDriveComboAddString(const std::string& name)
-{
-    const QString text = QString::fromStdString(name);
-    {
-        // Appending selects nothing; the controller selects a volume afterwards.
-        const QSignalBlocker block(m_comboVekDrive);
-        const int selected = m_comboVekDrive->currentIndex();
-        m_comboVekDrive->addItem(text);
-        m_comboVekDrive->setCurrentIndex(selected);
-    }
-    return m_comboVekDrive->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-}
-
-int CPcToVek::vekDriveComboSetCurSel(int index)
-{
-    const int count = m_comboVekDrive->count();
-    if (count > 0 && index >= -1 && index < count) {
-        m_isInit = 1;
-        {
-            // The selection event would run the volume change a second time.
-            const QSignalBlocker block(m_comboVekDrive);
-            m_comboVekDrive->setCurrentIndex(index);
-        }
-        selChangeVekDrive();
-        m_isInit = 0;
-    }
-    return m_comboVekDrive->currentIndex();
-}
-
 int CPcToVek::songNameComboSetCurSel(int index)
 {
     const int count = m_comboSongName->count();
     if (count > 0 && index >= -1 && index < count)
         m_comboSongName->setCurrentIndex(index);  // its selection event follows
     return m_comboSongName->currentIndex();
-}
-
-std::string CPcToVek::volumeFolder() const
-{
-    const Volume* volume = m_pVolumes ? volumeAt(*m_pVolumes, m_comboVekDrive->currentIndex()) : nullptr;
-    return volume ? volume->folder : std::string();
 }
 
 std::vector<std::string> CPcToVek::songItems() const

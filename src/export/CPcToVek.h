@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CPanel.h"
+#include "app/CRecorderPanel.h"
 #include "app/CProgressWorker.h"
 #include "export/ExportJob.h"
 
@@ -30,7 +30,7 @@ class Workspace;
 // tracks whose track files are present, a recorder volume and a destination song (one
 // of the volume's songs, the proposed new name, or a name typed by hand), and the
 // export of the chosen tracks into that song.
-class CPcToVek : public QWidget, public CPanel, public CProgressWorker, public ExportListener {
+class CPcToVek : public CRecorderPanel, public CProgressWorker, public ExportListener {
     Q_OBJECT
 public:
     CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent = nullptr);
@@ -38,12 +38,7 @@ public:
     // The progress window the export runs in (the main window's).
     void setProgressWindow(CProgressWindow* window) { m_dlgProgress = window; }
 
-    // Panel contract.
-    void setLinkValue(int* vekDriveIdx, int* songNameIdx) override;
-    void setLinkVolumes(const std::vector<Volume>* volumes) override;
-    void vekDriveComboResetContent() override;
-    int vekDriveComboAddString(const std::string& name) override;
-    int vekDriveComboSetCurSel(int index) override;
+    // Panel contract (the volume list is CRecorderPanel's).
     int songNameComboSetCurSel(int index) override;
     void waveListEnumItem(const std::string& path) override;
 
@@ -60,7 +55,6 @@ public:
     const std::string& directoryPath() const { return m_strDirectoryPath; }
     bool newSongFlg() const { return m_newSongFlg != 0; }
 
-    CPopupComboBox* volumeCombo() const { return m_comboVekDrive; }
     CPopupComboBox* songCombo() const { return m_comboSongName; }
     QButtonGroup* trackMatrix() const { return m_matrixTrack; }
     QPushButton* exportButton() const { return m_buttonExport; }
@@ -77,32 +71,26 @@ private:
     void volumeDismissed();
     void songDismissed();
     void songTextEdited(const QString& text);
-    bool selChangeVekDrive();
+    bool selChangeVekDrive() override;
     void selChangeSong();
     void removeNewSongEntries();
     std::vector<std::string> songItems() const;
     std::string songText() const;
     void setSongText(const std::string& text);
-    std::string volumeFolder() const;
     void onUiThread(const std::function<void()>& fn);
 
     FileSystem& m_fs;
     const Workspace& m_workspace;
     Alerts& m_alerts;
-    int* m_pVekDriveIdx = nullptr;
-    int* m_pSongNameIdx = nullptr;
     std::uint8_t m_newSongFlg = 0;
     std::string m_strDirectoryPath;
     std::atomic<bool> m_cancelFlg {false};
-    std::uint8_t m_isInit = 0;
     int m_newSongIdx = -1;
     int m_makeSongIdx = -1;
-    const std::vector<Volume>* m_pVolumes = nullptr;
     ExportRequest m_exportRequest;  // copied from the widgets before the worker runs
     ExportReport m_lastReport;
 
     QPushButton* m_buttonExport = nullptr;
-    CPopupComboBox* m_comboVekDrive = nullptr;
     CPopupComboBox* m_comboSongName = nullptr;
     CWaveFileList* m_listWaveFile = nullptr;
     QTableView* m_tableWaveFile = nullptr;

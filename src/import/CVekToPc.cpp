@@ -20,12 +20,10 @@
 namespace sonnelo {
 
 CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
-    : QWidget(parent)
+    : CRecorderPanel(parent)
     , m_fs(fs)
     , m_alerts(alerts)
 {
-    m_comboVekDrive = new CPopupComboBox;
-    m_comboVekDrive->setObjectName(QStringLiteral("vekDrive"));
     m_comboSongName = new CPopupComboBox;
     m_comboSongName->setObjectName(QStringLiteral("songName"));
     m_textFs = new QLineEdit;
@@ -101,45 +99,6 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     clearTracks();
 }
 
-void CVekToPc::setLinkValue(int* vekDriveIdx, int* songNameIdx)
-{
-    m_pVekDriveIdx = vekDriveIdx;
-    m_pSongNameIdx = songNameIdx;
-}
-
-void CVekToPc::setLinkVolumes(const std::vector<Volume>* volumes)
-{
-    m_pVolumes = volumes;
-}
-
-void CVekToPc::vekDriveComboResetContent()
-{
-    m_comboVekDrive->clear();
-}
-
-int CVekToPc::vekDriveComboAddString(const std::string& name)
-{
-    const QString text = QString::fromStdString(name);
-    m_comboVekDrive->addItem(text);
-    return m_comboVekDrive->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-}
-
-int CVekToPc::vekDriveComboSetCurSel(int index)
-{
-    const int count = m_comboVekDrive->count();
-    if (count > 0 && index >= -1 && index < count) {
-        m_isInit = true;
-        {
-            // The selection event would run the volume change a second time.
-            const QSignalBlocker block(m_comboVekDrive);
-            m_comboVekDrive->setCurrentIndex(index);
-        }
-        selChangeVekDrive();
-        m_isInit = false;
-    }
-    return m_comboVekDrive->currentIndex();
-}
-
 int CVekToPc::songNameComboSetCurSel(int index)
 {
     if (index < 0)
@@ -188,12 +147,6 @@ void CVekToPc::volumeDismissed()
 void CVekToPc::songDismissed()
 {
     // A non-editable box always shows its selected item; nothing to put back.
-}
-
-std::string CVekToPc::volumeFolder() const
-{
-    const Volume* volume = m_pVolumes ? volumeAt(*m_pVolumes, m_comboVekDrive->currentIndex()) : nullptr;
-    return volume ? volume->folder : std::string();
 }
 
 void CVekToPc::clearTracks()

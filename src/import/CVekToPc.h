@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CPanel.h"
+#include "app/CRecorderPanel.h"
 #include "app/CProgressWorker.h"
 #include "import/ImportJob.h"
 
@@ -25,7 +25,7 @@ class FileSystem;
 // The Import panel: a recorder volume and song, the song's rate and bit depth, the
 // tracks that hold audio, and the import of the chosen tracks into the computer
 // folder picked in the folder tree.
-class CVekToPc : public QWidget, public CPanel, public CProgressWorker {
+class CVekToPc : public CRecorderPanel, public CProgressWorker {
     Q_OBJECT
 public:
     CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent = nullptr);
@@ -33,12 +33,7 @@ public:
     // The progress window the import runs in (the main window's).
     void setProgressWindow(CProgressWindow* window) { m_dlgProgress = window; }
 
-    // Panel contract.
-    void setLinkValue(int* vekDriveIdx, int* songNameIdx) override;
-    void setLinkVolumes(const std::vector<Volume>* volumes) override;
-    void vekDriveComboResetContent() override;
-    int vekDriveComboAddString(const std::string& name) override;
-    int vekDriveComboSetCurSel(int index) override;
+    // Panel contract (the volume list is CRecorderPanel's).
     int songNameComboSetCurSel(int index) override;
     void setSelectedDirectory(const std::string& path) override;
 
@@ -50,7 +45,6 @@ public:
     const ImportReport& lastReport() const { return m_lastReport; }
     const std::string& selectedDirectory() const { return m_strDirectoryPath; }
 
-    CPopupComboBox* volumeCombo() const { return m_comboVekDrive; }
     CPopupComboBox* songCombo() const { return m_comboSongName; }
     QButtonGroup* trackMatrix() const { return m_matrixTrack; }
     QButtonGroup* importModeMatrix() const { return m_matrixImportMode; }
@@ -66,25 +60,19 @@ private:
     void songSelectionChanged();
     void volumeDismissed();
     void songDismissed();
-    bool selChangeVekDrive();
+    bool selChangeVekDrive() override;
     void selChangeSongName();
     void clearTracks();
-    std::string volumeFolder() const;
 
     FileSystem& m_fs;
     Alerts& m_alerts;
-    bool m_isInit = false;
     std::atomic<bool> m_cancelFlg {false};
-    int* m_pVekDriveIdx = nullptr;
-    int* m_pSongNameIdx = nullptr;
-    const std::vector<Volume>* m_pVolumes = nullptr;
     std::uint8_t m_enaLocateFlg = 0;
     std::string m_strDirectoryPath;
     ImportRequest m_importRequest;  // copied from the widgets before the worker runs
     ImportReport m_lastReport;
 
     QPushButton* m_buttonImport = nullptr;
-    CPopupComboBox* m_comboVekDrive = nullptr;
     CPopupComboBox* m_comboSongName = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
     QButtonGroup* m_matrixImportMode = nullptr;
