@@ -45,6 +45,41 @@ bool parseNumber(const std::string& text, int& value)
     return true;
 }
 
+// The options import and export share, and the two folders they take.
+struct TransferOptions {
+    bool ab = false;
+    bool yes = false;
+    bool tracksGiven = false;
+    std::vector<int> tracks;
+    std::vector<std::string> positional;
+};
+
+bool parseTransferOptions(const std::vector<std::string>& args, bool allowAb, TransferOptions& options,
+                          std::string& problem)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (allowAb && a == "--ab") {
+            options.ab = true;
+        } else if (a == "--yes") {
+            options.yes = true;
+        } else if (a == "--tracks") {
+            if (i + 1 >= args.size() || !CliApp::parseTrackList(args[i + 1], options.tracks)) {
+                problem = "--tracks needs a list such as 1,3,5-8 (tracks 1 to 16)";
+                return false;
+            }
+            options.tracksGiven = true;
+            ++i;
+        } else if (a.size() > 1 && a[0] == '-') {
+            problem = "unknown option: " + a;
+            return false;
+        } else {
+            options.positional.push_back(a);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 CliApp::CliApp(Workspace& workspace, FileSystem& fs, std::FILE* out, std::FILE* err,
@@ -211,28 +246,15 @@ int CliApp::cmdInfo(const std::vector<std::string>& args)
 
 int CliApp::cmdImport(const std::vector<std::string>& args)
 {
-    bool ab = false;
-    bool yes = false;
-    bool tracksGiven = false;
-    std::vector<int> trackList;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--ab") {
-            ab = true;
-        } else if (a == "--yes") {
-            yes = true;
-        } else if (a == "--tracks") {
-            if (i + 1 >= args.size() || !parseTrackList(args[i + 1], trackList))
-                return usage("--tracks needs a list such as 1,3,5-8 (tracks 1 to 16)");
-            tracksGiven = true;
-            ++i;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usage("unknown option: " + a);
-        } else {
-            positional.push_back(a);
-        }
-    }
+    TransferOptions options;
+    std::string problem;
+    if (!parseTransferOptions(args, true, options, problem))
+        return usage(problem);
+    const bool ab = options.ab;
+    const bool yes = options.yes;
+    const bool tracksGiven = options.tracksGiven;
+    const std::vector<int>& trackList = options.tracks;
+    const std::vector<std::string>& positional = options.positional;
     if (positional.size() != 2)
         return usage("import takes SONG_FOLDER and DEST_FOLDER");
 
@@ -284,25 +306,14 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
 
 int CliApp::cmdExport(const std::vector<std::string>& args)
 {
-    bool yes = false;
-    bool tracksGiven = false;
-    std::vector<int> trackList;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--yes") {
-            yes = true;
-        } else if (a == "--tracks") {
-            if (i + 1 >= args.size() || !parseTrackList(args[i + 1], trackList))
-                return usage("--tracks needs a list such as 1,3,5-8 (tracks 1 to 16)");
-            tracksGiven = true;
-            ++i;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usage("unknown option: " + a);
-        } else {
-            positional.push_back(a);
-        }
-    }
+    TransferOptions options;
+    std::string problem;
+    if (!parseTransferOptions(args, false, options, problem))
+        return usage(problem);
+    const bool yes = options.yes;
+    const bool tracksGiven = options.tracksGiven;
+    const std::vector<int>& trackList = options.tracks;
+    const std::vector<std::string>& positional = options.positional;
     if (positional.size() != 2)
         return usage("export takes SOURCE_FOLDER and SONG_FOLDER");
 
