@@ -1,16 +1,53 @@
 #include "app/CRecorderPanel.h"
 
+#include "app/RecorderLayout.h"
+#include "platform/FileSystem.h"
 #include "ui/CPopupComboBox.h"
 
 #include <QSignalBlocker>
 
 namespace sonnelo {
 
-CRecorderPanel::CRecorderPanel(QWidget* parent)
+CRecorderPanel::CRecorderPanel(FileSystem& fs, QWidget* parent)
     : QWidget(parent)
+    , m_fs(fs)
 {
     m_comboVekDrive = new CPopupComboBox(this);
     m_comboVekDrive->setObjectName(QStringLiteral("vekDrive"));
+    m_comboSongName = new CPopupComboBox(this);
+    m_comboSongName->setObjectName(QStringLiteral("songName"));
+    connect(m_comboVekDrive, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { volumeSelectionChanged(); });
+}
+
+void CRecorderPanel::volumeSelectionChanged()
+{
+    if (!selChangeVekDrive())
+        return;
+    if (m_comboSongName->count() > 0) {
+        const QSignalBlocker block(m_comboSongName);
+        m_comboSongName->setCurrentIndex(0);
+    }
+    if (!m_isInit)
+        selChangeSongName();
+}
+
+bool CRecorderPanel::listSongsOfSelectedVolume()
+{
+    const QSignalBlocker block(m_comboSongName);
+    m_comboSongName->clear();
+    const int selected = m_comboVekDrive->currentIndex();
+    if (m_pVekDriveIdx)
+        *m_pVekDriveIdx = selected;
+    if (selected < 0)
+        return false;
+    const std::string folder = volumeFolder();
+    if (!folder.empty()) {
+        for (const std::string& song : layout::listSongs(m_fs, folder))
+            m_comboSongName->addItem(QString::fromStdString(song));
+    }
+    m_comboSongName->setCurrentIndex(-1);
+    return true;
 }
 
 void CRecorderPanel::setLinkValue(int* vekDriveIdx, int* songNameIdx)

@@ -66,8 +66,7 @@ bool endsWithCue(const std::string& path)
 }  // namespace
 
 CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidget* parent)
-    : CRecorderPanel(parent)
-    , m_fs(fs)
+    : CRecorderPanel(fs, parent)
     , m_alerts(alerts)
     , m_disc(disc)
 {
@@ -82,8 +81,6 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
 
     m_textVekDrive = new QLabel(tr("Recorder:"));
     m_textSongName = new QLabel(tr("Song:"));
-    m_comboSongName = new CPopupComboBox;
-    m_comboSongName->setObjectName(QStringLiteral("songName"));
     m_textSourceFolder = new QLabel;
     m_textSourceFolder->setTextFormat(Qt::PlainText);
     m_textSourceFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -185,8 +182,6 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     connect(m_buttonTrackUp, &QPushButton::clicked, this, &CCdWriter::OnButtonTrackMoveUp);
     connect(m_buttonTrackDown, &QPushButton::clicked, this, &CCdWriter::OnButtonTrackMoveDown);
     connect(m_buttonBurn, &QPushButton::clicked, this, &CCdWriter::OnButtonBurn);
-    connect(m_comboVekDrive, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int) { volumeSelectionChanged(); });
     connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { songSelectionChanged(); });
     connect(m_comboCdDrive, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -295,18 +290,6 @@ void CCdWriter::waveListEnumItem(const std::string& path)
 
 // ---- recorder volume and song ----------------------------------------------------------
 
-void CCdWriter::volumeSelectionChanged()
-{
-    if (!selChangeVekDrive())
-        return;
-    if (m_comboSongName->count() > 0) {
-        const QSignalBlocker block(m_comboSongName);
-        m_comboSongName->setCurrentIndex(0);
-    }
-    if (!m_isInit)
-        selChangeSongName();
-}
-
 void CCdWriter::songSelectionChanged()
 {
     if (m_isInit || m_comboSongName->currentIndex() < 0)
@@ -332,22 +315,7 @@ std::string CCdWriter::selectedSongFolder() const
 
 bool CCdWriter::selChangeVekDrive()
 {
-    {
-        const QSignalBlocker block(m_comboSongName);
-        m_comboSongName->clear();
-    }
-    const int selected = m_comboVekDrive->currentIndex();
-    if (m_pVekDriveIdx)
-        *m_pVekDriveIdx = selected;
-    if (selected < 0)
-        return false;
-    const std::string folder = volumeFolder();
-    const QSignalBlocker block(m_comboSongName);
-    if (!folder.empty())
-        for (const std::string& song : layout::listSongs(m_fs, folder))
-            m_comboSongName->addItem(QString::fromStdString(song));
-    m_comboSongName->setCurrentIndex(-1);
-    return true;
+    return listSongsOfSelectedVolume();
 }
 
 void CCdWriter::selChangeSongName()

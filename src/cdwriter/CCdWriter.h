@@ -65,7 +65,6 @@ public:
     QLabel* songNameCaption() const { return m_textSongName; }
     QLabel* driveProblemLabel() const { return m_textDriveProblem; }
     CPopupComboBox* volumeCombo() const { return m_comboVekDrive; }
-    CPopupComboBox* songCombo() const { return m_comboSongName; }
     CPopupComboBox* cdDriveCombo() const { return m_comboCdDrive; }
     CCdWriterWaveFileList* waveFileList() const { return m_listWaveFile; }
     CCdWriterTrackList* trackList() const { return m_listAudioTrack; }
@@ -92,11 +91,10 @@ private:
     void awakeFromNib();
     void listDrives(const std::vector<DiscDrive>& drives, const std::string& problem);
     void cdDriveSelectionChanged(int index);
-    void volumeSelectionChanged();
     void songSelectionChanged();
     void volumeDismissed();
     bool selChangeVekDrive() override;
-    void selChangeSongName();
+    void selChangeSongName() override;
     void cwWaveListEnumItem();
     void setSourceControls();
     void preGapEdited(const QString& text);
@@ -109,7 +107,6 @@ private:
     std::string chooseImagePath();
     std::string defaultCuePath(const std::string& suggested);
 
-    FileSystem& m_fs;
     Alerts& m_alerts;
     DiscRecording& m_disc;
 
@@ -135,7 +132,6 @@ private:
     QLabel* m_textSourceFolder = nullptr;
     QLabel* m_textDriveProblem = nullptr;
     QLineEdit* m_textPreGap = nullptr;
-    CPopupComboBox* m_comboSongName = nullptr;
     CPopupComboBox* m_comboCdDrive = nullptr;
     CCdWriterTrackList* m_listAudioTrack = nullptr;
     CCdWriterWaveFileList* m_listWaveFile = nullptr;

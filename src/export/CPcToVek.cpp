@@ -30,13 +30,10 @@ const QString kNewSongEntry = QString::fromLatin1(songname::kNewSongEntry);
 }  // namespace
 
 CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent)
-    : CRecorderPanel(parent)
-    , m_fs(fs)
+    : CRecorderPanel(fs, parent)
     , m_workspace(workspace)
     , m_alerts(alerts)
 {
-    m_comboSongName = new CPopupComboBox;
-    m_comboSongName->setObjectName(QStringLiteral("songName"));
     m_comboSongName->setEditable(true);
     // The box's text is the destination: nothing typed goes into the list, and no
     // completion turns a typed name into a listed one.
@@ -84,8 +81,6 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     page->addLayout(form);
     page->addLayout(buttons);
 
-    connect(m_comboVekDrive, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int) { volumeSelectionChanged(); });
     connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { songSelectionChanged(); });
     connect(m_comboSongName, &CPopupComboBox::willPopUp, this, [this] { songWillPopUp(); });
@@ -129,18 +124,6 @@ std::string CPcToVek::songText() const
 void CPcToVek::setSongText(const std::string& text)
 {
     m_comboSongName->setEditText(QString::fromStdString(text));
-}
-
-void CPcToVek::volumeSelectionChanged()
-{
-    if (!selChangeVekDrive())
-        return;
-    if (m_comboSongName->count() > 0) {
-        const QSignalBlocker block(m_comboSongName);
-        m_comboSongName->setCurrentIndex(0);
-    }
-    if (!m_isInit)
-        selChangeSong();
 }
 
 void CPcToVek::songSelectionChanged()
@@ -233,26 +216,9 @@ void CPcToVek::songTextEdited(const QString& edited)
 
 bool CPcToVek::selChangeVekDrive()
 {
-    {
-        const QSignalBlocker block(m_comboSongName);
-        m_comboSongName->clear();
-        setSongText("");
-    }
-    const int selected = m_comboVekDrive->currentIndex();
-    if (m_pVekDriveIdx)
-        *m_pVekDriveIdx = selected;
-    if (selected < 0)
-        return false;
-
-    const std::string folder = volumeFolder();
-    if (folder.empty())
-        return true;
-    const QSignalBlocker block(m_comboSongName);
-    for (const std::string& song : layout::listSongs(m_fs, folder))
-        m_comboSongName->addItem(QString::fromStdString(song));
-    m_comboSongName->setCurrentIndex(-1);
+    const bool selected = listSongsOfSelectedVolume();
     setSongText("");
-    return true;
+    return selected;
 }
 
 void CPcToVek::selChangeSong()

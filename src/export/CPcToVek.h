@@ -55,7 +55,6 @@ public:
     const std::string& directoryPath() const { return m_strDirectoryPath; }
     bool newSongFlg() const { return m_newSongFlg != 0; }
 
-    CPopupComboBox* songCombo() const { return m_comboSongName; }
     QButtonGroup* trackMatrix() const { return m_matrixTrack; }
     QPushButton* exportButton() const { return m_buttonExport; }
     CWaveFileList* waveFileList() const { return m_listWaveFile; }
@@ -65,7 +64,6 @@ public slots:
     void OnButtonExport();
 
 private:
-    void volumeSelectionChanged();
     void songSelectionChanged();
     void songWillPopUp();
     void volumeDismissed();
@@ -73,13 +71,13 @@ private:
     void songTextEdited(const QString& text);
     bool selChangeVekDrive() override;
     void selChangeSong();
+    void selChangeSongName() override { selChangeSong(); }
     void removeNewSongEntries();
     std::vector<std::string> songItems() const;
     std::string songText() const;
     void setSongText(const std::string& text);
     void onUiThread(const std::function<void()>& fn);
 
-    FileSystem& m_fs;
     const Workspace& m_workspace;
     Alerts& m_alerts;
     std::uint8_t m_newSongFlg = 0;
@@ -91,7 +89,6 @@ private:
     ExportReport m_lastReport;
 
     QPushButton* m_buttonExport = nullptr;
-    CPopupComboBox* m_comboSongName = nullptr;
     CWaveFileList* m_listWaveFile = nullptr;
     QTableView* m_tableWaveFile = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;

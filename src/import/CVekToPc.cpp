@@ -20,12 +20,9 @@
 namespace sonnelo {
 
 CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
-    : CRecorderPanel(parent)
-    , m_fs(fs)
+    : CRecorderPanel(fs, parent)
     , m_alerts(alerts)
 {
-    m_comboSongName = new CPopupComboBox;
-    m_comboSongName->setObjectName(QStringLiteral("songName"));
     m_textFs = new QLineEdit;
     m_textFs->setReadOnly(true);
     m_textFs->setObjectName(QStringLiteral("fs"));
@@ -86,8 +83,6 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     page->addStretch();
     page->addLayout(buttons);
 
-    connect(m_comboVekDrive, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int) { volumeSelectionChanged(); });
     connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { songSelectionChanged(); });
     connect(m_comboVekDrive, &CPopupComboBox::willDismiss, this, [this] { volumeDismissed(); });
@@ -119,18 +114,6 @@ void CVekToPc::setSelectedDirectory(const std::string& path)
     m_labelDirectory->setText(QString::fromStdString(path));
 }
 
-void CVekToPc::volumeSelectionChanged()
-{
-    if (!selChangeVekDrive())
-        return;
-    if (m_comboSongName->count() > 0) {
-        const QSignalBlocker block(m_comboSongName);
-        m_comboSongName->setCurrentIndex(0);
-    }
-    if (!m_isInit)
-        selChangeSongName();
-}
-
 void CVekToPc::songSelectionChanged()
 {
     if (m_isInit || m_comboSongName->currentIndex() < 0)
@@ -160,28 +143,10 @@ void CVekToPc::clearTracks()
 
 bool CVekToPc::selChangeVekDrive()
 {
-    {
-        const QSignalBlocker block(m_comboSongName);
-        m_comboSongName->clear();
-    }
     m_textFs->setText(QString());
     m_textBit->setText(QString());
     clearTracks();
-
-    const int selected = m_comboVekDrive->currentIndex();
-    if (m_pVekDriveIdx)
-        *m_pVekDriveIdx = selected;
-    if (selected < 0)
-        return false;
-
-    const std::string folder = volumeFolder();
-    if (folder.empty())
-        return true;
-    const QSignalBlocker block(m_comboSongName);
-    for (const std::string& song : layout::listSongs(m_fs, folder))
-        m_comboSongName->addItem(QString::fromStdString(song));
-    m_comboSongName->setCurrentIndex(-1);
-    return true;
+    return listSongsOfSelectedVolume();
 }
 
 void CVekToPc::selChangeSongName()

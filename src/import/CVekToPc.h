@@ -45,7 +45,6 @@ public:
     const ImportReport& lastReport() const { return m_lastReport; }
     const std::string& selectedDirectory() const { return m_strDirectoryPath; }
 
-    CPopupComboBox* songCombo() const { return m_comboSongName; }
     QButtonGroup* trackMatrix() const { return m_matrixTrack; }
     QButtonGroup* importModeMatrix() const { return m_matrixImportMode; }
     QPushButton* importButton() const { return m_buttonImport; }
@@ -56,15 +55,13 @@ public slots:
     void OnButtonImport();
 
 private:
-    void volumeSelectionChanged();
     void songSelectionChanged();
     void volumeDismissed();
     void songDismissed();
     bool selChangeVekDrive() override;
-    void selChangeSongName();
+    void selChangeSongName() override;
     void clearTracks();
 
-    FileSystem& m_fs;
     Alerts& m_alerts;
     std::atomic<bool> m_cancelFlg {false};
     std::uint8_t m_enaLocateFlg = 0;
@@ -73,7 +70,6 @@ private:
     ImportReport m_lastReport;
 
     QPushButton* m_buttonImport = nullptr;
-    CPopupComboBox* m_comboSongName = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
     QButtonGroup* m_matrixImportMode = nullptr;
     QButtonGroup* m_matrixTrack = nullptr;
