@@ -1,6 +1,7 @@
 // Imports a 16-track, 10-minute, 48 kHz song of 320 events through the command line
 // front end, and copies the same number of bytes from the same sources with a plain
-// 1 MiB read/write loop (the copy floor), then prints the ratio. Files live in a
+// 1 MiB read/write loop (the copy floor), the two in turns, then prints the ratio of
+// their medians. Files live in a
 // fresh folder under /tmp and are removed at the end.
 #include "BenchReport.h"
 #include "cli/CliApp.h"
@@ -77,65 +78,94 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_ImportWithCli(benchmark::State& state)
+std::string trackPath(int t)
+{
+    return g_dir + "/out/tr" + std::string(t < 10 ? "0" : "") + std::to_string(t) + ".wav";
+}
+
+// One import of the whole song through the command line; seconds, or -1 on failure.
+double importOnce()
 {
     test::FakeWorkspace workspace;
     LocalFileSystem files;
     std::atomic<bool> cancel{false};
+    for (int t = 1; t <= kTracks; ++t)
+        fs::remove(trackPath(t));
+    std::FILE* null = std::fopen("/dev/null", "w");
+    cli::CliApp app(workspace, files, null, null, cancel, false);
+    // Writeback of earlier runs must not land in this one's time.
+    ::sync();
+    const auto start = std::chrono::steady_clock::now();
+    const int code = app.run({"import", songFolder(), g_dir + "/out"});
+    const double s = secondsSince(start);
+    std::fclose(null);
+    return code == 0 ? s : -1.0;
+}
+
+// Leaves no dirty or freshly freed pages of one side for the other side's run.
+void settle(const std::vector<std::string>& outputs)
+{
+    ::sync();
+    for (const auto& path : outputs)
+        fs::remove(path);
+    ::sync();
+}
+
+// The same bytes through a plain read/write loop: each track's source into a fresh file,
+// as the import writes fresh track files.
+double floorOnce()
+{
+    std::vector<char> block(std::size_t(1) << 20);
+    for (int t = 1; t <= kTracks; ++t)
+        fs::remove(g_dir + "/out/floor" + std::to_string(t) + ".raw");
+    ::sync();
+    const auto start = std::chrono::steady_clock::now();
+    for (int t = 1; t <= kTracks; ++t) {
+        const int in = ::open(sourcePath(t).c_str(), O_RDONLY);
+        const std::string outPath = g_dir + "/out/floor" + std::to_string(t) + ".raw";
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::uint64_t left = std::uint64_t(kSongSamples) * 2 + 32768;
+        while (left > 0) {
+            const ssize_t n = ::read(in, block.data(), std::min<std::uint64_t>(left, block.size()));
+            if (n <= 0 || ::write(out, block.data(), static_cast<std::size_t>(n)) != n)
+                break;
+            left -= static_cast<std::uint64_t>(n);
+        }
+        ::close(in);
+        ::close(out);
+    }
+    return secondsSince(start);
+}
+
+// Import and floor in turns, so that a slower or faster spell of the machine falls on
+// both sides alike.
+void BM_ImportAgainstFloor(benchmark::State& state)
+{
+    std::vector<std::string> imported, floorFiles;
+    for (int t = 1; t <= kTracks; ++t) {
+        imported.push_back(trackPath(t));
+        floorFiles.push_back(g_dir + "/out/floor" + std::to_string(t) + ".raw");
+    }
     for (auto _ : state) {
-        for (int t = 1; t <= kTracks; ++t)
-            fs::remove(g_dir + "/out/tr" + std::string(t < 10 ? "0" : "") + std::to_string(t) + ".wav");
-        std::FILE* null = std::fopen("/dev/null", "w");
-        cli::CliApp app(workspace, files, null, null, cancel, false);
-        // Writeback of earlier runs must not land in this one's time.
-        ::sync();
-        const auto start = std::chrono::steady_clock::now();
-        const int code = app.run({"import", songFolder(), g_dir + "/out"});
-        const double s = secondsSince(start);
-        std::fclose(null);
-        if (code != 0)
+        g_floor.push_back(floorOnce());
+        settle(floorFiles);
+        const double s = importOnce();
+        if (s < 0) {
             state.SkipWithError("import failed");
+            break;
+        }
+        g_outputBytes = 0;
+        for (const auto& path : imported)
+            g_outputBytes += fs::file_size(path);
+        settle(imported);
         g_import.push_back(s);
         state.SetIterationTime(s);
     }
-    g_outputBytes = 0;
-    for (int t = 1; t <= kTracks; ++t)
-        g_outputBytes += fs::file_size(g_dir + "/out/tr" + std::string(t < 10 ? "0" : "") + std::to_string(t) + ".wav");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_outputBytes));
+    state.counters["floor_ms"] = median(g_floor) * 1000;
+    state.counters["ratio"] = median(g_floor) > 0 ? median(g_import) / median(g_floor) : 0.0;
 }
 
-// The same bytes through a plain read/write loop: each track's source into one file.
-void BM_CopyFloor(benchmark::State& state)
-{
-    std::vector<char> block(std::size_t(1) << 20);
-    for (auto _ : state) {
-        // Fresh files, as the import writes fresh track files.
-        for (int t = 1; t <= kTracks; ++t)
-            fs::remove(g_dir + "/out/floor" + std::to_string(t) + ".raw");
-        ::sync();
-        const auto start = std::chrono::steady_clock::now();
-        for (int t = 1; t <= kTracks; ++t) {
-            const int in = ::open(sourcePath(t).c_str(), O_RDONLY);
-            const std::string outPath = g_dir + "/out/floor" + std::to_string(t) + ".raw";
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            std::uint64_t left = std::uint64_t(kSongSamples) * 2 + 32768;
-            while (left > 0) {
-                const ssize_t n = ::read(in, block.data(), std::min<std::uint64_t>(left, block.size()));
-                if (n <= 0 || ::write(out, block.data(), static_cast<std::size_t>(n)) != n)
-                    break;
-                left -= static_cast<std::uint64_t>(n);
-            }
-            ::close(in);
-            ::close(out);
-        }
-        const double s = secondsSince(start);
-        g_floor.push_back(s);
-        state.SetIterationTime(s);
-    }
-}
-
-BENCHMARK(BM_ImportWithCli)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyFloor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAgainstFloor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
