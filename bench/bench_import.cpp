@@ -1,8 +1,7 @@
 // Imports a 16-track, 10-minute, 48 kHz song of 320 events through the command line
 // front end, and copies the same number of bytes from the same sources with a plain
 // 1 MiB read/write loop (the copy floor), the two in turns, then prints the ratio of
-// their medians. Files live in a
-// fresh folder under /tmp and are removed at the end.
+// their medians. Files live in a fresh folder under /tmp and are removed at the end.
 #include "BenchReport.h"
 #include "cli/CliApp.h"
 #include "platform/LocalFileSystem.h"
