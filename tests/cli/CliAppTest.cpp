@@ -1,5 +1,6 @@
 #include "ImportFixture.h"
 
+#include "CliRun.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliApp.h"
 #include "support/FakeWorkspace.h"
@@ -15,36 +16,11 @@ using sonnelo::cli::CliApp;
 
 namespace {
 
-std::string readAll(std::FILE* f)
-{
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    return text;
-}
-
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
 CliRun runCli(Workspace& ws, FileSystem& fs, const std::vector<std::string>& args,
               std::atomic<bool>* cancel = nullptr)
 {
     std::atomic<bool> noCancel{false};
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    CliApp app(ws, fs, out, err, cancel ? *cancel : noCancel, false);
-    const int code = app.run(args);
-    CliRun run{code, readAll(out), readAll(err)};
-    std::fclose(out);
-    std::fclose(err);
-    return run;
+    return sonnelo::test::runCli(ws, fs, args, cancel ? *cancel : noCancel);
 }
 
 // A song with audio on tracks 1 and 3.

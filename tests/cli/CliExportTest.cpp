@@ -1,5 +1,6 @@
 #include "ExportFixture.h"
 
+#include "CliRun.h"
 #include "cli/CliApp.h"
 
 #include <gtest/gtest.h>
@@ -14,24 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(std::FILE* f)
-{
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    return text;
-}
-
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
 // Track files 1 and 3 at 44100 Hz and a volume holding Song01.
 struct CliExport : ExportFixture {
     CliExport()
@@ -43,14 +26,7 @@ struct CliExport : ExportFixture {
     CliRun cli(const std::vector<std::string>& args, bool interrupted = false)
     {
         std::atomic<bool> stop{interrupted};
-        std::FILE* out = std::tmpfile();
-        std::FILE* err = std::tmpfile();
-        CliApp app(workspace, fs, out, err, stop, false);
-        const int code = app.run(args);
-        CliRun run{code, readAll(out), readAll(err)};
-        std::fclose(out);
-        std::fclose(err);
-        return run;
+        return runCli(workspace, fs, args, stop);
     }
     std::string songArg(const std::string& song) const { return volumeFolder + "/" + song; }
 };
