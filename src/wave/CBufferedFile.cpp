@@ -144,15 +144,21 @@ bool CBufferedFile::Flush()
     return !m_failFlg;
 }
 
-std::size_t CBufferedFile::Read(void* dst, std::size_t n)
+void CBufferedFile::BeginReading()
 {
-    if (!IsOpen() || n == 0)
-        return 0;
+    // Bytes still waiting to be written go out first; the buffer then serves reads.
     if (m_direction == Direction::Writing) {
         FlushBuffer();
         DropBuffer();
     }
     m_direction = Direction::Reading;
+}
+
+std::size_t CBufferedFile::Read(void* dst, std::size_t n)
+{
+    if (!IsOpen() || n == 0)
+        return 0;
+    BeginReading();
 
     auto* out = static_cast<std::uint8_t*>(dst);
     std::size_t got = 0;
@@ -190,11 +196,7 @@ std::size_t CBufferedFile::ReadDirect(void* dst, std::size_t n)
 {
     if (!IsOpen() || n == 0)
         return 0;
-    if (m_direction == Direction::Writing) {
-        FlushBuffer();
-        DropBuffer();
-    }
-    m_direction = Direction::Reading;
+    BeginReading();
     auto* out = static_cast<std::uint8_t*>(dst);
     std::size_t got = 0;
     if (m_bufferIdx < m_bufferLen) {

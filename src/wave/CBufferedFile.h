@@ -69,6 +69,7 @@ private:
 
     bool FlushBuffer();
     void DropBuffer();
+    void BeginReading();
     std::size_t ReadAt(std::uint64_t pos, std::uint8_t* dst, std::size_t n);
     bool WriteAt(std::uint64_t pos, const std::uint8_t* src, std::size_t n);
     void EnsureBuffer();
