@@ -12,8 +12,8 @@
 
 namespace sonnelo::bench {
 
-inline void reportRow(const std::string& operation, const std::string& size, double oursMs, double referenceMs,
-                      const std::string& reference)
+inline void reportRow(const std::string& operation, const std::string& size, double oursMs,
+                      double referenceMs, const std::string& reference)
 {
     if (referenceMs > 0)
         std::printf("BENCH\t%s\t%s\t%.1f\t%.1f\t%s\n", operation.c_str(), size.c_str(), oursMs, referenceMs,

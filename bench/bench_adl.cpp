@@ -30,10 +30,11 @@ std::string Song(int entries)
             "\t<TEMPO_MAP>\r\n\t\t(Offset)\t2\r\n\t</TEMPO_MAP>\r\n\t<EVENT_LIST>\r\n";
     char line[200];
     for (int i = 1; i <= entries; ++i) {
-        std::snprintf(line, sizeof line,
-                      "\t\t(Entry)\t%04d\t(Cut)\tF\t\"vek8%04d.wav\"\t1\t%d\t00.00.00.00|0000\t00.00.%02d.00|0000"
-                      "\t00.00.%02d.00|0000\t_\r\n",
-                      i, i, 1 + i % 16, i % 50, i % 50 + 5);
+        std::snprintf(
+            line, sizeof line,
+            "\t\t(Entry)\t%04d\t(Cut)\tF\t\"vek8%04d.wav\"\t1\t%d\t00.00.00.00|0000\t00.00.%02d.00|0000"
+            "\t00.00.%02d.00|0000\t_\r\n",
+            i, i, 1 + i % 16, i % 50, i % 50 + 5);
         text += line;
     }
     return text + "\t</EVENT_LIST>\r\n</ADL>\r\n";
@@ -43,7 +44,8 @@ class SongFile {
 public:
     SongFile()
         : m_path((std::filesystem::temp_directory_path() /
-                  ("sonnelo-bench-" + std::to_string(::getpid()) + ".adl")).string())
+                  ("sonnelo-bench-" + std::to_string(::getpid()) + ".adl"))
+                     .string())
         , m_text(Song(CAdl::kMaxEvents))
     {
         Reset();
@@ -111,8 +113,8 @@ void BM_Add100EventsTo5000Entries(benchmark::State& state)
         g_addMs.add(sonnelo::bench::msSince(start));
     }
     // Seconds per AddEvent, printed next to the time of the whole run.
-    state.counters["per_AddEvent"] =
-        benchmark::Counter(kAdds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_AddEvent"] = benchmark::Counter(kAdds, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Add100EventsTo5000Entries)->Unit(benchmark::kMillisecond);
 

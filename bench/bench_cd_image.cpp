@@ -1,7 +1,7 @@
 // A 74-minute CUE/BIN image from 20 WAV files, against a plain concatenation of the
 // same sample data in the same run. Files live in a temporary folder under /tmp that
 // is removed at the end.
-#include "platform/CueBinDiscRecording.h"
+#include "linux/CueBinDiscRecording.h"
 
 #include "BenchReport.h"
 

@@ -5,7 +5,7 @@
 // five runs. Files live in a fresh folder under /tmp and are removed at the end.
 #include "BenchReport.h"
 #include "cli/CliApp.h"
-#include "platform/LocalFileSystem.h"
+#include "linux/LocalFileSystem.h"
 #include "support/FakeWorkspace.h"
 #include "support/WavBuilder.h"
 
@@ -42,8 +42,14 @@ double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-std::string sourceFolder() { return g_dir + "/pc"; }
-std::string volumeFolder() { return g_dir + "/REC"; }
+std::string sourceFolder()
+{
+    return g_dir + "/pc";
+}
+std::string volumeFolder()
+{
+    return g_dir + "/REC";
+}
 std::string sourcePath(int track)
 {
     char name[16];

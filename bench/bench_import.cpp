@@ -4,7 +4,7 @@
 // their medians. Files live in a fresh folder under /tmp and are removed at the end.
 #include "BenchReport.h"
 #include "cli/CliApp.h"
-#include "platform/LocalFileSystem.h"
+#include "linux/LocalFileSystem.h"
 #include "support/AdlBuilder.h"
 #include "support/FakeWorkspace.h"
 #include "support/WavBuilder.h"
@@ -43,8 +43,14 @@ double median(std::vector<double> v)
 }
 std::uint64_t g_outputBytes = 0;
 
-std::string songFolder() { return g_dir + "/REC/Song01"; }
-std::string sourcePath(int track) { return songFolder() + "/take" + std::to_string(track) + ".wav"; }
+std::string songFolder()
+{
+    return g_dir + "/REC/Song01";
+}
+std::string sourcePath(int track)
+{
+    return songFolder() + "/take" + std::to_string(track) + ".wav";
+}
 
 // One 10-minute source per track; its 20 events lie end to end with a short gap or a
 // short overlap between neighbours, so the import both fills silence and cuts takes.
@@ -174,9 +180,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("import of %d tracks, %.0f MB (median of 5): %.0f ms; copy floor %.0f ms; ratio %.2fx (target at most 1.30x)\n",
-                kTracks, g_outputBytes / 1e6, median(g_import) * 1000, median(g_floor) * 1000,
-                median(g_import) / median(g_floor));
+    std::printf(
+        "import of %d tracks, %.0f MB (median of 5): %.0f ms; copy floor %.0f ms; ratio %.2fx (target at most 1.30x)\n",
+        kTracks, g_outputBytes / 1e6, median(g_import) * 1000, median(g_floor) * 1000,
+        median(g_import) / median(g_floor));
     sonnelo::bench::reportRow("import (CLI)", "16 tracks x 10 min, 48 kHz", median(g_import) * 1000,
                               median(g_floor) * 1000, "1 MiB read/write");
     fs::remove_all(g_dir);

@@ -1,10 +1,10 @@
 // Opening a folder of 2,000 subfolders in the folder tree (target: well under 0.3 s).
 // Half of the subfolders hold a subfolder of their own, so both the branch and the leaf
 // test are paid for; each also holds a few files that the branch test must skip.
-#include "platform/LocalFileSystem.h"
-#include "ui/CDirectoryReader.h"
-#include "ui/CDirectoryTree.h"
-#include "ui/CDirectoryTreeView.h"
+#include "linux/LocalFileSystem.h"
+#include "folders/CDirectoryReader.h"
+#include "gui/widgets/CDirectoryTree.h"
+#include "gui/widgets/CDirectoryTreeView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,15 +33,18 @@ public:
         std::string pattern = (fs::temp_directory_path() / "sonnelo-bench-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        if (!::mkdtemp(buf.data())) std::abort();
+        if (!::mkdtemp(buf.data()))
+            std::abort();
         m_root = buf.data();
         m_top = (m_root / "home").string();
         fs::create_directory(m_top);
         for (int i = 1; i <= kFolders; ++i) {
             const fs::path folder = fs::path(m_top) / ("Song " + std::to_string(i));
             fs::create_directory(folder);
-            for (const char* f : {"tr01.wav", "tr02.wav", "song.adl"}) std::ofstream(folder / f) << "x";
-            if (i % 2 == 0) fs::create_directory(folder / "Audio");
+            for (const char* f : {"tr01.wav", "tr02.wav", "song.adl"})
+                std::ofstream(folder / f) << "x";
+            if (i % 2 == 0)
+                fs::create_directory(folder / "Audio");
         }
     }
     ~BigFolder()
@@ -73,7 +76,8 @@ void BM_ReadChildren(benchmark::State& state)
     for (auto _ : state) {
         CDirectoryBranch branch(top, top);
         reader.addChildren(branch);
-        if (branch.countChildItem() != kFolders) state.SkipWithError("wrong child count");
+        if (branch.countChildItem() != kFolders)
+            state.SkipWithError("wrong child count");
         benchmark::DoNotOptimize(branch.countChildItem());
     }
 }
@@ -87,7 +91,8 @@ void BM_ModelFetchFolder(benchmark::State& state)
         auto tree = std::make_unique<CDirectoryTree>("", top, g_fs);
         const QModelIndex topIndex = tree->index(0, 0);
         tree->fetchMore(topIndex);
-        if (tree->rowCount(topIndex) != kFolders) state.SkipWithError("wrong row count");
+        if (tree->rowCount(topIndex) != kFolders)
+            state.SkipWithError("wrong row count");
         state.PauseTiming();
         tree.reset();
         QCoreApplication::processEvents();
@@ -124,7 +129,8 @@ void BM_ViewOpenFolder(benchmark::State& state)
         QCoreApplication::processEvents();
         view.grab();
         g_viewMs.add(sonnelo::bench::msSince(start));
-        if (tree->rowCount(tree->index(0, 0)) != kFolders) state.SkipWithError("wrong row count");
+        if (tree->rowCount(tree->index(0, 0)) != kFolders)
+            state.SkipWithError("wrong row count");
         state.PauseTiming();
         view.setModel(nullptr);
         tree.reset();
@@ -142,7 +148,8 @@ BENCHMARK(BM_ViewOpenFolder)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bigFolder();

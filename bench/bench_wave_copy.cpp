@@ -48,8 +48,9 @@ bool MakeSource()
     std::FILE* f = std::fopen(g_source.c_str(), "wb");
     if (f == nullptr)
         return false;
-    unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                1,   0,   2,   0,   0, 0, 0, 0, 0,   0,   0,   0,   4,   0,   16,  0,   'd', 'a', 't', 'a'};
+    unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V', 'E', 'f', 'm',
+                                't', ' ', 16,  0,   0, 0, 1,  0, 2,   0,   0,   0,   0,   0,
+                                0,   0,   0,   0,   4, 0, 16, 0, 'd', 'a', 't', 'a'};
     WriteLe32(header + 4, 36 + kDataBytes);
     WriteLe32(header + 24, 44100);
     WriteLe32(header + 28, 176400);
@@ -120,8 +121,8 @@ void BM_CopyData(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         CWave wave;
-        if (!wave.CreateFile(out, 2, 16, 44100) || !wave.CopyData(g_source, kDataBytes, 0, 0)
-            || !wave.CloseFile()) {
+        if (!wave.CreateFile(out, 2, 16, 44100) || !wave.CopyData(g_source, kDataBytes, 0, 0) ||
+            !wave.CloseFile()) {
             state.SkipWithError("CopyData failed");
             break;
         }
@@ -156,7 +157,11 @@ void BM_CopyFile(benchmark::State& state)
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_CopyData)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CopyFloor)->Name("BM_CopyFloorAgain")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CopyFloor)
+    ->Name("BM_CopyFloorAgain")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -182,12 +187,11 @@ int main(int argc, char** argv)
     std::printf("copy floor (1 MiB read/write): %.0f ms for %u bytes\n", floor->second * 1000, kDataBytes);
     for (const char* name : {"CopyData", "CopyFile"}) {
         const auto it = g_secondsPerCopy.find(name);
-        if (it != g_secondsPerCopy.end())
-        {
-            std::printf("%s / floor = %.2fx (%.0f ms; target at most 1.30x)\n", name, it->second / floor->second,
-                        it->second * 1000);
-            sonnelo::bench::reportRow(std::string("WAV ") + name, "500 MB", it->second * 1000, floor->second * 1000,
-                                      "1 MiB read/write");
+        if (it != g_secondsPerCopy.end()) {
+            std::printf("%s / floor = %.2fx (%.0f ms; target at most 1.30x)\n", name,
+                        it->second / floor->second, it->second * 1000);
+            sonnelo::bench::reportRow(std::string("WAV ") + name, "500 MB", it->second * 1000,
+                                      floor->second * 1000, "1 MiB read/write");
         }
     }
     return 0;

@@ -1,11 +1,11 @@
 #include "cli/CdCommands.h"
 
-#include "cdwriter/CdBurnPlan.h"
-#include "cdwriter/CdMessages.h"
-#include "cdwriter/CdTrackPlan.h"
+#include "cd/CdBurnPlan.h"
+#include "cd/CdMessages.h"
+#include "cd/CdTrackPlan.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliProgress.h"
-#include "platform/CueBinDiscRecording.h"
+#include "linux/CueBinDiscRecording.h"
 #include "platform/DiscRecording.h"
 #include "platform/FileSystem.h"
 #include "wave/CWave.h"
@@ -54,7 +54,8 @@ bool isOtherWavFormat(const std::string& path)
     std::uint16_t channels = 0;
     std::uint16_t bits = 0;
     std::uint32_t rate = 0;
-    return wave.GetFormat(channels, bits, rate) && channels != 0 && !(channels == 2 && bits == 16 && rate == 44100);
+    return wave.GetFormat(channels, bits, rate) && channels != 0 &&
+           !(channels == 2 && bits == 16 && rate == 44100);
 }
 
 std::string withoutFinalStop(std::string text)
@@ -66,16 +67,15 @@ std::string withoutFinalStop(std::string text)
 
 class CdCommands {
 public:
-    CdCommands(DiscRecording& disc, FileSystem& fs, std::FILE* out, std::FILE* err, const std::atomic<bool>& cancel,
-               bool errIsTerminal)
+    CdCommands(DiscRecording& disc, FileSystem& fs, std::FILE* out, std::FILE* err,
+               const std::atomic<bool>& cancel, bool errIsTerminal)
         : m_disc(disc)
         , m_fs(fs)
         , m_out(out)
         , m_err(err)
         , m_cancelFlg(cancel)
         , m_errIsTerminal(errIsTerminal)
-    {
-    }
+    { }
 
     int run(const std::string& command, const std::vector<std::string>& args)
     {
@@ -108,7 +108,8 @@ private:
     }
 
     // Options allowed: "drive", "pregap", "yes".
-    bool parse(const std::vector<std::string>& args, const std::string& allowed, CdOptions& options, int& status)
+    bool parse(const std::vector<std::string>& args, const std::string& allowed, CdOptions& options,
+               int& status)
     {
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
@@ -153,8 +154,8 @@ private:
 
     // The files as tracks, by the rules of Add: each file usable, the running total
     // within the free blocks, at most 99 tracks. Every track then gets preGapSeconds.
-    bool assemble(const std::vector<std::string>& files, std::uint16_t preGapSeconds, std::uint32_t freeBlocks,
-                  std::vector<CdTrackEntry>& list, CliAlerts& alerts)
+    bool assemble(const std::vector<std::string>& files, std::uint16_t preGapSeconds,
+                  std::uint32_t freeBlocks, std::vector<CdTrackEntry>& list, CliAlerts& alerts)
     {
         CdTrackAdder adder(freeBlocks, {});
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -198,7 +199,8 @@ private:
                 progress.setProgressValue(p.percent);
             if (m_cancelFlg.load() && !p.canCancel && !toldNoCancel) {
                 progress.clearLine();
-                std::fprintf(m_err, "sonnelo-cli: this step cannot be stopped; waiting for the drive to finish\n");
+                std::fprintf(m_err,
+                             "sonnelo-cli: this step cannot be stopped; waiting for the drive to finish\n");
                 toldNoCancel = true;
             }
         }
@@ -213,10 +215,14 @@ private:
         case DiscResult::Status::Succeeded:
             std::fprintf(m_out, "%s\n", alert.title.c_str());
             return kExitOk;
-        case DiscResult::Status::Cancelled: fail(alert.title); return kExitInterrupted;
-        case DiscResult::Status::Failed: break;
+        case DiscResult::Status::Cancelled:
+            fail(alert.title);
+            return kExitInterrupted;
+        case DiscResult::Status::Failed:
+            break;
         }
-        return fail(alert.message.empty() ? alert.title : withoutFinalStop(alert.title) + ": " + alert.message);
+        return fail(alert.message.empty() ? alert.title
+                                          : withoutFinalStop(alert.title) + ": " + alert.message);
     }
 
     int cmdDrives(const std::vector<std::string>& args)
@@ -228,8 +234,9 @@ private:
             const MediaInfo media = m_disc.mediaInfo(static_cast<int>(i));
             if (!media.problem.empty())
                 std::fprintf(m_err, "sonnelo-cli: %s\n", media.problem.c_str());
-            std::fprintf(m_out, "%zu\t%s\t%s\t%s\t%u\n", i, drives[i].name().c_str(), cdtext::mediumType(media).c_str(),
-                         cdtext::mediumState(media).c_str(), media.freeBlocks);
+            std::fprintf(m_out, "%zu\t%s\t%s\t%s\t%u\n", i, drives[i].name().c_str(),
+                         cdtext::mediumType(media).c_str(), cdtext::mediumState(media).c_str(),
+                         media.freeBlocks);
         }
         const std::string problem = m_disc.drivesProblem();
         if (!problem.empty())
@@ -246,7 +253,8 @@ private:
         if (options.positional.size() < 2)
             return usage("cd-image takes OUT.cue and at least one WAV file");
         const std::string cue = options.positional[0];
-        if (cue.size() < 5 || (cue.compare(cue.size() - 4, 4, ".cue") != 0 && cue.compare(cue.size() - 4, 4, ".CUE") != 0))
+        if (cue.size() < 5 ||
+            (cue.compare(cue.size() - 4, 4, ".cue") != 0 && cue.compare(cue.size() - 4, 4, ".CUE") != 0))
             return usage("the image's name must end in .cue: " + cue);
         const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
 
@@ -270,12 +278,13 @@ private:
         }
         const std::string bin = CueBinDiscRecording::binPathFor(cue);
         for (const std::string& path : {cue, bin}) {
-            if (m_fs.exists(path)
-                && !alerts.confirm("The disc image file " + path + " already exists.", "Replace it?"))
+            if (m_fs.exists(path) &&
+                !alerts.confirm("The disc image file " + path + " already exists.", "Replace it?"))
                 return fail("nothing written (use --yes to replace the image)");
         }
         const BurnRequest request = plan.request(cue);
-        const double bytesPerPercent = static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
+        const double bytesPerPercent =
+            static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
         const DiscResult result =
             runWithProgress([&] { return m_disc.burn(image, request, m_cancelFlg); }, bytesPerPercent);
         return report(cdtext::burnResult(result, true), result);
@@ -293,8 +302,8 @@ private:
         if (!pickDrive(options.drive, drive, status))
             return status;
         if (drive.isImage)
-            return usage("drive " + std::to_string(options.drive)
-                         + " is the disc image: write it with cd-image OUT.cue WAV...");
+            return usage("drive " + std::to_string(options.drive) +
+                         " is the disc image: write it with cd-image OUT.cue WAV...");
 
         CliAlerts alerts(options.yes, m_err);
         const MediaInfo media = m_disc.mediaInfo(options.drive);
@@ -309,14 +318,15 @@ private:
             return kExitFailed;
         }
         const std::size_t n = plan.tracks().size();
-        if (!alerts.confirm("Burn " + std::to_string(n) + (n == 1 ? " track" : " tracks") + " to the disc in "
-                                + drive.name() + "?",
+        if (!alerts.confirm("Burn " + std::to_string(n) + (n == 1 ? " track" : " tracks") +
+                                " to the disc in " + drive.name() + "?",
                             "The disc is closed afterwards: a CD-R is written only once."))
             return fail("nothing written (use --yes to burn)");
         const BurnRequest request = plan.request();
-        const double bytesPerPercent = static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
-        const DiscResult result =
-            runWithProgress([&] { return m_disc.burn(options.drive, request, m_cancelFlg); }, bytesPerPercent);
+        const double bytesPerPercent =
+            static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
+        const DiscResult result = runWithProgress(
+            [&] { return m_disc.burn(options.drive, request, m_cancelFlg); }, bytesPerPercent);
         return report(cdtext::burnResult(result, false), result);
     }
 
@@ -336,13 +346,14 @@ private:
             return fail(media.problem);
         if (!cdtext::eraseAllowed(media)) {
             const std::string state = cdtext::mediumState(media);
-            return fail("the disc in " + drive.name() + " cannot be erased (" + cdtext::mediumType(media)
-                        + (state.empty() ? "" : ", " + state) + ")");
+            return fail("the disc in " + drive.name() + " cannot be erased (" + cdtext::mediumType(media) +
+                        (state.empty() ? "" : ", " + state) + ")");
         }
         CliAlerts alerts(options.yes, m_err);
         if (alerts.show(cdtext::eraseQuestion(drive.name())) != 1)
             return fail("nothing erased (use --yes to erase)");
-        const DiscResult result = runWithProgress([&] { return m_disc.erase(options.drive, m_cancelFlg); }, 0.0);
+        const DiscResult result =
+            runWithProgress([&] { return m_disc.erase(options.drive, m_cancelFlg); }, 0.0);
         return report(cdtext::eraseResult(result), result);
     }
 
@@ -374,7 +385,8 @@ private:
 }  // namespace
 
 int runCdCommand(const std::string& command, const std::vector<std::string>& args, DiscRecording& disc,
-                 FileSystem& fs, std::FILE* out, std::FILE* err, const std::atomic<bool>& cancel, bool errIsTerminal)
+                 FileSystem& fs, std::FILE* out, std::FILE* err, const std::atomic<bool>& cancel,
+                 bool errIsTerminal)
 {
     return CdCommands(disc, fs, out, err, cancel, errIsTerminal).run(command, args);
 }

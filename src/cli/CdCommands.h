@@ -8,7 +8,7 @@
 namespace sonnelo {
 class DiscRecording;
 class FileSystem;
-}
+}  // namespace sonnelo
 
 namespace sonnelo::cli {
 

@@ -7,8 +7,7 @@ namespace sonnelo::cli {
 CliAlerts::CliAlerts(bool answerYes, std::FILE* out)
     : m_answerYes(answerYes)
     , m_out(out)
-{
-}
+{ }
 
 std::string CliAlerts::oneLine(const std::string& text)
 {

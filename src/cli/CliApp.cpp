@@ -1,6 +1,6 @@
 #include "cli/CliApp.h"
 
-#include "app/RecorderLayout.h"
+#include "recorder/RecorderLayout.h"
 #include "cli/CdCommands.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliProgress.h"
@@ -90,8 +90,7 @@ CliApp::CliApp(Workspace& workspace, FileSystem& fs, std::FILE* out, std::FILE* 
     , m_err(err)
     , m_cancelFlg(cancel)
     , m_errIsTerminal(errIsTerminal)
-{
-}
+{ }
 
 const char* CliApp::usageText()
 {
@@ -197,7 +196,8 @@ int CliApp::run(const std::vector<std::string>& args)
         return kExitOk;
     }
     if (m_disc) {
-        const int code = runCdCommand(command, rest, *m_disc, m_fs, m_out, m_err, m_cancelFlg, m_errIsTerminal);
+        const int code =
+            runCdCommand(command, rest, *m_disc, m_fs, m_out, m_err, m_cancelFlg, m_errIsTerminal);
         if (code != -1)
             return code;
     }
@@ -274,8 +274,8 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     } else {
         const SongInfo info = readSongInfo(m_fs, request.volumeFolder, request.songName);
         if (!info.adlRead)
-            return fail("Can not open ADL file ! file : "
-                        + layout::songAdlPath(request.volumeFolder, request.songName));
+            return fail("Can not open ADL file ! file : " +
+                        layout::songAdlPath(request.volumeFolder, request.songName));
         request.tracks = info.available;
         if (!info.anyAvailable())
             return fail("the song has no track that holds audio");
@@ -340,16 +340,16 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
             return kExitFailed;
         }
         if (check.lengthCut != request.songName)
-            return fail("a song name has at most " + std::to_string(layout::kMaxSongNameLength)
-                        + " characters: " + request.songName);
+            return fail("a song name has at most " + std::to_string(layout::kMaxSongNameLength) +
+                        " characters: " + request.songName);
     }
 
     const TrackFileNames files = findTrackFiles(m_fs, request.sourceFolder);
     if (tracksGiven) {
         for (int t : trackList) {
             if (files[static_cast<std::size_t>(t - 1)].empty())
-                return fail("no track file for track " + std::to_string(t) + ": "
-                            + layout::trackFilePath(request.sourceFolder, t));
+                return fail("no track file for track " + std::to_string(t) + ": " +
+                            layout::trackFilePath(request.sourceFolder, t));
             request.tracks[static_cast<std::size_t>(t - 1)] = true;
         }
     } else {

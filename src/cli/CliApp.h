@@ -9,7 +9,7 @@ namespace sonnelo {
 class DiscRecording;
 class FileSystem;
 class Workspace;
-}
+}  // namespace sonnelo
 
 namespace sonnelo::cli {
 
@@ -22,8 +22,8 @@ public:
     static constexpr int kExitUsage = 2;
     static constexpr int kExitInterrupted = 130;
 
-    CliApp(Workspace& workspace, FileSystem& fs, std::FILE* out, std::FILE* err, const std::atomic<bool>& cancel,
-           bool errIsTerminal);
+    CliApp(Workspace& workspace, FileSystem& fs, std::FILE* out, std::FILE* err,
+           const std::atomic<bool>& cancel, bool errIsTerminal);
 
     // The CD drives for the CD commands; without them those commands are unknown.
     void setDiscRecording(DiscRecording* disc) { m_disc = disc; }

@@ -7,8 +7,7 @@ CliProgress::CliProgress(std::FILE* out, bool enabled, double bytesPerUnit)
     , m_enabled(enabled)
     , m_bytesPerUnit(bytesPerUnit)
     , m_start(std::chrono::steady_clock::now())
-{
-}
+{ }
 
 void CliProgress::setProgressText(const std::string& text, const std::string* optional)
 {
@@ -37,8 +36,7 @@ void CliProgress::draw()
         return;
     const double span = m_max - m_min;
     const int percent = span > 0 ? static_cast<int>((m_value - m_min) * 100.0 / span) : 0;
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     const double bytes = (m_doneBefore + m_value - m_min) * m_bytesPerUnit;
     const double mbPerSecond = seconds > 0.05 ? bytes / seconds / 1e6 : 0.0;
     std::fprintf(m_out, "\r%-10s %3d%% %8.1f MB/s", m_strLabel.c_str(), percent, mbPerSecond);

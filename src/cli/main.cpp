@@ -1,8 +1,8 @@
 #include "cli/CliApp.h"
-#include "platform/CompositeDiscRecording.h"
+#include "linux/CompositeDiscRecording.h"
 #include "platform/DiscRecording.h"
-#include "platform/LinuxWorkspace.h"
-#include "platform/LocalFileSystem.h"
+#include "linux/LinuxWorkspace.h"
+#include "linux/LocalFileSystem.h"
 
 #include <atomic>
 #include <csignal>
@@ -23,7 +23,7 @@ extern "C" void onInterrupt(int)
 
 int main(int argc, char* argv[])
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

@@ -1,4 +1,4 @@
-#include "ImportFixture.h"
+#include "support/ImportFixture.h"
 
 #include "CliRun.h"
 #include "cli/CliAlerts.h"
@@ -43,9 +43,13 @@ TEST(CliApp, ParsesTrackLists)
     struct Case {
         const char* text;
         std::vector<int> tracks;  // empty: refused
-    } cases[] = {{"1", {1}}, {"1,3,5-8", {1, 3, 5, 6, 7, 8}}, {"16", {16}}, {"2-2", {2}},
-                 {"0", {}}, {"17", {}}, {"1,", {}}, {"", {}}, {"3-1", {}}, {"a", {}},
-                 {"1-", {}}, {"-3", {}}, {"1,,2", {}}, {"001", {}}};
+    } cases[] = {{"1", {1}},   {"1,3,5-8", {1, 3, 5, 6, 7, 8}},
+                 {"16", {16}}, {"2-2", {2}},
+                 {"0", {}},    {"17", {}},
+                 {"1,", {}},   {"", {}},
+                 {"3-1", {}},  {"a", {}},
+                 {"1-", {}},   {"-3", {}},
+                 {"1,,2", {}}, {"001", {}}};
     for (const auto& c : cases) {
         std::vector<int> tracks;
         const bool ok = CliApp::parseTrackList(c.text, tracks);
@@ -71,7 +75,8 @@ TEST(CliApp, SplitsSongFolder)
 TEST(CliAlerts, OneLineAndDefaultAnswers)
 {
     EXPECT_EQ(CliAlerts::oneLine("File too large !\r\n\r\nVEK-8:1"), "File too large !  VEK-8:1");
-    EXPECT_EQ(CliAlerts::oneLine("Overwrite wave file.\nAre you oke?\n"), "Overwrite wave file. Are you oke?");
+    EXPECT_EQ(CliAlerts::oneLine("Overwrite wave file.\nAre you oke?\n"),
+              "Overwrite wave file. Are you oke?");
 
     std::FILE* err = std::tmpfile();
     CliAlerts no(false, err);
@@ -110,10 +115,12 @@ TEST(CliApp, ImportsOfferedTracksByDefault)
     EXPECT_EQ(s.trackRuns(1), "X1[0,100)");
     EXPECT_EQ(s.trackRuns(3), "S10 X1[5,55)");
 
-    CliRun ab = runCli(s.workspace, s.fs, {"import", "--ab", "--tracks", "1", "--yes", s.songFolder(), s.destFolder});
+    CliRun ab =
+        runCli(s.workspace, s.fs, {"import", "--ab", "--tracks", "1", "--yes", s.songFolder(), s.destFolder});
     EXPECT_EQ(ab.code, 0) << ab.err;
     EXPECT_EQ(s.trackRuns(1), "X1[20,40)");
-    EXPECT_NE(ab.err.find("Overwrite wave file. Are you oke?: file : " + s.trackPath(1) + " [OK]"), std::string::npos);
+    EXPECT_NE(ab.err.find("Overwrite wave file. Are you oke?: file : " + s.trackPath(1) + " [OK]"),
+              std::string::npos);
 }
 
 TEST(CliApp, ExistingFileIsKeptWithoutYes)
@@ -153,11 +160,13 @@ TEST(CliApp, FailuresAndUsageErrors)
 
     // A song folder without an ADL file, and a damaged one.
     std::filesystem::create_directories(s.volumeFolder + "/Empty");
-    CliRun noAdl = runCli(s.workspace, s.fs, {"import", "--tracks", "1", s.volumeFolder + "/Empty", s.destFolder});
+    CliRun noAdl =
+        runCli(s.workspace, s.fs, {"import", "--tracks", "1", s.volumeFolder + "/Empty", s.destFolder});
     EXPECT_EQ(noAdl.code, 1);
     EXPECT_NE(noAdl.err.find("no ADL file"), std::string::npos);
     writeFileBytes(s.volumeFolder + "/Empty/Empty.adl", Bytes{'x'});
-    CliRun bad = runCli(s.workspace, s.fs, {"import", "--tracks", "1", s.volumeFolder + "/Empty", s.destFolder});
+    CliRun bad =
+        runCli(s.workspace, s.fs, {"import", "--tracks", "1", s.volumeFolder + "/Empty", s.destFolder});
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("Can not open ADL file !"), std::string::npos);
 }

@@ -1,4 +1,4 @@
-#include "ExportFixture.h"
+#include "support/ExportFixture.h"
 
 #include "CliRun.h"
 #include "cli/CliApp.h"
@@ -47,13 +47,14 @@ TEST(CliExport, NewSongWithYes)
 TEST(CliExport, ChosenTracksIntoAnExistingSong)
 {
     CliExport s;
-    const CliRun run = s.cli({"export", "--tracks", "3", "--yes", s.sourceFolder + "/", s.songArg("Song01") + "/"});
+    const CliRun run =
+        s.cli({"export", "--tracks", "3", "--yes", s.sourceFolder + "/", s.songArg("Song01") + "/"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "3\tvek80001.wav\n");
     EXPECT_NE(run.err.find("Overwrite this song?: song name : Song01 [OK]"), std::string::npos);
     AdlBuilder tc;
-    EXPECT_EQ(s.entryLines(),
-              (std::vector<std::string>{AdlBuilder::entryLine(1, 3, "vek80001.wav", tc.tcf(0), tc.tcf(0), tc.tcf(3000))}));
+    EXPECT_EQ(s.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(1, 3, "vek80001.wav", tc.tcf(0),
+                                                                              tc.tcf(0), tc.tcf(3000))}));
 }
 
 TEST(CliExport, WithoutYesBothQuestionsAreCancelled)
@@ -61,7 +62,8 @@ TEST(CliExport, WithoutYesBothQuestionsAreCancelled)
     CliExport s;
     const CliRun create = s.cli({"export", s.sourceFolder, s.songArg("Song02")});
     EXPECT_EQ(create.code, 1);
-    EXPECT_NE(create.err.find("Create new song. Are you ok?: song name : Song02 [Cancel]"), std::string::npos);
+    EXPECT_NE(create.err.find("Create new song. Are you ok?: song name : Song02 [Cancel]"),
+              std::string::npos);
     EXPECT_NE(create.err.find("use --yes"), std::string::npos);
     EXPECT_FALSE(fs::exists(s.songFolder("Song02")));
 
@@ -107,8 +109,9 @@ TEST(CliExport, StoppedByACheck)
     s.workspace.setFreeBytes(s.volumeFolder, 10);
     const CliRun full = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")});
     EXPECT_EQ(full.code, 1);
-    EXPECT_NE(full.err.find("sonnelo-cli: File too large !  VEK-8:10 (available capacity inside VEK-8) WAVE:"),
-              std::string::npos)
+    EXPECT_NE(
+        full.err.find("sonnelo-cli: File too large !  VEK-8:10 (available capacity inside VEK-8) WAVE:"),
+        std::string::npos)
         << full.err;
 }
 
@@ -135,7 +138,8 @@ TEST(CliExport, UsageErrorsAndMissingFiles)
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
     }
     EXPECT_TRUE(s.entryLines().empty());
-    EXPECT_NE(std::string(CliApp::usageText()).find("sonnelo-cli export [--tracks LIST] [--yes] SOURCE_FOLDER SONG_FOLDER"),
+    EXPECT_NE(std::string(CliApp::usageText())
+                  .find("sonnelo-cli export [--tracks LIST] [--yes] SOURCE_FOLDER SONG_FOLDER"),
               std::string::npos);
 }
 

@@ -12,13 +12,20 @@ namespace {
 const char* TagName(AdlBuilder::Section section)
 {
     switch (section) {
-    case AdlBuilder::Section::Version: return "VERSION";
-    case AdlBuilder::Section::Project: return "PROJECT";
-    case AdlBuilder::Section::Sequence: return "SEQUENCE";
-    case AdlBuilder::Section::TrackList: return "TRACKLIST";
-    case AdlBuilder::Section::MemList: return "MEMLIST";
-    case AdlBuilder::Section::TempoMap: return "TEMPO_MAP";
-    case AdlBuilder::Section::EventList: return "EVENT_LIST";
+    case AdlBuilder::Section::Version:
+        return "VERSION";
+    case AdlBuilder::Section::Project:
+        return "PROJECT";
+    case AdlBuilder::Section::Sequence:
+        return "SEQUENCE";
+    case AdlBuilder::Section::TrackList:
+        return "TRACKLIST";
+    case AdlBuilder::Section::MemList:
+        return "MEMLIST";
+    case AdlBuilder::Section::TempoMap:
+        return "TEMPO_MAP";
+    case AdlBuilder::Section::EventList:
+        return "EVENT_LIST";
     }
     return "";
 }
@@ -42,7 +49,7 @@ AdlBuilder::AdlBuilder()
     , m_rateIndex(2)
     , m_extra(7)
     , m_replaced(7)
-    , m_order{Section::Version, Section::Project, Section::Sequence, Section::TrackList,
+    , m_order{Section::Version, Section::Project,  Section::Sequence, Section::TrackList,
               Section::MemList, Section::TempoMap, Section::EventList}
     , m_lineEnd("\r\n")
     , m_adlTags(true)
@@ -55,10 +62,22 @@ AdlBuilder::AdlBuilder()
 AdlBuilder& AdlBuilder::rate(std::uint32_t hz)
 {
     switch (hz) {
-    case 48000: m_sampleRate = "S48000"; m_rateIndex = 3; break;
-    case 44100: m_sampleRate = "S44100"; m_rateIndex = 2; break;
-    case 22050: m_sampleRate = "S22050"; m_rateIndex = 1; break;
-    default: m_sampleRate = "S" + std::to_string(hz); m_rateIndex = 2; break;
+    case 48000:
+        m_sampleRate = "S48000";
+        m_rateIndex = 3;
+        break;
+    case 44100:
+        m_sampleRate = "S44100";
+        m_rateIndex = 2;
+        break;
+    case 22050:
+        m_sampleRate = "S22050";
+        m_rateIndex = 1;
+        break;
+    default:
+        m_sampleRate = "S" + std::to_string(hz);
+        m_rateIndex = 2;
+        break;
     }
     m_destStart = tcf(0);
     return *this;
@@ -126,11 +145,12 @@ AdlBuilder& AdlBuilder::locate(std::uint32_t a, std::uint32_t b)
     return memory(2, "OUT", tcf(b));
 }
 
-std::string AdlBuilder::entryLine(int entryNo, int destCh, const std::string& fileName, const std::string& srcSt,
-                                  const std::string& destSt, const std::string& destEnd)
+std::string AdlBuilder::entryLine(int entryNo, int destCh, const std::string& fileName,
+                                  const std::string& srcSt, const std::string& destSt,
+                                  const std::string& destEnd)
 {
-    return "\t\t(Entry)\t" + Padded(entryNo, 4) + "\t(Cut)\tF\t\"" + fileName + "\"\t1\t" + std::to_string(destCh) +
-           "\t" + srcSt + "\t" + destSt + "\t" + destEnd + "\t_";
+    return "\t\t(Entry)\t" + Padded(entryNo, 4) + "\t(Cut)\tF\t\"" + fileName + "\"\t1\t" +
+           std::to_string(destCh) + "\t" + srcSt + "\t" + destSt + "\t" + destEnd + "\t_";
 }
 
 AdlBuilder& AdlBuilder::cut(int entryNo, int destCh, const std::string& fileName, std::uint32_t srcSt,
@@ -142,8 +162,8 @@ AdlBuilder& AdlBuilder::cut(int entryNo, int destCh, const std::string& fileName
 
 AdlBuilder& AdlBuilder::silence(int entryNo, int destCh, std::uint32_t destSt, std::uint32_t destEnd)
 {
-    m_entries.push_back("\t\t(Entry)\t" + Padded(entryNo, 4) + "\t(Silence)\t" + std::to_string(destCh) + "\t" +
-                        tcf(destSt) + "\t" + tcf(destEnd) + "\t_");
+    m_entries.push_back("\t\t(Entry)\t" + Padded(entryNo, 4) + "\t(Silence)\t" + std::to_string(destCh) +
+                        "\t" + tcf(destSt) + "\t" + tcf(destEnd) + "\t_");
     return *this;
 }
 
@@ -209,7 +229,8 @@ std::vector<std::string> AdlBuilder::sectionLines(Section section) const
         break;
     case Section::Project:
         lines = {"\t\t(PROJ_TITLE)\t\"" + m_title + "\"", "\t\t(PROJ_ORIGINATOR)\t\"TALMER CO.\"",
-                 "\t\t(PROJ_CREATE_DATE)\t2024-01-01", "\t\t(PROJ_NOTE)\t\" \"", "\t\t(PROJ_CLIENT_DATA)\t\" \""};
+                 "\t\t(PROJ_CREATE_DATE)\t2024-01-01", "\t\t(PROJ_NOTE)\t\" \"",
+                 "\t\t(PROJ_CLIENT_DATA)\t\" \""};
         break;
     case Section::Sequence:
         if (!m_sampleRate.empty())
@@ -228,7 +249,8 @@ std::vector<std::string> AdlBuilder::sectionLines(Section section) const
         lines = m_memories;
         break;
     case Section::TempoMap:
-        lines = {"\t\t(Offset)\t2", "\t\t(Signature)\t0001Bar\t4/4Beat", "\t\t(Tempo)\t0001Bar\t1Beat\t120.0BPS"};
+        lines = {"\t\t(Offset)\t2", "\t\t(Signature)\t0001Bar\t4/4Beat",
+                 "\t\t(Tempo)\t0001Bar\t1Beat\t120.0BPS"};
         break;
     case Section::EventList:
         lines = m_entries;

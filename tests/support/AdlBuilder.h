@@ -65,8 +65,9 @@ public:
     std::string write(const std::string& path) const;
 
     // An entry line as the writer makes it ("\t\t(Entry)\t0001\t(Cut)\tF\t\"...\"\t1\t...").
-    static std::string entryLine(int entryNo, int destCh, const std::string& fileName, const std::string& srcSt,
-                                 const std::string& destSt, const std::string& destEnd);
+    static std::string entryLine(int entryNo, int destCh, const std::string& fileName,
+                                 const std::string& srcSt, const std::string& destSt,
+                                 const std::string& destEnd);
 
 private:
     std::vector<std::string> sectionLines(Section section) const;

@@ -5,7 +5,8 @@ namespace sonnelo::test {
 int FakeDiscRecording::addDrive(const std::string& vendor, const std::string& product, const MediaInfo& media)
 {
     const int index = static_cast<int>(m_arrayDrive.size());
-    m_arrayDrive.push_back(Drive{DiscDrive{vendor, product, "/dev/sr" + std::to_string(index), false}, media});
+    m_arrayDrive.push_back(
+        Drive{DiscDrive{vendor, product, "/dev/sr" + std::to_string(index), false}, media});
     return index;
 }
 

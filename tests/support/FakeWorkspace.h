@@ -28,7 +28,7 @@ private:
     std::vector<Volume> m_media;
     std::map<std::string, std::uint64_t> m_free;
     std::string m_applicationFolder = "/usr/bin";
-    LocalDate m_date {2024, 1, 1};
+    LocalDate m_date{2024, 1, 1};
     mutable int m_mediaQueries = 0;
 };
 

@@ -32,13 +32,41 @@ public:
         ++m_valueCalls;
     }
 
-    std::string text() const { std::lock_guard<std::mutex> lock(m_mutex); return m_text; }
-    std::string optional() const { std::lock_guard<std::mutex> lock(m_mutex); return m_optional; }
-    std::vector<std::string> texts() const { std::lock_guard<std::mutex> lock(m_mutex); return m_texts; }
-    double minimum() const { std::lock_guard<std::mutex> lock(m_mutex); return m_min; }
-    double maximum() const { std::lock_guard<std::mutex> lock(m_mutex); return m_max; }
-    double value() const { std::lock_guard<std::mutex> lock(m_mutex); return m_value; }
-    int valueCalls() const { std::lock_guard<std::mutex> lock(m_mutex); return m_valueCalls; }
+    std::string text() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+    std::string optional() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_optional;
+    }
+    std::vector<std::string> texts() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+    double minimum() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_min;
+    }
+    double maximum() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_max;
+    }
+    double value() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_value;
+    }
+    int valueCalls() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_valueCalls;
+    }
 
 private:
     mutable std::mutex m_mutex;

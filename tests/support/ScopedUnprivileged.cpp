@@ -11,7 +11,8 @@ constexpr gid_t kNogroup = 65534;
 
 ScopedUnprivileged::ScopedUnprivileged()
 {
-    if (::geteuid() != 0) return;
+    if (::geteuid() != 0)
+        return;
     m_savedUid = ::geteuid();
     m_savedGid = ::getegid();
     // Group first: once the user id is dropped the group can no longer be changed.
@@ -25,7 +26,8 @@ ScopedUnprivileged::ScopedUnprivileged()
 
 ScopedUnprivileged::~ScopedUnprivileged()
 {
-    if (!m_switched) return;
+    if (!m_switched)
+        return;
     // The real and saved user ids are still root's, so both calls succeed.
     (void)::seteuid(m_savedUid);
     (void)::setegid(m_savedGid);

@@ -1,0 +1,388 @@
+// The seven section readers. A section runs from the first line containing its opening
+// tag to the next line containing its closing tag; inside it, lines split into fields
+// at runs of tabs and the first field is the keyword. Unknown keywords are passed
+// over; a line without any field (empty, or only tabs) makes the file unreadable.
+
+#include "adl/CAdl.h"
+
+#include "adl/AdlText.h"
+#include "adl/CAdlTokenizer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+using adltext::CopyField;
+using adltext::ParseDecimalTo;
+using adltext::ParseTcfField;
+
+namespace {
+
+constexpr const char* kTab = "\t";
+constexpr const char* kSpaceOrTab = " \t";
+
+bool Contains(const char* line, const char* tag)
+{
+    return std::strstr(line, tag) != nullptr;
+}
+
+std::uint16_t EventTypeCode(std::string_view text)
+{
+    if (text == "(Cut)")
+        return CAdl::kEventCut;
+    if (text == "(Silence)")
+        return CAdl::kEventSilence;
+    if (text == "(Aux)")
+        return CAdl::kEventAux;
+    if (text == "(Vid)")
+        return CAdl::kEventVid;
+    if (text == "(Alt)")
+        return CAdl::kEventAlt;
+    return 0;
+}
+
+std::uint16_t SourceTypeCode(std::string_view text)
+{
+    if (text == "F")
+        return CAdl::kSourceFile;
+    if (text == "T")
+        return CAdl::kSourceTape;
+    return 0;
+}
+
+std::uint16_t StatusCode(std::string_view text)
+{
+    switch (text.empty() ? '\0' : text[0]) {
+    case 'R':
+        return 1;
+    case 'E':
+        return 2;
+    case 'D':
+        return 3;
+    case 'X':
+        return 4;
+    case 'M':
+        return 5;
+    case '_':
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+std::uint16_t SampleRateCode(std::string_view text)
+{
+    for (std::uint16_t code = CAdl::kRate48000; code <= CAdl::kRate88200; ++code) {
+        if (text == CAdl::SampleRateName(code))
+            return code;
+    }
+    return 0;
+}
+
+std::uint16_t FrameRateCode(std::string_view text)
+{
+    if (text == "24")
+        return 1;
+    if (text == "25")
+        return 2;
+    if (text == "30")
+        return 5;
+    return 0;  // "29" is written but not read back
+}
+
+// A name written between double quotes gives the bare name: the field without its
+// first character, cut at its last double quote. A field without any double quote is
+// taken whole.
+std::string_view SourceFileName(std::string_view field)
+{
+    if (field.find('"') == std::string_view::npos)
+        return field;
+    field.remove_prefix(1);
+    const std::size_t lastQuote = field.rfind('"');
+    if (lastQuote != std::string_view::npos)
+        field = field.substr(0, lastQuote);
+    return field;
+}
+
+}  // namespace
+
+bool CAdl::FindLine(const char* tag)
+{
+    if (!m_file.Seek(0))
+        return false;
+    char line[kLineSize];
+    while (ReadLineStrings(line, kLineSize, false)) {
+        if (Contains(line, tag))
+            return true;
+    }
+    return false;
+}
+
+bool CAdl::AdlGetVersion()
+{
+    m_version = _VERSION();
+    if (!FindLine("<VERSION>"))
+        return false;
+    char line[kLineSize];
+    while (ReadLineStrings(line, kLineSize, false)) {
+        if (Contains(line, "</VERSION>"))
+            return true;
+    }
+    return false;
+}
+
+bool CAdl::AdlGetProject()
+{
+    m_project = _PROJECT();
+    if (!FindLine("<PROJECT>"))
+        return false;
+    char line[kLineSize];
+    while (ReadLineStrings(line, kLineSize, false)) {
+        if (Contains(line, "</PROJECT>"))
+            return true;
+        CAdlTokenizer fields(line);
+        const std::string_view keyword = fields.NextField();
+        if (keyword.empty())
+            return false;
+        const std::string_view value = fields.NextField();
+        if (value.empty())
+            continue;
+        if (keyword == "(PROJ_TITLE)")
+            CopyField(m_project.title, value);
+        else if (keyword == "(PROJ_ORIGINATOR)")
+            CopyField(m_project.originator, value);
+        else if (keyword == "(PROJ_CREATE_DATE)")
+            CopyField(m_project.createDate, value);
+        else if (keyword == "(PROJ_NOTES)")
+            CopyField(m_project.notes, value);
+        else if (keyword == "(PROJ_CLIENT_DATA)")
+            CopyField(m_project.clientData, value);
+    }
+    return false;
+}
+
+bool CAdl::AdlGetSequence()
+{
+    m_sequence = _SEQUENCE();
+    adltext::ClearTimeCode(m_sequence.destStart);
+    if (!FindLine("<SEQUENCE>"))
+        return false;
+    char line[kLineSize];
+    while (ReadLineStrings(line, kLineSize, false)) {
+        if (Contains(line, "</SEQUENCE>"))
+            return true;
+        CAdlTokenizer fields(line);
+        const std::string_view keyword = fields.NextField();
+        if (keyword.empty())
+            return false;
+        const std::string_view value = fields.NextField();
+        if (value.empty())
+            continue;
+        if (keyword == "(SEQ_TITLE)")
+            CopyField(m_sequence.title, value);
+        else if (keyword == "(SEQ_DESCRIPT)")
+            CopyField(m_sequence.descript, value);
+        else if (keyword == "(SEQ_SAMPLE_RATE)")
+            m_sequence.sampleRate = SampleRateCode(value);
+        else if (keyword == "(SEQ_SAMP_RATE_FACTOR)")
+            m_sequence.sampRateFactor = ParseDecimalTo<std::uint16_t>(value);
+        else if (keyword == "(SEQ_FRAME_RATE)")
+            m_sequence.frameRate = FrameRateCode(value);
+        else if (keyword == "(SEQ_ADL_LEVEL)")
+            m_sequence.adlLevel = ParseDecimalTo<std::uint16_t>(value);
+        else if (keyword == "(SEQ_CLEAN)")
+            m_sequence.clean = value == "TRUE";
+        else if (keyword == "(SEQ_SORT)")
+            m_sequence.sort = ParseDecimalTo<std::uint16_t>(value);
+        else if (keyword == "(SEQ_MULTICHAN)")
+            m_sequence.multiChan = value == "TRUE";
+        else if (keyword == "(SEQ_DEST_START)")
+            ParseTcfField(m_sequence.destStart, value);
+    }
+    return false;
+}
+
+bool CAdl::AdlGetTrackList()
+{
+    for (_TRACK& track : m_track)
+        track = _TRACK();
+    if (!FindLine("<TRACKLIST>"))
+        return false;
+    char line[kLineSize];
+    // One slot per line, whatever the line holds.
+    for (_TRACK& track : m_track) {
+        if (!ReadLineStrings(line, kLineSize, false))
+            return false;
+        if (Contains(line, "</TRACKLIST>"))
+            return true;
+        CAdlTokenizer fields(line);
+        const std::string_view keyword = fields.NextField();
+        if (keyword.empty())
+            return false;
+        if (keyword != "(Track)")
+            continue;
+        const std::string_view number = fields.NextField();
+        const std::string_view name = fields.NextField();
+        if (number.empty() || name.empty())
+            return false;
+        track.no = ParseDecimalTo<std::uint16_t>(number);
+        CopyField(track.name, name);
+    }
+    // The line after the 64th ends the list, whatever it holds.
+    return ReadLineStrings(line, kLineSize, false);
+}
+
+bool CAdl::AdlGetMemList()
+{
+    for (_MEMORY& memory : m_memory) {
+        memory = _MEMORY();
+        adltext::ClearTimeCode(memory.locateTime);
+    }
+    if (!FindLine("<MEMLIST>"))
+        return false;
+    char line[kLineSize];
+    int slot = 0;
+    while (ReadLineStrings(line, kLineSize, false)) {
+        if (Contains(line, "</MEMLIST>") || slot >= kMaxMemories)
+            return true;
+        CAdlTokenizer fields(line);
+        const std::string_view keyword = fields.NextField();
+        if (keyword.empty())
+            return false;
+        if (keyword != "(Memory)")
+            continue;
+        const std::string_view number = fields.NextField();
+        const std::string_view name = fields.NextField();
+        const std::string_view time = fields.NextField();
+        if (number.empty() || name.empty() || time.empty())
+            continue;  // the slot stays cleared for the next memory line
+        _MEMORY& memory = m_memory[slot++];
+        memory.no = ParseDecimalTo<std::uint16_t>(number);
+        CopyField(memory.name, name);
+        ParseTcfField(memory.locateTime, time);
+    }
+    return false;
+}
+
+bool CAdl::AdlGetTempoMap()
+{
+    m_tempoMap = _TEMPOMAP();
+    if (!FindLine("<TEMPO_MAP>"))
+        return false;
+    char line[kLineSize];
+    while (ReadLineStrings(line, kLineSize, false)) {
+        if (Contains(line, "</TEMPO_MAP>"))
+            return true;
+        CAdlTokenizer fields(line);
+        const std::string_view keyword = fields.NextField();
+        if (keyword.empty())
+            return false;
+        const std::string_view first = fields.Next(kSpaceOrTab);
+        if (first.empty())
+            continue;
+        if (keyword == "(Offset)") {
+            m_tempoMap.offset = ParseDecimalTo<std::uint16_t>(first);
+        } else if (keyword == "(Signature)") {
+            // The signature itself may hold spaces ("4/4 Beat").
+            const std::string_view second = fields.Next(kTab);
+            if (second.empty()) {
+                CopyField(m_tempoMap.signature[0], {});
+                CopyField(m_tempoMap.signature[1], {});
+                return true;
+            }
+            CopyField(m_tempoMap.signature[0], first);
+            CopyField(m_tempoMap.signature[1], second);
+        } else if (keyword == "(Tempo)") {
+            const std::string_view second = fields.Next(kSpaceOrTab);
+            const std::string_view third = fields.Next(kSpaceOrTab);
+            if (second.empty() || third.empty()) {
+                for (auto& text : m_tempoMap.tempo)
+                    CopyField(text, {});
+                return false;
+            }
+            CopyField(m_tempoMap.tempo[0], first);
+            CopyField(m_tempoMap.tempo[1], second);
+            CopyField(m_tempoMap.tempo[2], third);
+        }
+    }
+    return false;
+}
+
+bool CAdl::ParseEntry(const char* line, _EVENT& event) const
+{
+    CAdlTokenizer fields(line);
+    fields.NextField();  // "(Entry)"
+    const std::string_view number = fields.NextField();
+    const std::string_view type = fields.NextField();
+    if (number.empty() || type.empty())
+        return false;
+    event.entryNo = ParseDecimalTo<std::uint16_t>(number);
+
+    if (type == "(Silence)") {
+        // No source: destination channel, start, end and status follow the type.
+        const std::string_view destCh = fields.NextField();
+        const std::string_view destSt = fields.NextField();
+        const std::string_view destEnd = fields.NextField();
+        const std::string_view status = fields.NextField();
+        if (status.empty())
+            return false;
+        event.eventType = kEventSilence;
+        event.srcType = kSourceNone;
+        CopyField(event.srcFileName, {});
+        event.srcCh = 0;
+        event.srcSt.SetWord(0, 5, 2);
+        event.destCh = ParseDecimalTo<std::uint8_t>(destCh);
+        ParseTcfField(event.destSt, destSt);
+        ParseTcfField(event.destEnd, destEnd);
+        event.status = StatusCode(status);
+        return true;
+    }
+
+    const std::string_view srcType = fields.NextField();
+    const std::string_view fileName = fields.NextField();
+    const std::string_view srcCh = fields.NextField();
+    const std::string_view destCh = fields.NextField();
+    const std::string_view srcSt = fields.NextField();
+    const std::string_view destSt = fields.NextField();
+    const std::string_view destEnd = fields.NextField();
+    const std::string_view status = fields.NextField();
+    if (status.empty())
+        return false;  // fields are never empty, so a missing last one means fewer fields
+    event.eventType = EventTypeCode(type);
+    event.srcType = SourceTypeCode(srcType);
+    CopyField(event.srcFileName, SourceFileName(fileName));
+    event.srcCh = ParseDecimalTo<std::uint8_t>(srcCh);
+    event.destCh = ParseDecimalTo<std::uint8_t>(destCh);
+    ParseTcfField(event.srcSt, srcSt);
+    ParseTcfField(event.destSt, destSt);
+    ParseTcfField(event.destEnd, destEnd);
+    event.status = StatusCode(status);
+    return true;
+}
+
+bool CAdl::AdlGetEventList()
+{
+    m_event.clear();
+    if (!FindLine("<EVENT_LIST>"))
+        return false;
+    // Room for as many entries as the file can hold (an entry line has 70 bytes or
+    // more), so the list is not copied as it grows.
+    const std::int64_t size = m_file.Size();
+    if (size > 0)
+        m_event.reserve(static_cast<std::size_t>(std::min<std::int64_t>(kMaxEvents, size / 70 + 1)));
+    char line[kLineSize];
+    while (ReadLineStrings(line, kLineSize, false)) {
+        if (Contains(line, "</EVENT_LIST>") || GetEventCount() >= kMaxEvents)
+            return true;
+        CAdlTokenizer fields(line);
+        const std::string_view keyword = fields.NextField();
+        if (keyword.empty())
+            return false;
+        if (keyword != "(Entry)")
+            continue;
+        _EVENT event;
+        if (ParseEntry(line, event))
+            m_event.push_back(event);
+    }
+    return false;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One file opened as raw bytes, with a single position shared by reading and writing.
+// Reads go through a block cache so byte-by-byte line reading stays cheap; writes go
+// straight to the file and report short or failed writes, so a caller can detect a
+// full disk or a vanished volume and undo what it started.
+class CAdlStream {
+public:
+    enum class Mode {
+        ReadOnly,   // an existing file, reading only
+        ReadWrite,  // an existing file, reading and writing
+        Create,     // created, or emptied when it exists; reading and writing
+    };
+
+    CAdlStream();
+    ~CAdlStream();
+    CAdlStream(const CAdlStream&) = delete;
+    CAdlStream& operator=(const CAdlStream&) = delete;
+
+    // Regular files only: a FIFO or device named like a project file is refused.
+    bool Open(const char* path, Mode mode);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    bool IsWritable() const { return m_fd >= 0 && m_writableFlg; }
+
+    // -1 when no file is open.
+    std::int64_t Tell() const { return m_fd >= 0 ? m_pos : -1; }
+    bool Seek(std::int64_t pos);
+    bool SeekEnd();
+    // The file's current length, -1 when it cannot be told.
+    std::int64_t Size() const;
+
+    // The next byte (0..255) or -1 at the end of the file or on an error, which also
+    // sets the failure state (as a stream's eof/fail bits).
+    int GetByte()
+    {
+        if (m_pos >= m_cacheStart && m_pos < m_cacheStart + static_cast<std::int64_t>(m_cacheLen))
+            return static_cast<unsigned char>(m_cache[static_cast<std::size_t>(m_pos++ - m_cacheStart)]);
+        return GetByteSlow();
+    }
+
+    // The cached bytes from the position on, filling the cache first when the position
+    // is outside it; 0 at the end of the file or on an error (failure state set).
+    std::size_t Buffered(const char*& data);
+    // Moves the position over n bytes that Buffered gave.
+    void Advance(std::size_t n) { m_pos += static_cast<std::int64_t>(n); }
+
+    // Bytes read at the position, which advances by that much.
+    std::size_t Read(char* buffer, std::size_t count);
+    // Bytes written at the position, which advances by that much; fewer than count
+    // (and the failure state set) when the system refused part of the write.
+    std::size_t Write(const char* buffer, std::size_t count);
+    // Pushes written data to the device and reports whether it got there.
+    bool Flush();
+    bool Truncate(std::int64_t length);
+
+    bool Failed() const { return m_failFlg; }
+    void ClearFailure() { m_failFlg = false; }
+
+private:
+    int GetByteSlow();
+    void DropCache()
+    {
+        m_cacheStart = 0;
+        m_cacheLen = 0;
+    }
+
+    int m_fd;
+    bool m_writableFlg;
+    bool m_failFlg;
+    std::int64_t m_pos;
+    std::vector<char> m_cache;
+    std::int64_t m_cacheStart;
+    std::size_t m_cacheLen;
+};

@@ -1,0 +1,102 @@
+#include "cd/CdMessages.h"
+
+namespace sonnelo::cdtext {
+
+std::string mediumType(const MediaInfo& info)
+{
+    static const char* const kKnown[] = {"CDR",       "CDROM", "CDRW",   "DVDPlusR", "DVDPlusRDoubleLayer",
+                                         "DVDPlusRW", "DVDR",  "DVDRAM", "DVDROM",   "DVDRW"};
+    for (const char* known : kKnown)
+        if (info.type == known)
+            return info.type;
+    return "Unknown";
+}
+
+std::string mediumState(const MediaInfo& info)
+{
+    if (mediumType(info) == "Unknown")
+        return {};
+    if (info.blank)
+        return "BLANK";
+    if (info.appendable)
+        return "Appendable";
+    if (info.overwritable)
+        return "Overwritable";
+    return {};
+}
+
+bool eraseAllowed(const MediaInfo& info)
+{
+    return mediumType(info) != "Unknown" && !info.blank && info.erasable;
+}
+
+std::string driveName(const DiscDrive* drive)
+{
+    return drive ? drive->name() : std::string();
+}
+
+AlertSpec eraseQuestion(const std::string& driveName)
+{
+    return AlertSpec{
+        "Erase the disc in " + driveName + "?", "Everything on it will be lost.", {"Cancel", "OK"}, 0};
+}
+
+std::string progressText(const DiscProgress& progress)
+{
+    switch (progress.phase) {
+    case DiscProgress::Phase::Idle:
+        return {};
+    case DiscProgress::Phase::Preparing:
+        return "Preparing";
+    case DiscProgress::Phase::LeadIn:
+        return "Writing the lead-in";
+    case DiscProgress::Phase::Writing:
+        if (progress.track > 0 && progress.trackCount > 0)
+            return "Writing track " + std::to_string(progress.track) + " of " +
+                   std::to_string(progress.trackCount);
+        return "Writing";
+    case DiscProgress::Phase::LeadOut:
+        return "Closing the disc";
+    case DiscProgress::Phase::Erasing:
+        return kEraseDescription;
+    }
+    return {};
+}
+
+namespace {
+
+AlertSpec inform(std::string title, std::string message = std::string())
+{
+    return AlertSpec{std::move(title), std::move(message), {"OK"}, 0};
+}
+
+}  // namespace
+
+AlertSpec burnResult(const DiscResult& result, bool image)
+{
+    switch (result.status) {
+    case DiscResult::Status::Succeeded:
+        return inform(image ? "The disc image was written." : "The disc was written.");
+    case DiscResult::Status::Cancelled:
+        return inform(image ? "Writing the disc image was cancelled." : "The burn was cancelled.");
+    case DiscResult::Status::Failed:
+        break;
+    }
+    return inform(image ? "The disc image could not be written." : "The disc could not be written.",
+                  result.reason);
+}
+
+AlertSpec eraseResult(const DiscResult& result)
+{
+    switch (result.status) {
+    case DiscResult::Status::Succeeded:
+        return inform("The disc was erased.");
+    case DiscResult::Status::Cancelled:
+        return inform("The erase was cancelled.");
+    case DiscResult::Status::Failed:
+        break;
+    }
+    return inform("The disc could not be erased.", result.reason);
+}
+
+}  // namespace sonnelo::cdtext

@@ -1,0 +1,115 @@
+#include "cd/CdTrackPlan.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace sonnelo {
+
+namespace cdplan {
+
+std::uint32_t preGapBlocks(std::uint16_t seconds)
+{
+    return static_cast<std::uint32_t>(seconds) * kBlocksPerSecond;
+}
+
+std::uint64_t wholeSecondBlocks(std::uint64_t blocks)
+{
+    return (blocks + kBlocksPerSecond - 1) / kBlocksPerSecond * kBlocksPerSecond;
+}
+
+std::uint64_t listBlocks(const std::vector<CdTrackEntry>& list)
+{
+    std::uint64_t total = 0;
+    for (const CdTrackEntry& entry : list)
+        total += wholeSecondBlocks(entry.lengthBlocks) + preGapBlocks(entry.preGapSeconds);
+    return total;
+}
+
+std::uint64_t newTrackBlocks(std::uint64_t lengthBlocks)
+{
+    return preGapBlocks(kNewTrackPreGapSeconds) + (lengthBlocks / kBlocksPerSecond + 1) * kBlocksPerSecond;
+}
+
+std::string timeText(std::uint64_t dataBytes)
+{
+    const std::uint64_t s = dataBytes / kBytesPerSecond;
+    const std::uint64_t h = s / 3600;
+    const std::uint64_t m = (s - 3600 * h) / 60;
+    const std::uint64_t sec = s - 3600 * h - 60 * m;
+    char text[64];
+    if (h >= 1)
+        std::snprintf(text, sizeof text, "%lluh%llum%llus", static_cast<unsigned long long>(h),
+                      static_cast<unsigned long long>(m), static_cast<unsigned long long>(sec));
+    else
+        std::snprintf(text, sizeof text, "%llum%llus", static_cast<unsigned long long>(m),
+                      static_cast<unsigned long long>(sec));
+    return text;
+}
+
+std::string preGapDigits(const std::string& text)
+{
+    std::size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9')
+        ++n;
+    return text.substr(0, n);
+}
+
+std::uint16_t preGapValue(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;  // enough to clamp either way
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        value = INT_MAX;
+    if (value < INT_MIN)
+        value = INT_MIN;
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) & 0xFFFFu);
+}
+
+}  // namespace cdplan
+
+CdTrackAdder::CdTrackAdder(std::uint32_t freeBlocks, const std::vector<CdTrackEntry>& list)
+    : m_freeBlocks(freeBlocks)
+    , m_total(cdplan::listBlocks(list))
+    , m_count(list.size())
+{ }
+
+CdTrackAdder::Verdict CdTrackAdder::offer(std::uint64_t lengthBlocks)
+{
+    const std::uint64_t total = m_total + cdplan::newTrackBlocks(lengthBlocks);
+    if (total > m_freeBlocks)
+        return Verdict::TooLarge;
+    if (m_count >= cdplan::kMaxTracks)
+        return Verdict::TrackOverflow;
+    m_total = total;
+    ++m_count;
+    return Verdict::Accept;
+}
+
+const char* CdTrackAdder::verdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::TooLarge:
+        return cdplan::kTooLargeText;
+    case Verdict::TrackOverflow:
+        return cdplan::kTrackOverflowText;
+    case Verdict::Accept:
+        break;
+    }
+    return "";
+}
+
+}  // namespace sonnelo

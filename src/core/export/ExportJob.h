@@ -1,0 +1,116 @@
+#pragma once
+
+#include "export/ExportSources.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sonnelo {
+
+class Alerts;
+class FileSystem;
+class ProgressSink;
+class Workspace;
+
+// Everything an export needs, copied from the panel (or the command line) before the
+// worker starts.
+struct ExportRequest {
+    std::string volumeFolder;       // V
+    std::string songName;           // S: the song box's text, an existing song or a new one
+    std::string sourceFolder;       // D: the computer folder with tr01.wav ... tr16.wav
+    std::array<bool, 16> tracks{};  // tracks[t - 1]: track t chosen
+};
+
+// What the panel does when the export changes what it shows. Called on the worker's
+// thread; the panel carries the calls to its own. The command line has none.
+class ExportListener {
+public:
+    virtual ~ExportListener() = default;
+    // A new song was made: list the volume's songs again and write the new song's
+    // index through the shared song index.
+    virtual void songListChanged(const std::string& newSong) = 0;
+    // Show this name in the song box again (listing the songs emptied it).
+    virtual void songNameSet(const std::string& name) = 0;
+};
+
+// How one chosen track ended.
+enum class TrackExport {
+    Copied,            // file and event are in the song
+    Cancelled,         // the file in progress was removed
+    SourceUnreadable,  // the track file could not be opened; nothing of it was kept
+    WriteFailed,       // the recorder file could not be written; removed, the run ended
+    NoFreeName,        // all recorder file names of the song were taken; the run ended
+};
+
+struct ExportedTrack {
+    int track = 0;
+    TrackExport result = TrackExport::Copied;
+    std::string fileName;         // the recorder file name, "vek8%04d.wav"
+    std::uint32_t dataBytes = 0;  // sample bytes copied
+    bool eventAdded = false;      // its Cut event is in the ADL file
+};
+
+struct ExportReport {
+    bool songCreated = false;
+    bool declined = false;      // a question was answered "Cancel"
+    bool checksPassed = false;  // every check passed and the copy loop ran
+    bool cancelled = false;
+    std::vector<ExportedTrack> tracks;  // in track order, the ones the loop reached
+
+    // The loop ran to its end and every chosen track is in the song with its event.
+    bool allCopied() const;
+};
+
+// Copies the chosen track files of a computer folder into a recorder song under free
+// recorder file names and adds one Cut event per copied track to the song's ADL file,
+// after the checks and questions that come first (writable volume, new or existing
+// song, ADL file, free space, format). A new song gets its folder, its "2mix" folder
+// and a complete ADL file. Nothing on the recorder is ever overwritten.
+class ExportJob {
+public:
+    ExportJob(FileSystem& fs, const Workspace& workspace, Alerts& alerts, ProgressSink& progress,
+              const std::atomic<bool>& cancel, ExportListener* listener = nullptr);
+
+    ExportReport run(const ExportRequest& request);
+
+    // Bytes a recorder file of dataBytes sample bytes takes: its header up to the
+    // first sample byte (32768) and the samples.
+    static std::uint64_t recorderFileBytes(std::uint64_t dataBytes);
+    // Room counted for the Cut event line each track adds to the ADL file.
+    static constexpr std::uint64_t kAdlRoomPerTrack = 256;
+    // How often the progress bar follows a copy in progress.
+    static constexpr int kProgressIntervalMs = 250;
+
+    // Texts of the alerts.
+    static std::string fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t exportBytes);
+
+private:
+    struct Source {
+        int track = 0;
+        std::string path;
+        std::uint32_t dataBytes = 0;  // what the copy will move
+    };
+
+    bool runChecks(const ExportRequest& request, const TrackFileNames& names, std::vector<Source>& sources,
+                   ExportReport& report);
+    bool createNewSong(const ExportRequest& request, const TrackFileNames& names,
+                       const std::string& songFolder);
+    bool compareFormat(const ExportRequest& request, const std::vector<Source>& sources);
+    void copyTracks(const ExportRequest& request, const std::vector<Source>& sources, ExportReport& report);
+    // Bytes copied so far, to the progress bar at most every kProgressIntervalMs unless
+    // forced. Called by the worker and by the copy's watch, never by both at once.
+    void reportProgress(std::uint64_t bytes, bool force);
+
+    FileSystem& m_fs;
+    const Workspace& m_workspace;
+    Alerts& m_alerts;
+    ProgressSink& m_progress;
+    const std::atomic<bool>& m_cancelFlg;
+    ExportListener* m_pListener;
+    std::atomic<std::int64_t> m_lastProgressMs{0};
+};
+
+}  // namespace sonnelo

@@ -1,0 +1,8 @@
+#include "folders/CDirectoryItem.h"
+
+#include <utility>
+
+CDirectoryItem::CDirectoryItem(std::string strDirectory, std::string strPath)
+    : m_strDirectory(std::move(strDirectory))
+    , m_strPath(std::move(strPath))
+{ }

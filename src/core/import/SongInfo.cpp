@@ -1,0 +1,77 @@
+#include "import/SongInfo.h"
+
+#include "recorder/RecorderLayout.h"
+#include "import/SongTimeline.h"
+#include "wave/CWave.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace sonnelo {
+
+bool SongInfo::anyAvailable() const
+{
+    return std::any_of(available.begin(), available.end(), [](bool b) { return b; });
+}
+
+std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events)
+{
+    std::array<bool, 16> available{};
+    std::array<std::uint32_t, 16> furthest{};
+    for (const auto& e : events) {
+        if (e.destCh < 1 || e.destCh > 16)
+            continue;
+        const std::size_t t = e.destCh - 1u;
+        if (e.eventType == TimelineEvent::kCut) {
+            available[t] = true;
+            furthest[t] = std::max(furthest[t], e.destEnd);
+        } else if (e.destEnd > furthest[t]) {
+            available[t] = false;
+        }
+    }
+    return available;
+}
+
+std::string rateTextOfCode(std::uint16_t code)
+{
+    const std::uint32_t rate = sampleRateOfCode(code);
+    return rate == 0 ? std::string() : std::to_string(rate);
+}
+
+SongInfo readSongInfo(const FileSystem& fs, const std::string& volumeFolder, const std::string& song)
+{
+    SongInfo info;
+    SongTimeline timeline;
+    if (!loadSongTimeline(layout::songAdlPath(volumeFolder, song), timeline))
+        return info;
+    info.adlRead = true;
+    info.available = availableTracks(timeline.events);
+    info.sampleRateCode = timeline.sampleRateCode;
+    info.rateText = rateTextOfCode(timeline.sampleRateCode);
+    info.locateA = timeline.locateA;
+    info.locateB = timeline.locateB;
+
+    // The bit depth of the first WAV file of the song folder, in listing order.
+    info.bitText = "?";
+    std::vector<std::string> names;
+    const std::string folder = layout::songFolder(volumeFolder, song);
+    fs.listFolder(folder, names);
+    for (const auto& name : names) {
+        if (!layout::hasExtension(name, "wav", "WAV"))
+            continue;
+        CWave wave;
+        std::uint16_t channels = 0, bits = 0;
+        std::uint32_t rate = 0;
+        if (wave.OpenFile(folder + "/" + name, true) && wave.GetFormat(channels, bits, rate) && bits != 0) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%2d", static_cast<int>(bits));
+            info.bitText = text;
+        }
+        wave.CloseFile();
+        break;
+    }
+    return info;
+}
+
+}  // namespace sonnelo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace sonnelo {
+
+// What the import panel shows of a song before anything is imported.
+struct SongInfo {
+    bool adlRead = false;              // the song's ADL file opened and read
+    std::array<bool, 16> available{};  // available[t - 1]: track t holds audio
+    std::uint16_t sampleRateCode = 0;
+    std::string rateText;  // "48000", "44100", ... or "" for an unknown code
+    std::string bitText;   // "16", "24", " 8", or "?" (only when adlRead)
+    std::uint32_t locateA = 0;
+    std::uint32_t locateB = 0;
+
+    bool anyAvailable() const;
+};
+
+// Reads the song's ADL file and the format of the song folder's first WAV file.
+SongInfo readSongInfo(const FileSystem& fs, const std::string& volumeFolder, const std::string& song);
+
+// The tracks that hold audio: a Cut event makes its track available and raises its
+// furthest end; any other event that ends after that furthest end makes it unavailable.
+// In stored order, so a later Cut event makes a track available again.
+struct TimelineEvent;
+std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events);
+
+// The text of an ADL sample-rate code, "" for an unknown one.
+std::string rateTextOfCode(std::uint16_t code);
+
+}  // namespace sonnelo

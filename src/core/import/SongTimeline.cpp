@@ -1,0 +1,57 @@
+#include "import/SongTimeline.h"
+
+#include "adl/CAdl.h"
+
+#include <cstring>
+
+namespace sonnelo {
+
+bool loadSongTimeline(const std::string& adlPath, SongTimeline& song)
+{
+    CAdl adl;
+    if (!adl.OpenFile(adlPath.c_str(), true))
+        return false;
+    song = SongTimeline{};
+    const int count = adl.GetEventCount();
+    song.events.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    char name[256];
+    for (int i = 0; i < count; ++i) {
+        TimelineEvent e;
+        e.entryNo = adl.GetEventEntryNo(i);
+        e.destCh = adl.GetEventDestCh(i);
+        e.eventType = adl.GetEventEventType(i);
+        e.destSt = adl.GetEventDestSt(i).GetTotalWord();
+        e.destEnd = adl.GetEventDestEnd(i).GetTotalWord();
+        e.srcSt = adl.GetEventSrcSt(i).GetTotalWord();
+        std::memset(name, 0, sizeof name);
+        adl.GetEventSrcFileName(name, i);
+        name[sizeof name - 1] = '\0';
+        e.srcFileName = name;
+        song.events.push_back(std::move(e));
+    }
+    song.sampleRateCode = adl.GetSeqSampleRate();
+    song.locateA = adl.GetMemoryLocateTime(1).GetTotalWord();
+    song.locateB = adl.GetMemoryLocateTime(2).GetTotalWord();
+    adl.CloseFile();
+    return true;
+}
+
+std::uint32_t sampleRateOfCode(std::uint16_t code)
+{
+    switch (code) {
+    case 1:
+        return 48000;
+    case 2:
+        return 44100;
+    case 3:
+        return 22050;
+    case 4:
+        return 96000;
+    case 5:
+        return 88200;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace sonnelo

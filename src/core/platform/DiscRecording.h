@@ -1,0 +1,120 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sonnelo {
+
+// One CD drive as the disc-recording service lists it.
+struct DiscDrive {
+    std::string vendor;
+    std::string product;
+    std::string device;    // the system's address ("/dev/sr0"); empty for the image drive
+    bool isImage = false;  // writes a CUE/BIN image instead of a disc
+
+    // Vendor, one blank, product: the name shown in the drive lists.
+    std::string name() const { return vendor + " " + product; }
+};
+
+// The medium in a drive. Counts are blocks of 1/75 second (one 2352-byte CD sector).
+struct MediaInfo {
+    // "CDR", "CDRW", "CDROM", "DVDR", "DVDRW", "DVDPlusR", "DVDPlusRW",
+    // "DVDPlusRDoubleLayer", "DVDRAM", "DVDROM"; empty with no medium or any other kind.
+    std::string type;
+    bool blank = false;
+    bool appendable = false;
+    bool overwritable = false;
+    bool erasable = false;  // the service can blank it (a written CD-RW or DVD-RW)
+    std::uint32_t freeBlocks = 0;
+    std::string problem;  // why the drive could not be asked (busy, no access); empty when it was
+};
+
+// A file the service can write as an audio track: 16-bit stereo PCM at 44100 Hz.
+struct AudioTrack {
+    static constexpr std::uint32_t kBlockBytes = 2352;
+
+    std::string filePath;
+    std::uint64_t dataOffset = 0;  // byte offset of the first sample in the file
+    std::uint64_t dataBytes = 0;   // bytes of sample data
+
+    // Length in blocks; a partial last block counts whole (it is padded with silence).
+    std::uint64_t lengthBlocks() const { return (dataBytes + kBlockBytes - 1) / kBlockBytes; }
+};
+
+// One track of a disc to write, with the silence written before it.
+struct DiscTrack {
+    AudioTrack audio;
+    std::uint32_t preGapBlocks = 0;
+};
+
+struct BurnRequest {
+    std::vector<DiscTrack> tracks;  // in disc order
+    std::string imageCuePath;       // image drive only: the NAME.cue to write; NAME.bin goes beside it
+};
+
+// How a burn, erase, eject or image write ended.
+struct DiscResult {
+    enum class Status { Succeeded, Failed, Cancelled };
+    Status status = Status::Failed;
+    std::string reason;                // Failed: what went wrong, in the library's or system's words
+    std::vector<std::string> details;  // every message the library gave during the operation
+
+    bool succeeded() const { return status == Status::Succeeded; }
+    static DiscResult success() { return DiscResult{Status::Succeeded, {}, {}}; }
+    static DiscResult failure(std::string why) { return DiscResult{Status::Failed, std::move(why), {}}; }
+    static DiscResult cancelled() { return DiscResult{Status::Cancelled, {}, {}}; }
+};
+
+// The state of the running burn or erase, for a progress dialog that polls it.
+struct DiscProgress {
+    enum class Phase { Idle, Preparing, LeadIn, Writing, LeadOut, Erasing };
+    Phase phase = Phase::Idle;
+    int track = 0;           // Writing: the track being written, from 1
+    int trackCount = 0;      // tracks of the running burn
+    int percent = -1;        // 0 to 100 of the whole operation; -1 while not known
+    bool canCancel = false;  // an erase cannot be stopped once the drive runs it
+};
+
+// The platform's disc-recording service: drives, media, burning, erasing, ejecting.
+//
+// Threads: drives(), mediaInfo(), eject(), burn() and erase() block (a drive scan or
+// grab takes seconds, a burn minutes) and must run off the UI thread; one operation
+// runs at a time and a second one started meanwhile fails at once as busy instead of
+// waiting. progress() never blocks and may be called from any thread while an
+// operation runs. burn() and erase() watch the caller's cancel flag.
+class DiscRecording {
+public:
+    static constexpr int kBurnSpeedKBps = 706;  // 4x CD (1x = 176.4 kB/s), rounded up
+    static constexpr std::uint32_t kBlocksPerSecond = 75;
+
+    virtual ~DiscRecording() = default;
+
+    // The drives in a fixed order; the same list on every call.
+    virtual std::vector<DiscDrive> drives() = 0;
+
+    // Why drives() lists no real drive although the system has one (permissions); empty
+    // otherwise.
+    virtual std::string drivesProblem() { return {}; }
+
+    virtual MediaInfo mediaInfo(int drive) = 0;
+
+    virtual DiscResult eject(int drive) = 0;
+
+    // The audio track a file makes, or none when the file cannot be used: missing,
+    // unreadable, not a WAV file, or not 16-bit stereo at 44100 Hz. Never blocks long.
+    virtual std::optional<AudioTrack> audioTrackForFile(const std::string& path);
+
+    // Writes the tracks in order, each after its pre-gap, at kBurnSpeedKBps, without
+    // verification or pre-emphasis, and closes the disc.
+    virtual DiscResult burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) = 0;
+
+    // A fast blank of a rewritable disc.
+    virtual DiscResult erase(int drive, const std::atomic<bool>& cancel) = 0;
+
+    virtual DiscProgress progress() const = 0;
+};
+
+}  // namespace sonnelo

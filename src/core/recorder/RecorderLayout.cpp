@@ -1,0 +1,96 @@
+#include "recorder/RecorderLayout.h"
+
+#include <cstdio>
+
+namespace sonnelo::layout {
+
+std::string songFolder(const std::string& volumeFolder, const std::string& song)
+{
+    return volumeFolder + "/" + song;
+}
+
+std::string songAdlPath(const std::string& volumeFolder, const std::string& song)
+{
+    return volumeFolder + "/" + song + "/" + song + ".adl";
+}
+
+std::string songFilePath(const std::string& volumeFolder, const std::string& song, const std::string& file)
+{
+    return volumeFolder + "/" + song + "/" + file;
+}
+
+std::string mixFolder(const std::string& songFolderPath)
+{
+    return songFolderPath + "/2mix";
+}
+
+std::string probeFolder(const std::string& volumeFolder)
+{
+    return volumeFolder + "/chk";
+}
+
+std::string trackFilePath(const std::string& folder, int track)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/tr%02d.wav", track);
+    return folder + name;
+}
+
+std::string recorderFileName(int k)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "vek8%04d.wav", k);
+    return name;
+}
+
+bool isSongEntry(const std::string& name, EntryType type)
+{
+    return type == EntryType::Directory && !name.empty() && name[0] != '.' && name[0] != '(';
+}
+
+std::vector<std::string> listSongs(const FileSystem& fs, const std::string& volumeFolder)
+{
+    std::vector<FsEntry> entries;
+    std::vector<std::string> songs;
+    if (!fs.listFolderEntries(volumeFolder, entries))
+        return songs;
+    for (const auto& e : entries) {
+        if (isSongEntry(e.name, e.type))
+            songs.push_back(e.name);
+    }
+    return songs;
+}
+
+int trackOfFileName(const std::string& name)
+{
+    // "tr" or "TR", two digits, ".", any extension.
+    if (name.size() < 6 || name[4] != '.')
+        return 0;
+    const bool lower = name[0] == 't' && name[1] == 'r';
+    const bool upper = name[0] == 'T' && name[1] == 'R';
+    if (!lower && !upper)
+        return 0;
+    if (name[2] < '0' || name[2] > '9' || name[3] < '0' || name[3] > '9')
+        return 0;
+    const int track = (name[2] - '0') * 10 + (name[3] - '0');
+    return track >= 1 && track <= kTrackCount ? track : 0;
+}
+
+bool hasExtension(const std::string& path, const char* lower, const char* upper)
+{
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    const auto slash = path.rfind('/');
+    if (slash != std::string::npos && slash > dot)
+        return false;
+    const std::string ext = path.substr(dot + 1);
+    return ext == lower || ext == upper;
+}
+
+bool isPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace sonnelo::layout

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <string>
+#include <vector>
+
+// Where things live on a recorder volume and in the computer's track folder. Every
+// path is built from these patterns; nothing else of the volume is interpreted.
+namespace sonnelo::layout {
+
+constexpr int kTrackCount = 16;           // recorder tracks 1..16
+constexpr int kMaxRecorderFiles = 5000;   // vek80001.wav .. vek85000.wav per song
+constexpr int kMaxSongsForProposal = 98;  // a new song is proposed up to this many
+constexpr std::size_t kMaxSongNameLength = 16;
+constexpr const char* kSongNameCharacters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890+-_";
+
+// "%@/%@": the song folder S of song on the volume folder V.
+std::string songFolder(const std::string& volumeFolder, const std::string& song);
+// "%@/%@/%@.adl": the song's ADL file.
+std::string songAdlPath(const std::string& volumeFolder, const std::string& song);
+// "%@/%@/%@": a file in the song folder (event sources, exported files).
+std::string songFilePath(const std::string& volumeFolder, const std::string& song, const std::string& file);
+// "%@/2mix": the song's mix folder.
+std::string mixFolder(const std::string& songFolderPath);
+// "%@/chk": the writability probe at the top of the volume.
+std::string probeFolder(const std::string& volumeFolder);
+// "%@/tr%02d.wav": track file t (1..16) in a computer folder.
+std::string trackFilePath(const std::string& folder, int track);
+// "vek8%04d.wav": recorder file number k (1..5000).
+std::string recorderFileName(int k);
+
+// A song is a direct entry of the volume that is a folder (links followed) and whose
+// name begins with neither "." nor "(". In listing order.
+std::vector<std::string> listSongs(const FileSystem& fs, const std::string& volumeFolder);
+bool isSongEntry(const std::string& name, EntryType type);
+
+// The track (1..16) that a computer file name "tr%02d.EXT" or "TR%02d.EXT" marks, or 0.
+int trackOfFileName(const std::string& name);
+
+// True when the extension (text after the last ".") is exactly one of the two forms.
+bool hasExtension(const std::string& path, const char* lower, const char* upper);
+
+// An event's source must be a plain file name inside the song folder.
+bool isPlainFileName(const std::string& name);
+
+}  // namespace sonnelo::layout

@@ -1,0 +1,568 @@
+#include "wave/CWave.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+// The zero block behind silence and the pad.
+const std::uint8_t kZeroBlock[CWave::kBlockSize] = {};
+
+// Offset of the data chunk header in files this class writes; the pad fills up to it.
+constexpr std::uint32_t kDataHeaderOffset = CWave::kDataBodyOffset - 8;
+
+void PutLe16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PutLe32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The 18-byte PCM format body. Block align is computed in 16 bits, as stored.
+void BuildFormatBody(std::uint8_t* body, std::uint16_t channels, std::uint16_t bits, std::uint32_t rate)
+{
+    const auto blockAlign = static_cast<std::uint16_t>((bits / 8) * channels);
+    PutLe16(body + 0, 1);
+    PutLe16(body + 2, channels);
+    PutLe32(body + 4, rate);
+    PutLe32(body + 8, static_cast<std::uint32_t>(blockAlign) * rate);
+    PutLe16(body + 12, blockAlign);
+    PutLe16(body + 14, bits);
+    PutLe16(body + 16, 0);
+}
+
+}  // namespace
+
+CWave::CWave()
+    : m_pCancel(nullptr)
+    , m_error(static_cast<WAVE_ERROR>(0))
+    , m_writeCount(0)
+    , m_readOnly(false)
+{ }
+
+CWave::~CWave()
+{
+    if (IsOpen())
+        CloseFile();
+}
+
+// ---------------------------------------------------------------------------------
+// Helpers
+
+const char* CWave::ChunkId(std::uint16_t kind)
+{
+    switch (kind) {
+    case kKindRiff:
+        return "RIFF";
+    case kKindFmt:
+        return "fmt ";
+    case kKindElmo:
+        return "elmo";
+    case kKindPad:
+        return "pad ";
+    case kKindData:
+        return "data";
+    default:
+        return nullptr;
+    }
+}
+
+bool CWave::HasWavExtension(const std::string& path)
+{
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string ext = path.substr(dot + 1);
+    return ext == "wav" || ext == "WAV";
+}
+
+// The chunk walk. Offsets are 64-bit and must move forward: it stops, not found, as
+// soon as a whole header cannot be read or the next chunk would start past the end
+// of the file, so a lying size (0xFFFFFFF8 and the like) cannot loop or seek back.
+// An odd size is stepped over as stored, with no pad byte.
+bool CWave::FindChunk(CBufferedFile& stream, const char* id, Walk walk, std::uint64_t& headerPos,
+                      std::uint32_t& size)
+{
+    const std::uint64_t end = stream.Size();
+    std::uint64_t pos = walk == Walk::Flat ? 12 : 0;
+    while (pos + 8 <= end) {
+        std::uint8_t header[8];
+        if (!stream.Seek(pos) || stream.Read(header, 8) != 8)
+            break;
+        const std::uint32_t stored = BinToDec(header + 4, 4);
+        if (std::memcmp(header, id, 4) == 0) {
+            headerPos = pos;
+            size = stored;
+            return true;  // positioned at the body
+        }
+        const bool container = walk == Walk::Nested && std::memcmp(header, "RIFF", 4) == 0;
+        const std::uint64_t next = container ? pos + 12 : pos + 8 + stored;
+        if (next > end)
+            break;
+        pos = next;
+    }
+    stream.Seek(end);
+    return false;
+}
+
+bool CWave::Cancelled() const
+{
+    return m_pCancel != nullptr && m_pCancel->load(std::memory_order_acquire);
+}
+
+// Sets the chunk's size field so that it runs to the end of the file. True when
+// nothing needed writing or the write went through.
+bool CWave::FitChunkToEnd(std::uint16_t kind)
+{
+    const char* id = ChunkId(kind);
+    if (id == nullptr)
+        return true;
+    std::uint64_t headerPos = 0;
+    std::uint32_t stored = 0;
+    if (!FindChunk(m_file, id, Walk::Nested, headerPos, stored))
+        return !m_file.Failed();
+    const std::uint64_t length = m_file.Size();
+    const std::uint64_t size = length - (headerPos + 8);
+    // A wrapped value would name a wrong length; the field keeps what it had.
+    if (size > 0xFFFFFFFFu)
+        return !m_file.Failed();
+    // Already right: a file that was only read stays untouched.
+    if (size == stored)
+        return !m_file.Failed();
+    if (!m_file.Seek(headerPos + 4))
+        return false;
+    return WriteFile(static_cast<std::int32_t>(static_cast<std::uint32_t>(size))) == 4;
+}
+
+// Positions this file at destOffset within its data body.
+bool CWave::SeekDataBody(std::uint32_t destOffset)
+{
+    std::uint64_t headerPos = 0;
+    std::uint32_t size = 0;
+    if (!FindChunk(m_file, "data", Walk::Nested, headerPos, size))
+        return false;
+    return m_file.Seek(headerPos + 8 + destOffset);
+}
+
+bool CWave::WriteZeroBytes(std::uint32_t count)
+{
+    while (count > 0) {
+        const std::uint32_t n = std::min(count, kBlockSize);
+        if (WriteFile(kZeroBlock, n) != n)
+            return false;
+        count -= n;
+    }
+    return true;
+}
+
+// After a data loop, whatever ended it: the data size runs to the end of the file and
+// every buffered byte is on its way to the disk.
+bool CWave::FinishDataWrite(bool loopOk)
+{
+    // Buffered blocks land (or report their failure) first; then the size is fitted to
+    // what the file really holds, also after a failed write.
+    const bool landed = m_file.Flush();
+    m_file.ClearFailure();
+    const bool sized = FitChunkToEnd(kKindData);
+    const bool flushed = m_file.Flush();
+    return loopOk && landed && sized && flushed;
+}
+
+template <class GetBlock> CWave::LoopResult CWave::RunBlocks(std::uint32_t length, GetBlock getBlock)
+{
+    LoopResult result;
+    std::uint32_t remaining = length;
+    while (remaining > 0) {
+        if (Cancelled())
+            break;
+        const std::uint32_t n = std::min(remaining, kBlockSize);
+        if (WriteFile(getBlock(n), n) != n) {
+            result.writeFailed = true;
+            break;
+        }
+        remaining -= n;
+        result.written += n;
+        m_writeCount += n;
+    }
+    return result;
+}
+
+CWave::LoopResult CWave::CopyBlocks(CBufferedFile& source, std::uint32_t length, bool fillSilence)
+{
+    LoopResult result;
+    std::uint8_t* staged = nullptr;  // read from the source, not yet committed
+    std::size_t stagedLen = 0;
+    bool sourceEnded = false;
+    std::uint32_t remaining = length;
+    while (remaining > 0 && !result.writeFailed) {
+        if (Cancelled())
+            break;
+        const std::uint32_t n = std::min(remaining, kBlockSize);
+        std::uint32_t done = 0;
+        while (done < n && !sourceEnded) {
+            if (stagedLen == 0) {
+                std::size_t space = 0;
+                staged = m_file.WriteSpace(space);
+                if (staged == nullptr) {
+                    result.writeFailed = true;
+                    break;
+                }
+                const std::size_t want = std::min<std::size_t>(space, remaining - done);
+                stagedLen = source.ReadDirect(staged, want);
+                if (stagedLen == 0) {
+                    sourceEnded = true;
+                    break;
+                }
+            }
+            const auto take = static_cast<std::uint32_t>(std::min<std::size_t>(n - done, stagedLen));
+            if (!m_file.CommitWrite(take)) {
+                result.writeFailed = true;
+                break;
+            }
+            staged += take;
+            stagedLen -= take;
+            done += take;
+        }
+        if (done < n && sourceEnded && fillSilence && !result.writeFailed) {
+            // The block the source ended in, and every one after it, is silence.
+            const std::uint32_t rest = n - done;
+            if (WriteFile(kZeroBlock, rest) == rest)
+                done = n;
+            else
+                result.writeFailed = true;
+        }
+        remaining -= done;
+        result.written += done;
+        m_writeCount += done;
+        if (done < n)
+            break;  // the source ended (no silence wanted) or a write failed
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------
+// File access
+
+bool CWave::OpenFile(const std::string& path, bool readOnly)
+{
+    if (IsOpen() || !HasWavExtension(path))
+        return false;
+    if (!m_file.Open(path, readOnly ? CBufferedFile::Mode::Read : CBufferedFile::Mode::ReadWrite))
+        return false;
+    m_pathName = path;
+    m_readOnly = readOnly;
+    return true;
+}
+
+bool CWave::CreateFile(const std::string& path, std::uint16_t channels, std::uint16_t bitsPerSample,
+                       std::uint32_t samplesPerSec)
+{
+    if (IsOpen() || !HasWavExtension(path))
+        return false;
+    if (!m_file.Open(path, CBufferedFile::Mode::Create))
+        return false;
+    m_readOnly = false;
+
+    CreateChunk(kKindRiff, 0);
+    std::uint8_t body[kFormatBodySize];
+    BuildFormatBody(body, channels, bitsPerSample, samplesPerSec);
+    CreateChunk(kKindFmt, kFormatBodySize);
+    WriteFile(body, kFormatBodySize);
+    const auto padSize = static_cast<std::uint32_t>(kDataHeaderOffset - 8 - m_file.Tell());
+    CreateChunk(kKindPad, padSize);
+    WriteZeroBytes(padSize);
+    CreateChunk(kKindData, 0);
+
+    // A header cut short leaves a file whose data chunk cannot be found: remove it.
+    if (!m_file.Flush()) {
+        m_file.Close();
+        ::unlink(path.c_str());
+        return false;
+    }
+    m_pathName = path;
+    return true;
+}
+
+bool CWave::CloseFile()
+{
+    if (!IsOpen())
+        return false;
+    // Failures already reported by the operations that met them do not fail the close.
+    m_file.ClearFailure();
+    const bool ok = m_readOnly || FitChunkToEnd(kKindRiff);
+    const bool closed = m_file.Close();
+    m_pathName.clear();
+    m_readOnly = false;
+    return ok && closed;
+}
+
+bool CWave::GetFormat(std::uint16_t& channels, std::uint16_t& bitsPerSample, std::uint32_t& samplesPerSec)
+{
+    if (!IsOpen())
+        return false;
+    MoveChunk(kKindFmt);
+    // Without a format chunk the position is at the end and the buffer stays zero.
+    std::uint8_t body[20] = {};
+    if (ReadFile(body, sizeof body) == kFailCount)
+        return false;
+    channels = static_cast<std::uint16_t>(BinToDec(body + 2, 2));
+    bitsPerSample = static_cast<std::uint16_t>(BinToDec(body + 14, 2));
+    samplesPerSec = BinToDec(body + 4, 4);
+    return true;
+}
+
+bool CWave::WriteFormat(std::uint16_t channels, std::uint16_t bitsPerSample, std::uint32_t samplesPerSec)
+{
+    if (!IsOpen() || m_readOnly)
+        return false;
+    std::uint64_t headerPos = 0;
+    std::uint32_t size = 0;
+    // Never write past the chunk's own body: that would damage the next chunk.
+    if (!FindChunk(m_file, "fmt ", Walk::Nested, headerPos, size) || size < 16)
+        return false;
+    std::uint8_t body[kFormatBodySize];
+    BuildFormatBody(body, channels, bitsPerSample, samplesPerSec);
+    m_file.ClearFailure();
+    const std::uint32_t n = std::min(size, kFormatBodySize);
+    return WriteFile(body, n) == n && m_file.Flush();
+}
+
+std::uint64_t CWave::GetFileSize()
+{
+    if (!IsOpen())
+        return 0;
+    const std::uint64_t size = m_file.Size();
+    m_file.Seek(size);
+    return size;
+}
+
+std::uint32_t CWave::GetChunkSize(std::uint16_t kind)
+{
+    if (!IsOpen() || (kind != kKindFmt && kind != kKindPad && kind != kKindData))
+        return 0;
+    std::uint64_t headerPos = 0;
+    std::uint32_t size = 0;
+    return FindChunk(m_file, ChunkId(kind), Walk::Flat, headerPos, size) ? size : 0;
+}
+
+void CWave::SetChunkSize(std::uint16_t kind)
+{
+    if (!IsOpen() || m_readOnly)
+        return;
+    m_file.ClearFailure();
+    FitChunkToEnd(kind);
+    m_file.Flush();
+}
+
+void CWave::CreateChunk(std::uint16_t kind, std::uint32_t size)
+{
+    if (kind != kKindRiff && kind != kKindFmt && kind != kKindPad && kind != kKindData)
+        return;
+    WriteFile(ChunkId(kind), 4);
+    WriteFile(static_cast<std::int32_t>(size));
+    if (kind == kKindRiff)
+        WriteFile("WAVE", 4);
+}
+
+std::uint32_t CWave::MoveChunk(std::uint16_t kind)
+{
+    return MoveChunk(m_file, kind);
+}
+
+std::uint32_t CWave::MoveChunk(CBufferedFile& stream, std::uint16_t kind)
+{
+    if (!stream.IsOpen())
+        return kFailCount;
+    const char* id = ChunkId(kind);
+    if (id == nullptr)
+        return 0;
+    std::uint64_t headerPos = 0;
+    std::uint32_t size = 0;
+    return FindChunk(stream, id, Walk::Nested, headerPos, size) ? size : 0;
+}
+
+std::uint32_t CWave::ReadFile(void* buffer, std::uint32_t count)
+{
+    return ReadFile(m_file, buffer, count);
+}
+
+std::uint32_t CWave::ReadFile(CBufferedFile& stream, void* buffer, std::uint32_t count)
+{
+    if (!stream.IsOpen())
+        return kFailCount;
+    return static_cast<std::uint32_t>(stream.Read(buffer, count));
+}
+
+std::uint32_t CWave::WriteFile(const void* buffer, std::uint32_t count)
+{
+    if (!IsOpen() || !m_file.Write(buffer, count))
+        return kFailCount;
+    return count;
+}
+
+std::uint32_t CWave::WriteFile(std::int32_t value)
+{
+    DecToBin(value);
+    return WriteFile(&value, 4) == 4 ? 4 : kFailCount;
+}
+
+void CWave::DecToBin(std::int32_t& value)
+{
+    auto u = static_cast<std::uint32_t>(value);
+    DecToBin(u);
+    std::memcpy(&value, &u, 4);
+}
+
+void CWave::DecToBin(std::uint32_t& value)
+{
+    std::uint8_t bytes[4];
+    PutLe32(bytes, value);
+    std::memcpy(&value, bytes, 4);
+}
+
+void CWave::DecToBin(std::uint16_t& value)
+{
+    std::uint8_t bytes[2];
+    PutLe16(bytes, value);
+    std::memcpy(&value, bytes, 2);
+}
+
+std::uint32_t CWave::BinToDec(const std::uint8_t* bytes, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = std::min(count, 4) - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// ---------------------------------------------------------------------------------
+// Data transfer
+
+bool CWave::CopyFile(const std::string& sourcePath)
+{
+    // Everything taken from the source is found before this file is touched, so a
+    // source that is not a usable WAV file leaves it as it was.
+    CBufferedFile source;
+    if (!source.Open(sourcePath, CBufferedFile::Mode::Read))
+        return false;
+    std::uint64_t headerPos = 0;
+    std::uint32_t formatSize = 0;
+    if (!FindChunk(source, "fmt ", Walk::Nested, headerPos, formatSize) || formatSize < 16)
+        return false;
+    // The first 18 bytes of the body whatever its size: after a 16-byte body the last
+    // two are the start of the next chunk's id. A body cut off after 16 bytes gets
+    // zeros; one shorter than 16 holds no format.
+    std::uint8_t format[kFormatBodySize] = {};
+    if (ReadFile(source, format, kFormatBodySize) < 16)
+        return false;
+    std::uint32_t dataSize = 0;
+    if (!FindChunk(source, "data", Walk::Nested, headerPos, dataSize))
+        return false;
+
+    if (!IsOpen() || m_readOnly)
+        throw WAVE_ERR_WRITE;
+    m_file.ClearFailure();
+    m_file.Seek(0);
+    CreateChunk(kKindRiff, 0);
+    CreateChunk(kKindFmt, kFormatBodySize);
+    WriteFile(format, kFormatBodySize);
+    const auto padSize = static_cast<std::uint32_t>(kDataHeaderOffset - 8 - m_file.Tell());
+    CreateChunk(kKindPad, padSize);
+    if (!WriteZeroBytes(padSize))
+        throw WAVE_ERR_WRITE;
+    CreateChunk(kKindData, dataSize);
+    if (m_file.Failed())
+        throw WAVE_ERR_WRITE;
+
+    const LoopResult loop = CopyBlocks(source, dataSize, false);
+    if (loop.writeFailed)
+        throw WAVE_ERR_WRITE;
+
+    // A source shorter than its data size, or a cancel: the size says what is there.
+    if (loop.written != dataSize) {
+        m_file.Seek(kDataHeaderOffset + 4);
+        WriteFile(static_cast<std::int32_t>(loop.written));
+    }
+    // Nothing of an older, longer file may trail the new data.
+    if (!m_file.Truncate(std::uint64_t(kDataBodyOffset) + loop.written) || !m_file.Flush())
+        throw WAVE_ERR_WRITE;
+    m_file.Seek(std::uint64_t(kDataBodyOffset) + loop.written);
+    return true;
+}
+
+bool CWave::CopyData(const std::string& sourcePath, std::uint32_t length, std::uint32_t sourceOffset,
+                     std::uint32_t destOffset)
+{
+    if (m_readOnly)
+        return false;
+    CBufferedFile source;
+    std::uint64_t sourceHeader = 0;
+    std::uint32_t sourceSize = 0;
+    if (!source.Open(sourcePath, CBufferedFile::Mode::Read) ||
+        !FindChunk(source, "data", Walk::Nested, sourceHeader, sourceSize)) {
+        m_error = WAVE_ERR_OPEN;
+        return false;
+    }
+    if (!IsOpen()) {
+        m_error = WAVE_ERR_WRITE;
+        return false;
+    }
+    m_file.ClearFailure();
+    if (!SeekDataBody(destOffset) || !source.Seek(sourceHeader + 8 + sourceOffset)) {
+        m_error = WAVE_ERR_WRITE;
+        return false;
+    }
+
+    // Once the source has ended the rest of the range is silence, so that what the
+    // caller writes next stays in its place on the timeline.
+    const LoopResult loop = CopyBlocks(source, length, true);
+    if (!FinishDataWrite(!loop.writeFailed)) {
+        m_error = WAVE_ERR_WRITE;
+        return false;
+    }
+    return true;
+}
+
+bool CWave::WriteZeroData(std::uint32_t length, std::uint32_t destOffset)
+{
+    if (m_readOnly)
+        return false;
+    if (!IsOpen()) {
+        m_error = WAVE_ERR_WRITE;
+        return false;
+    }
+    m_file.ClearFailure();
+    if (!SeekDataBody(destOffset)) {
+        m_error = WAVE_ERR_WRITE;
+        return false;
+    }
+    const LoopResult loop = RunBlocks(length, [](std::uint32_t) { return kZeroBlock; });
+    if (!FinishDataWrite(!loop.writeFailed)) {
+        m_error = WAVE_ERR_WRITE;
+        return false;
+    }
+    return true;
+}
+
+bool CWave::WriteData(const std::uint8_t* buffer, std::uint32_t length, std::uint32_t destOffset)
+{
+    if (m_readOnly || !IsOpen() || (buffer == nullptr && length > 0))
+        return false;
+    m_file.ClearFailure();
+    if (!SeekDataBody(destOffset))
+        return false;
+    const std::uint8_t* next = buffer;
+    const LoopResult loop = RunBlocks(length, [&](std::uint32_t n) {
+        const std::uint8_t* block = next;
+        next += n;
+        return block;
+    });
+    return FinishDataWrite(!loop.writeFailed);
+}

@@ -1,0 +1,594 @@
+#include "gui/cdwriter/CCdWriter.h"
+
+#include "recorder/RecorderLayout.h"
+#include "gui/cdwriter/CCdWriterTrackList.h"
+#include "gui/cdwriter/CCdWriterWaveFileList.h"
+#include "gui/cdwriter/CDiscProgressDialog.h"
+#include "cd/CdBurnPlan.h"
+#include "cd/CdMessages.h"
+#include "cd/CdSourceListing.h"
+#include "cd/CdTrackPlan.h"
+#include "platform/Alerts.h"
+#include "linux/CueBinDiscRecording.h"
+#include "platform/FileSystem.h"
+#include "gui/widgets/CPopupComboBox.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace sonnelo {
+
+namespace {
+
+constexpr const char* kSelectFilesText = "Please select wave files first.";
+constexpr const char* kCannotMoveUpText = "Cannot move the track up further.";
+constexpr const char* kCannotMoveDownText = "Cannot move the track down further.";
+
+QTableView* makeTable(QAbstractItemModel* model, const char* name)
+{
+    auto* table = new QTableView;
+    table->setObjectName(QString::fromLatin1(name));
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->setShowGrid(false);
+    table->setAlternatingRowColors(true);
+    table->setWordWrap(false);
+    table->horizontalHeader()->setHighlightSections(false);
+    return table;
+}
+
+bool endsWithCue(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == ".cue";
+}
+
+}  // namespace
+
+CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidget* parent)
+    : CRecorderPanel(fs, parent)
+    , m_alerts(alerts)
+    , m_disc(disc)
+{
+    m_buttonLocatePC = new QRadioButton(tr("Computer folder"));
+    m_buttonLocatePC->setObjectName(QStringLiteral("locatePC"));
+    m_buttonLocateVEK = new QRadioButton(tr("Recorder song (2mix folder)"));
+    m_buttonLocateVEK->setObjectName(QStringLiteral("locateVEK"));
+    auto* locateGroup = new QButtonGroup(this);
+    locateGroup->addButton(m_buttonLocatePC, 0);
+    locateGroup->addButton(m_buttonLocateVEK, 1);
+    m_buttonLocatePC->setChecked(true);
+
+    m_textVekDrive = new QLabel(tr("Recorder:"));
+    m_textSongName = new QLabel(tr("Song:"));
+    m_textSourceFolder = new QLabel;
+    m_textSourceFolder->setTextFormat(Qt::PlainText);
+    m_textSourceFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_textSourceFolder->setWordWrap(true);
+
+    m_listWaveFile = new CCdWriterWaveFileList(this);
+    m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
+    m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
+    m_listWaveFile->setTableView(m_tableWaveFile);
+
+    m_listAudioTrack = new CCdWriterTrackList(this);
+    m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
+    m_tableAudioTrack->horizontalHeader()->setStretchLastSection(true);
+    m_tableAudioTrack->setColumnWidth(0, 48);
+    m_tableAudioTrack->setColumnWidth(1, 170);
+    m_tableAudioTrack->setColumnWidth(2, 70);
+    m_tableAudioTrack->setColumnWidth(3, 60);
+    m_listAudioTrack->setTableView(m_tableAudioTrack);
+
+    m_buttonTrackAdd = new QPushButton(tr("Add"));
+    m_buttonTrackAdd->setObjectName(QStringLiteral("trackAdd"));
+    m_buttonTrackRemove = new QPushButton(tr("Remove"));
+    m_buttonTrackRemove->setObjectName(QStringLiteral("trackRemove"));
+    m_buttonTrackUp = new QPushButton(tr("Move Up"));
+    m_buttonTrackUp->setObjectName(QStringLiteral("trackUp"));
+    m_buttonTrackDown = new QPushButton(tr("Move Down"));
+    m_buttonTrackDown->setObjectName(QStringLiteral("trackDown"));
+    m_buttonBurn = new QPushButton(tr("Burn"));
+    m_buttonBurn->setObjectName(QStringLiteral("burn"));
+
+    m_textPreGap = new QLineEdit;
+    m_textPreGap->setObjectName(QStringLiteral("preGap"));
+    m_textPreGap->setMaximumWidth(80);
+    m_comboCdDrive = new CPopupComboBox;
+    m_comboCdDrive->setObjectName(QStringLiteral("cdDrive"));
+    m_comboCdDrive->setMinimumContentsLength(24);
+    m_textDriveProblem = new QLabel;
+    m_textDriveProblem->setTextFormat(Qt::PlainText);
+    m_textDriveProblem->setWordWrap(true);
+    m_textDriveProblem->setVisible(false);
+
+    auto* locateRow = new QHBoxLayout;
+    locateRow->addWidget(m_buttonLocatePC);
+    locateRow->addWidget(m_buttonLocateVEK);
+    locateRow->addStretch();
+    auto* recorderRow = new QHBoxLayout;
+    recorderRow->addWidget(m_textVekDrive);
+    recorderRow->addWidget(m_comboVekDrive, 1);
+    recorderRow->addSpacing(12);
+    recorderRow->addWidget(m_textSongName);
+    recorderRow->addWidget(m_comboSongName, 1);
+    auto* form = new QFormLayout;
+    form->addRow(tr("Source:"), locateRow);
+    form->addRow(QString(), recorderRow);
+    form->addRow(tr("Folder:"), m_textSourceFolder);
+
+    auto* trackButtons = new QVBoxLayout;
+    trackButtons->addStretch();
+    trackButtons->addWidget(m_buttonTrackAdd);
+    trackButtons->addWidget(m_buttonTrackRemove);
+    trackButtons->addSpacing(12);
+    trackButtons->addWidget(m_buttonTrackUp);
+    trackButtons->addWidget(m_buttonTrackDown);
+    trackButtons->addStretch();
+
+    auto* waveColumn = new QVBoxLayout;
+    waveColumn->addWidget(new QLabel(tr("WAV files (16-bit stereo, 44.1 kHz):")));
+    waveColumn->addWidget(m_tableWaveFile);
+    auto* trackColumn = new QVBoxLayout;
+    trackColumn->addWidget(new QLabel(tr("Tracks of the disc:")));
+    trackColumn->addWidget(m_tableAudioTrack);
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(waveColumn, 2);
+    lists->addLayout(trackButtons);
+    lists->addLayout(trackColumn, 3);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(tr("Pre-gap:")));
+    bottom->addWidget(m_textPreGap);
+    bottom->addWidget(new QLabel(tr("seconds")));
+    bottom->addSpacing(24);
+    bottom->addWidget(new QLabel(tr("CD drive:")));
+    bottom->addWidget(m_comboCdDrive, 1);
+    bottom->addSpacing(12);
+    bottom->addWidget(m_buttonBurn);
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(form);
+    page->addLayout(lists, 1);
+    page->addLayout(bottom);
+    page->addWidget(m_textDriveProblem);
+
+    m_dlgDiscProgress = new CDiscProgressDialog(m_disc, this);
+
+    connect(m_buttonLocatePC, &QRadioButton::clicked, this, &CCdWriter::OnRadioDrivePC);
+    connect(m_buttonLocateVEK, &QRadioButton::clicked, this, &CCdWriter::OnRadioDriveVEK);
+    connect(m_buttonTrackAdd, &QPushButton::clicked, this, &CCdWriter::OnButtonTrackAdd);
+    connect(m_buttonTrackRemove, &QPushButton::clicked, this, &CCdWriter::OnButtonTrackRemove);
+    connect(m_buttonTrackUp, &QPushButton::clicked, this, &CCdWriter::OnButtonTrackMoveUp);
+    connect(m_buttonTrackDown, &QPushButton::clicked, this, &CCdWriter::OnButtonTrackMoveDown);
+    connect(m_buttonBurn, &QPushButton::clicked, this, &CCdWriter::OnButtonBurn);
+    connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { songSelectionChanged(); });
+    connect(m_comboCdDrive, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CCdWriter::cdDriveSelectionChanged);
+    connect(m_comboVekDrive, &CPopupComboBox::willDismiss, this, [this] { volumeDismissed(); });
+    // Only the user's typing: the program's own setText must not spread one pre-gap
+    // over every selected track.
+    connect(m_textPreGap, &QLineEdit::textEdited, this, &CCdWriter::preGapEdited);
+    connect(m_tableAudioTrack->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { tableViewSelectionDidChange(); });
+    connect(m_tableWaveFile->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { tableViewSelectionDidChange(); });
+
+    awakeFromNib();
+}
+
+CCdWriter::~CCdWriter()
+{
+    // The scan may still be asking the system; its answer is dropped with this object.
+    if (m_threadScan.joinable())
+        m_threadScan.join();
+}
+
+void CCdWriter::awakeFromNib()
+{
+    m_buttonTrackAdd->setEnabled(false);
+    m_buttonBurn->setEnabled(false);
+    m_buttonTrackRemove->setEnabled(false);
+    setSourceControls();
+
+    // The drive scan takes seconds with a real drive: off the UI thread, the list is
+    // filled when it ends.
+    m_comboCdDrive->setEnabled(false);
+    m_comboCdDrive->setPlaceholderText(tr("Looking for CD drives…"));
+    m_threadScan = std::thread([this] {
+        const std::vector<DiscDrive> drives = m_disc.drives();
+        const std::string problem = m_disc.drivesProblem();
+        QMetaObject::invokeMethod(
+            this, [this, drives, problem] { listDrives(drives, problem); }, Qt::QueuedConnection);
+    });
+}
+
+void CCdWriter::listDrives(const std::vector<DiscDrive>& drives, const std::string& problem)
+{
+    if (m_threadScan.joinable())
+        m_threadScan.join();
+    m_arrayDrive = drives;
+    {
+        const QSignalBlocker block(m_comboCdDrive);
+        m_comboCdDrive->clear();
+        for (const DiscDrive& drive : m_arrayDrive)
+            m_comboCdDrive->addItem(QString::fromStdString(drive.name()));
+        m_comboCdDrive->setCurrentIndex(-1);
+    }
+    m_comboCdDrive->setPlaceholderText(tr("No CD drive"));
+    m_comboCdDrive->setEnabled(!m_arrayDrive.empty());
+    if (!m_arrayDrive.empty()) {
+        const QSignalBlocker block(m_comboCdDrive);
+        m_comboCdDrive->setCurrentIndex(0);
+        m_driveIdx = 0;
+        g_devDrive.set(0, m_arrayDrive.front());
+    } else {
+        m_driveIdx = -1;
+        g_devDrive.clear();
+    }
+    m_textDriveProblem->setText(QString::fromStdString(problem));
+    m_textDriveProblem->setVisible(!problem.empty());
+    m_drivesListedFlg = true;
+}
+
+void CCdWriter::cdDriveSelectionChanged(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_arrayDrive.size()))
+        return;
+    m_driveIdx = index;
+    g_devDrive.set(index, m_arrayDrive[static_cast<std::size_t>(index)]);
+}
+
+void CCdWriter::setCuePathChooser(CuePathChooser chooser)
+{
+    m_chooseCuePath = std::move(chooser);
+}
+
+// ---- panel contract ------------------------------------------------------------------
+
+int CCdWriter::songNameComboSetCurSel(int index)
+{
+    const int count = m_comboSongName->count();
+    if (count > 0 && index >= -1 && index < count) {
+        {
+            const QSignalBlocker block(m_comboSongName);
+            m_comboSongName->setCurrentIndex(index);
+        }
+        if (index >= 0)
+            selChangeSongName();
+    }
+    return m_comboSongName->currentIndex();
+}
+
+void CCdWriter::waveListEnumItem(const std::string& path)
+{
+    m_strPcDirectoryPath = path;
+    m_strVekDirectoryPath = selectedSongFolder();
+    cwWaveListEnumItem();
+}
+
+// ---- recorder volume and song ----------------------------------------------------------
+
+void CCdWriter::songSelectionChanged()
+{
+    if (m_isInit || m_comboSongName->currentIndex() < 0)
+        return;
+    selChangeSongName();
+}
+
+void CCdWriter::volumeDismissed()
+{
+    if (m_comboVekDrive->currentIndex() < 0 && m_pVekDriveIdx && *m_pVekDriveIdx >= 0 &&
+        *m_pVekDriveIdx < m_comboVekDrive->count())
+        m_comboVekDrive->setCurrentIndex(*m_pVekDriveIdx);
+}
+
+std::string CCdWriter::selectedSongFolder() const
+{
+    // Nothing chosen: no recorder path, so nothing of "/2mix" is ever listed.
+    const std::string volume = volumeFolder();
+    if (volume.empty() || m_comboSongName->currentIndex() < 0)
+        return {};
+    return layout::songFolder(volume, m_comboSongName->currentText().toStdString());
+}
+
+bool CCdWriter::selChangeVekDrive()
+{
+    return listSongsOfSelectedVolume();
+}
+
+void CCdWriter::selChangeSongName()
+{
+    if (m_comboVekDrive->currentIndex() < 0) {
+        const QSignalBlocker block(m_comboSongName);
+        m_comboSongName->clear();
+        return;
+    }
+    if (m_pSongNameIdx)
+        *m_pSongNameIdx = m_comboSongName->currentIndex();
+    m_strVekDirectoryPath = selectedSongFolder();
+    cwWaveListEnumItem();
+}
+
+// ---- source ---------------------------------------------------------------------------
+
+std::string CCdWriter::sourceFolder() const
+{
+    if (m_driveLocate == 1)
+        return m_strVekDirectoryPath.empty() ? std::string() : layout::mixFolder(m_strVekDirectoryPath);
+    return m_strPcDirectoryPath;
+}
+
+void CCdWriter::cwWaveListEnumItem()
+{
+    m_listWaveFile->deleteAllItems();
+    const std::string folder = sourceFolder();
+    for (const std::string& name : cdsource::listCdWaveFiles(m_fs, folder))
+        m_listWaveFile->addItem(name);
+    m_listWaveFile->reloadData();
+    m_textSourceFolder->setText(QString::fromStdString(folder));
+    m_buttonTrackAdd->setEnabled(m_listWaveFile->getItemCount() > 0);
+}
+
+void CCdWriter::setSourceControls()
+{
+    const bool recorder = m_driveLocate == 1;
+    // A disabled caption is drawn gray, an enabled one in the text colour.
+    m_textVekDrive->setEnabled(recorder);
+    m_textSongName->setEnabled(recorder);
+    m_comboVekDrive->setEnabled(recorder);
+    m_comboSongName->setEnabled(recorder);
+}
+
+void CCdWriter::OnRadioDriveVEK()
+{
+    m_driveLocate = 1;
+    m_buttonLocateVEK->setChecked(true);
+    setSourceControls();
+    cwWaveListEnumItem();
+}
+
+void CCdWriter::OnRadioDrivePC()
+{
+    m_driveLocate = 0;
+    m_buttonLocatePC->setChecked(true);
+    setSourceControls();
+    cwWaveListEnumItem();
+}
+
+// ---- tracks ---------------------------------------------------------------------------
+
+MediaInfo CCdWriter::askMedium(int drive)
+{
+    MediaInfo info;
+    const QString name = drive >= 0 && drive < static_cast<int>(m_arrayDrive.size())
+                             ? QString::fromStdString(m_arrayDrive[static_cast<std::size_t>(drive)].name())
+                             : QString();
+    const bool ran =
+        m_dlgDiscProgress->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
+                               [&](const std::atomic<bool>&) { info = m_disc.mediaInfo(drive); });
+    if (!ran)
+        info.problem = "The drive is busy with another operation.";
+    return info;
+}
+
+void CCdWriter::updateTrackButtons()
+{
+    const bool any = m_listAudioTrack->getItemCount() > 0;
+    m_buttonTrackRemove->setEnabled(any);
+    m_buttonBurn->setEnabled(any);
+}
+
+void CCdWriter::OnButtonTrackAdd()
+{
+    // The rows are read once: alerts below run event loops that may change the table.
+    const std::vector<int> sources = m_listWaveFile->selectedRows();
+    const std::string folder = sourceFolder();
+    if (m_driveIdx < 0 || sources.empty() || folder.empty()) {
+        m_alerts.inform(kSelectFilesText);
+        return;
+    }
+    const MediaInfo media = askMedium(m_driveIdx);
+    if (!media.problem.empty()) {
+        m_alerts.inform(media.problem);
+        return;
+    }
+
+    // The list as it stands, measured again; a file that cannot be used counts 0.
+    std::vector<CdTrackEntry> list;
+    for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i) {
+        const std::string path = m_listAudioTrack->getItemText(i, 4);
+        const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
+        list.push_back(
+            CdTrackEntry{path, audio ? audio->lengthBlocks() : 0, m_listAudioTrack->getPreGapValue(i)});
+    }
+    CdTrackAdder adder(media.freeBlocks, list);
+
+    for (int row : sources) {
+        const std::string name = m_listWaveFile->getItemText(row, 0);
+        const std::string path = folder + "/" + name;
+        const int n = m_listAudioTrack->getItemCount();
+        const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
+        if (!audio) {
+            // Gone or changed since it was listed: say which, and go on with the others.
+            m_alerts.inform(CdBurnPlan::missingFileText(static_cast<std::size_t>(n) + 1, path));
+            continue;
+        }
+        const CdTrackAdder::Verdict verdict = adder.offer(audio->lengthBlocks());
+        if (verdict != CdTrackAdder::Verdict::Accept) {
+            m_alerts.inform(CdTrackAdder::verdictText(verdict));
+            break;
+        }
+        m_listAudioTrack->insertItem(std::to_string(n + 1), name, path, cdplan::timeText(audio->dataBytes),
+                                     n);
+    }
+    m_listAudioTrack->reloadData();
+    updateTrackButtons();
+}
+
+void CCdWriter::OnButtonTrackRemove()
+{
+    m_listAudioTrack->deleteSelectedItems();
+    m_listAudioTrack->reloadData();
+    updateTrackButtons();
+    tableViewSelectionDidChange();
+}
+
+void CCdWriter::OnButtonTrackMoveUp()
+{
+    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    if (rows.empty())
+        return;
+    if (rows.front() == 0) {
+        m_alerts.inform(kCannotMoveUpText);
+        return;
+    }
+    // Lowest first: each track takes the place of the unselected one above it.
+    for (int i : rows) {
+        m_listAudioTrack->moveItemPosition(i, i - 1);
+        m_listAudioTrack->deselectItem(i);
+        m_listAudioTrack->selectItem(i - 1, true);
+    }
+    m_listAudioTrack->reloadData();
+    tableViewSelectionDidChange();
+}
+
+void CCdWriter::OnButtonTrackMoveDown()
+{
+    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    const int last = rows.empty() ? -1 : rows.back();
+    // An empty list meets this too (-1 both).
+    if (last == m_listAudioTrack->getItemCount() - 1) {
+        m_alerts.inform(kCannotMoveDownText);
+        return;
+    }
+    if (rows.empty())
+        return;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        m_listAudioTrack->moveItemPosition(*it, *it + 1);
+        m_listAudioTrack->deselectItem(*it);
+        m_listAudioTrack->selectItem(*it + 1, true);
+    }
+    m_listAudioTrack->reloadData();
+    tableViewSelectionDidChange();
+}
+
+void CCdWriter::preGapEdited(const QString& text)
+{
+    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    if (rows.empty()) {
+        m_textPreGap->clear();
+        return;
+    }
+    const std::string digits = cdplan::preGapDigits(text.toStdString());
+    if (digits != text.toStdString())
+        m_textPreGap->setText(QString::fromStdString(digits));
+    for (int i : rows) {
+        m_listAudioTrack->setPreGapString(digits, i);
+        m_listAudioTrack->reloadData();
+    }
+}
+
+void CCdWriter::tableViewSelectionDidChange()
+{
+    const int first = m_listAudioTrack->getFirstSelectedItemPosition();
+    const QString text =
+        first >= 0 ? QString::fromStdString(m_listAudioTrack->getPreGapString(first)) : QString();
+    if (m_textPreGap->text() != text)
+        m_textPreGap->setText(text);
+}
+
+// ---- burn -----------------------------------------------------------------------------
+
+std::string CCdWriter::defaultCuePath(const std::string& suggested)
+{
+    const QString path =
+        QFileDialog::getSaveFileName(window(), tr("Save the Disc Image"), QString::fromStdString(suggested),
+                                     tr("CUE sheets (*.cue)"), nullptr,
+                                     QFileDialog::DontConfirmOverwrite);  // both files are asked about below
+    return path.toStdString();
+}
+
+std::string CCdWriter::chooseImagePath()
+{
+    const std::string folder =
+        m_strPcDirectoryPath.empty() ? QDir::homePath().toStdString() : m_strPcDirectoryPath;
+    const std::string suggested = folder + "/disc.cue";
+    std::string cue = m_chooseCuePath ? m_chooseCuePath(suggested) : defaultCuePath(suggested);
+    if (cue.empty())
+        return {};
+    if (!endsWithCue(cue))
+        cue += ".cue";
+    for (const std::string& path : {cue, CueBinDiscRecording::binPathFor(cue)}) {
+        if (m_fs.exists(path) &&
+            !m_alerts.confirm("The disc image file " + path + " already exists.", "Replace it?"))
+            return {};
+    }
+    return cue;
+}
+
+void CCdWriter::OnButtonBurn()
+{
+    if (m_listAudioTrack->getItemCount() == 0 || !g_devDrive.isSet())
+        return;
+    const int drive = g_devDrive.index();
+    const DiscDrive device = *g_devDrive.drive();
+
+    const MediaInfo media = askMedium(drive);
+    if (!media.problem.empty()) {
+        m_alerts.inform(media.problem);
+        return;
+    }
+    // Measured again with the pre-gaps as they now are: the field may have raised them
+    // past what Add counted.
+    std::vector<CdTrackEntry> list;
+    for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i)
+        list.push_back(
+            CdTrackEntry{m_listAudioTrack->getItemText(i, 4), 0, m_listAudioTrack->getPreGapValue(i)});
+    const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
+    if (plan.outcome() == CdBurnPlan::Outcome::Empty)
+        return;
+    if (!plan.ready()) {
+        m_alerts.inform(plan.message());
+        return;
+    }
+
+    std::string cue;
+    if (device.isImage) {
+        cue = chooseImagePath();
+        if (cue.empty())
+            return;
+    }
+    const BurnRequest request = plan.request(cue);
+    const QString text = device.isImage
+                             ? tr("Writing the disc image %1").arg(QString::fromStdString(cue))
+                             : tr("Burning the disc in %1").arg(QString::fromStdString(device.name()));
+    DiscResult result = DiscResult::failure("The drive is busy with another operation.");
+    m_dlgDiscProgress->run(text, CDiscProgressDialog::Kind::Operation, [&](const std::atomic<bool>& cancel) {
+        result = m_disc.burn(drive, request, cancel);
+    });
+    m_alerts.show(cdtext::burnResult(result, device.isImage));
+}
+
+}  // namespace sonnelo

@@ -1,0 +1,340 @@
+#include "gui/export/CPcToVek.h"
+
+#include "gui/shell/CProgressWindow.h"
+#include "recorder/RecorderLayout.h"
+#include "export/SongName.h"
+#include "platform/Alerts.h"
+#include "gui/widgets/CPopupComboBox.h"
+#include "gui/widgets/CWaveFileList.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace sonnelo {
+
+namespace {
+
+const QString kNewSongEntry = QString::fromLatin1(songname::kNewSongEntry);
+
+}  // namespace
+
+CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent)
+    : CRecorderPanel(fs, parent)
+    , m_workspace(workspace)
+    , m_alerts(alerts)
+{
+    m_comboSongName->setEditable(true);
+    // The box's text is the destination: nothing typed goes into the list, and no
+    // completion turns a typed name into a listed one.
+    m_comboSongName->setInsertPolicy(QComboBox::NoInsert);
+    m_comboSongName->setCompleter(nullptr);
+    m_comboSongName->setMinimumContentsLength(16);
+
+    m_listWaveFile = new CWaveFileList(this);
+    m_tableWaveFile = new QTableView;
+    m_tableWaveFile->setObjectName(QStringLiteral("waveFiles"));
+    m_tableWaveFile->setModel(m_listWaveFile);
+    m_tableWaveFile->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tableWaveFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableWaveFile->setFocusPolicy(Qt::NoFocus);  // the table only shows
+    m_tableWaveFile->verticalHeader()->hide();
+    m_tableWaveFile->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+
+    m_matrixTrack = new QButtonGroup(this);
+    m_matrixTrack->setExclusive(false);
+    auto* trackGrid = new QGridLayout;
+    for (int tag = 0; tag < layout::kTrackCount; ++tag) {
+        auto* cell = new QCheckBox(QString::number(tag + 1));
+        m_matrixTrack->addButton(cell, tag);
+        trackGrid->addWidget(cell, tag / 8, tag % 8);
+    }
+
+    m_buttonExport = new QPushButton(tr("Export"));
+    m_buttonExport->setObjectName(QStringLiteral("export"));
+    m_labelDirectory = new QLabel;
+    m_labelDirectory->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_labelDirectory->setWordWrap(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("From folder:"), m_labelDirectory);
+    form->addRow(tr("Tracks:"), trackGrid);
+    form->addRow(tr("Recorder:"), m_comboVekDrive);
+    form->addRow(tr("Song:"), m_comboSongName);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_buttonExport);
+
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(m_tableWaveFile, 1);
+    page->addLayout(form);
+    page->addLayout(buttons);
+
+    connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { songSelectionChanged(); });
+    connect(m_comboSongName, &CPopupComboBox::willPopUp, this, [this] { songWillPopUp(); });
+    connect(m_comboVekDrive, &CPopupComboBox::willDismiss, this, [this] { volumeDismissed(); });
+    // The list closes before the pick is applied: look at the selection once it is.
+    connect(m_comboSongName, &CPopupComboBox::willDismiss, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { songDismissed(); }, Qt::QueuedConnection);
+    });
+    connect(m_comboSongName->lineEdit(), &QLineEdit::textEdited, this, &CPcToVek::songTextEdited);
+    connect(m_buttonExport, &QPushButton::clicked, this, &CPcToVek::OnButtonExport);
+
+    // Nothing to export until a folder with track files has been listed.
+    m_buttonExport->setEnabled(false);
+    for (QAbstractButton* cell : m_matrixTrack->buttons()) {
+        cell->setChecked(false);
+        cell->setEnabled(false);
+    }
+}
+
+int CPcToVek::songNameComboSetCurSel(int index)
+{
+    const int count = m_comboSongName->count();
+    if (count > 0 && index >= -1 && index < count)
+        m_comboSongName->setCurrentIndex(index);  // its selection event follows
+    return m_comboSongName->currentIndex();
+}
+
+std::vector<std::string> CPcToVek::songItems() const
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < m_comboSongName->count(); ++i)
+        items.push_back(m_comboSongName->itemText(i).toStdString());
+    return items;
+}
+
+std::string CPcToVek::songText() const
+{
+    return m_comboSongName->currentText().toStdString();
+}
+
+void CPcToVek::setSongText(const std::string& text)
+{
+    m_comboSongName->setEditText(QString::fromStdString(text));
+}
+
+void CPcToVek::songSelectionChanged()
+{
+    if (m_isInit)
+        return;
+    const int index = m_comboSongName->currentIndex();
+    // The new-song entry is no song: choosing it leaves the shared index alone.
+    if (index != -1 && m_comboSongName->itemText(index) != kNewSongEntry && m_pSongNameIdx)
+        *m_pSongNameIdx = index;
+}
+
+void CPcToVek::removeNewSongEntries()
+{
+    const QSignalBlocker block(m_comboSongName);
+    const QString text = m_comboSongName->currentText();
+    bool removedCurrent = false;
+    for (int i = m_comboSongName->count() - 1; i >= 0; --i) {
+        if (m_comboSongName->itemText(i) == kNewSongEntry) {
+            removedCurrent = removedCurrent || i == m_comboSongName->currentIndex();
+            m_comboSongName->removeItem(i);
+        }
+    }
+    if (removedCurrent)
+        m_comboSongName->setCurrentIndex(-1);
+    m_comboSongName->setEditText(text);
+}
+
+void CPcToVek::songWillPopUp()
+{
+    if (m_newSongIdx != -1) {
+        const QSignalBlocker block(m_comboSongName);
+        if (m_newSongIdx < m_comboSongName->count())
+            m_comboSongName->removeItem(m_newSongIdx);
+        m_newSongIdx = -1;
+    }
+    removeNewSongEntries();
+    if (!m_pVekDriveIdx || *m_pVekDriveIdx == -1)
+        return;
+    const int n = m_comboSongName->count();
+    if (!songname::offersNewSongEntry(n))
+        return;
+    // Adding to an empty list would select the entry and show it as the box's text.
+    const QSignalBlocker block(m_comboSongName);
+    const int selected = m_comboSongName->currentIndex();
+    const QString text = m_comboSongName->currentText();
+    m_comboSongName->insertItem(n, kNewSongEntry);
+    m_comboSongName->setCurrentIndex(selected);
+    m_comboSongName->setEditText(text);
+    m_makeSongIdx = n;
+}
+
+void CPcToVek::volumeDismissed()
+{
+    if (m_comboVekDrive->currentIndex() < 0 && m_pVekDriveIdx)
+        m_comboVekDrive->setCurrentIndex(*m_pVekDriveIdx);
+}
+
+void CPcToVek::songDismissed()
+{
+    const int selected = m_comboSongName->currentIndex();
+    if (selected < 0) {
+        setSongText("");
+        removeNewSongEntries();
+        return;
+    }
+    const QString item = m_comboSongName->itemText(selected);
+    if (item == kNewSongEntry) {
+        const std::string name = songname::proposeNewSongName(songItems());
+        removeNewSongEntries();
+        setSongText(name);
+        m_newSongFlg = 1;
+        return;
+    }
+    setSongText(item.toStdString());
+    removeNewSongEntries();
+}
+
+void CPcToVek::songTextEdited(const QString& edited)
+{
+    const std::string text = edited.toStdString();
+    const songname::TypedNameCheck check = songname::checkTypedSongName(text);
+    if (check.lengthCut != text)
+        setSongText(check.lengthCut);
+    if (check.lengthCut.empty() || check.refused.empty())
+        return;
+    m_alerts.inform(songname::refusedCharacterTitle(check.refused));
+    setSongText(check.kept);
+}
+
+bool CPcToVek::selChangeVekDrive()
+{
+    const bool selected = listSongsOfSelectedVolume();
+    setSongText("");
+    return selected;
+}
+
+void CPcToVek::selChangeSong()
+{
+    if (m_comboVekDrive->currentIndex() < 0) {
+        const QSignalBlocker block(m_comboSongName);
+        m_comboSongName->clear();
+        setSongText("");
+        m_buttonExport->setEnabled(false);
+        return;
+    }
+    const int selected = m_comboSongName->currentIndex();
+    if (selected < 0)
+        return;
+    if (m_comboSongName->itemText(selected) == kNewSongEntry) {
+        setSongText(songname::proposeNewSongName(songItems()));
+        m_newSongFlg = 1;
+    } else {
+        if (!m_pSongNameIdx)
+            return;
+        *m_pSongNameIdx = selected;
+    }
+    m_buttonExport->setEnabled(false);
+    for (int tag = 0; tag < layout::kTrackCount; ++tag) {
+        if (m_matrixTrack->button(tag)->isChecked()) {
+            m_buttonExport->setEnabled(true);
+            break;
+        }
+    }
+}
+
+void CPcToVek::waveListEnumItem(const std::string& path)
+{
+    m_strDirectoryPath = path;
+    m_labelDirectory->setText(QString::fromStdString(path));
+    m_listWaveFile->deleteAllItems();
+    for (QAbstractButton* cell : m_matrixTrack->buttons()) {
+        cell->setChecked(false);
+        cell->setEnabled(false);
+    }
+
+    const ExportSourceList list = listExportSources(m_fs, path);
+    int row = 0;
+    for (const WaveFileInfo& file : list.files)
+        m_listWaveFile->insertItem(file.name, file.rate, file.bits, file.channels, file.size, row++);
+    bool anyTrack = false;
+    for (int t = 1; t <= layout::kTrackCount; ++t) {
+        if (!list.present(t))
+            continue;
+        QAbstractButton* cell = m_matrixTrack->button(t - 1);
+        cell->setEnabled(true);
+        cell->setChecked(true);
+        anyTrack = true;
+    }
+    m_listWaveFile->reloadData();
+    if (m_comboVekDrive->currentIndex() < 0)
+        anyTrack = false;
+    m_buttonExport->setEnabled(anyTrack);
+}
+
+ExportRequest CPcToVek::currentRequest() const
+{
+    ExportRequest request;
+    request.volumeFolder = volumeFolder();
+    request.songName = songText();
+    request.sourceFolder = m_strDirectoryPath;
+    for (int tag = 0; tag < layout::kTrackCount; ++tag)
+        request.tracks[static_cast<std::size_t>(tag)] = m_matrixTrack->button(tag)->isChecked();
+    return request;
+}
+
+void CPcToVek::OnButtonExport()
+{
+    if (songText().empty()) {
+        m_alerts.inform("Please select song first.");
+        return;
+    }
+    if (!m_dlgProgress)
+        return;
+    // The worker reads no widget: everything it needs is copied here.
+    m_exportRequest = currentRequest();
+    m_dlgProgress->runWorker(this, &m_cancelFlg);
+}
+
+void CPcToVek::progressWork()
+{
+    ExportJob job(m_fs, m_workspace, m_alerts, *m_dlgProgress, m_cancelFlg, this);
+    m_lastReport = job.run(m_exportRequest);
+}
+
+void CPcToVek::onUiThread(const std::function<void()>& fn)
+{
+    if (QThread::currentThread() == thread()) {
+        fn();
+        return;
+    }
+    // The worker waits: the panel is behind the modal progress window meanwhile.
+    QMetaObject::invokeMethod(
+        this, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
+void CPcToVek::songListChanged(const std::string& newSong)
+{
+    onUiThread([this, &newSong] {
+        selChangeVekDrive();
+        const int index = m_comboSongName->findText(QString::fromStdString(newSong),
+                                                    Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (m_pSongNameIdx)
+            *m_pSongNameIdx = index;
+    });
+}
+
+void CPcToVek::songNameSet(const std::string& name)
+{
+    onUiThread([this, &name] { setSongText(name); });
+}
+
+}  // namespace sonnelo

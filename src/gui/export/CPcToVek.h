@@ -1,0 +1,99 @@
+#pragma once
+
+#include "gui/shell/CProgressWorker.h"
+#include "gui/shell/CRecorderPanel.h"
+#include "export/ExportJob.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CPopupComboBox;
+class CWaveFileList;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace sonnelo {
+
+class Alerts;
+class CProgressWindow;
+class FileSystem;
+class Workspace;
+
+// The Export panel: the WAV files of the computer folder picked in the folder tree, the
+// tracks whose track files are present, a recorder volume and a destination song (one
+// of the volume's songs, the proposed new name, or a name typed by hand), and the
+// export of the chosen tracks into that song.
+class CPcToVek : public CRecorderPanel, public CProgressWorker, public ExportListener {
+    Q_OBJECT
+public:
+    CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent = nullptr);
+
+    // The progress window the export runs in (the main window's).
+    void setProgressWindow(CProgressWindow* window) { m_dlgProgress = window; }
+
+    // Panel contract (the volume list is CRecorderPanel's).
+    int songNameComboSetCurSel(int index) override;
+    void waveListEnumItem(const std::string& path) override;
+
+    // The export, on the progress window's worker thread.
+    void progressWork() override;
+
+    // What the worker asks of the panel; carried to the UI thread.
+    void songListChanged(const std::string& newSong) override;
+    void songNameSet(const std::string& name) override;
+
+    // What the Export button would export now, read from the widgets.
+    ExportRequest currentRequest() const;
+    const ExportReport& lastReport() const { return m_lastReport; }
+    const std::string& directoryPath() const { return m_strDirectoryPath; }
+    bool newSongFlg() const { return m_newSongFlg != 0; }
+
+    QButtonGroup* trackMatrix() const { return m_matrixTrack; }
+    QPushButton* exportButton() const { return m_buttonExport; }
+    CWaveFileList* waveFileList() const { return m_listWaveFile; }
+    QTableView* waveFileTable() const { return m_tableWaveFile; }
+
+public slots:
+    void OnButtonExport();
+
+private:
+    void songSelectionChanged();
+    void songWillPopUp();
+    void volumeDismissed();
+    void songDismissed();
+    void songTextEdited(const QString& text);
+    bool selChangeVekDrive() override;
+    void selChangeSong();
+    void selChangeSongName() override { selChangeSong(); }
+    void removeNewSongEntries();
+    std::vector<std::string> songItems() const;
+    std::string songText() const;
+    void setSongText(const std::string& text);
+    void onUiThread(const std::function<void()>& fn);
+
+    const Workspace& m_workspace;
+    Alerts& m_alerts;
+    std::uint8_t m_newSongFlg = 0;
+    std::string m_strDirectoryPath;
+    std::atomic<bool> m_cancelFlg{false};
+    int m_newSongIdx = -1;
+    int m_makeSongIdx = -1;
+    ExportRequest m_exportRequest;  // copied from the widgets before the worker runs
+    ExportReport m_lastReport;
+
+    QPushButton* m_buttonExport = nullptr;
+    CWaveFileList* m_listWaveFile = nullptr;
+    QTableView* m_tableWaveFile = nullptr;
+    CProgressWindow* m_dlgProgress = nullptr;
+    QButtonGroup* m_matrixTrack = nullptr;
+    QLabel* m_labelDirectory = nullptr;
+};
+
+}  // namespace sonnelo

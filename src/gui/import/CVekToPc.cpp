@@ -1,0 +1,213 @@
+#include "gui/import/CVekToPc.h"
+
+#include "gui/shell/CProgressWindow.h"
+#include "recorder/RecorderLayout.h"
+#include "import/SongInfo.h"
+#include "gui/widgets/CPopupComboBox.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace sonnelo {
+
+CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
+    : CRecorderPanel(fs, parent)
+    , m_alerts(alerts)
+{
+    m_textFs = new QLineEdit;
+    m_textFs->setReadOnly(true);
+    m_textFs->setObjectName(QStringLiteral("fs"));
+    m_textBit = new QLineEdit;
+    m_textBit->setReadOnly(true);
+    m_textBit->setObjectName(QStringLiteral("bit"));
+    m_textFs->setMaximumWidth(90);
+    m_textBit->setMaximumWidth(50);
+    m_labelDirectory = new QLabel;
+    m_labelDirectory->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_labelDirectory->setWordWrap(true);
+
+    m_matrixImportMode = new QButtonGroup(this);
+    auto* whole = new QRadioButton(tr("Whole song"));
+    auto* locate = new QRadioButton(tr("Locate A to B"));
+    m_matrixImportMode->addButton(whole, 0);
+    m_matrixImportMode->addButton(locate, 1);
+    whole->setChecked(true);
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(whole);
+    modeRow->addWidget(locate);
+    modeRow->addStretch();
+
+    m_matrixTrack = new QButtonGroup(this);
+    m_matrixTrack->setExclusive(false);
+    auto* trackGrid = new QGridLayout;
+    for (int tag = 0; tag < layout::kTrackCount; ++tag) {
+        auto* cell = new QCheckBox(QString::number(tag + 1));
+        m_matrixTrack->addButton(cell, tag);
+        trackGrid->addWidget(cell, tag / 8, tag % 8);
+    }
+
+    m_buttonImport = new QPushButton(tr("Import"));
+    m_buttonImport->setObjectName(QStringLiteral("import"));
+
+    auto* formatRow = new QHBoxLayout;
+    formatRow->addWidget(m_textFs);
+    formatRow->addWidget(new QLabel(tr("Hz")));
+    formatRow->addSpacing(16);
+    formatRow->addWidget(m_textBit);
+    formatRow->addWidget(new QLabel(tr("bit")));
+    formatRow->addStretch();
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("Recorder:"), m_comboVekDrive);
+    form->addRow(tr("Song:"), m_comboSongName);
+    form->addRow(tr("Format:"), formatRow);
+    form->addRow(tr("Range:"), modeRow);
+    form->addRow(tr("Tracks:"), trackGrid);
+    form->addRow(tr("Into folder:"), m_labelDirectory);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_buttonImport);
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(form);
+    page->addStretch();
+    page->addLayout(buttons);
+
+    connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { songSelectionChanged(); });
+    connect(m_comboVekDrive, &CPopupComboBox::willDismiss, this, [this] { volumeDismissed(); });
+    connect(m_comboSongName, &CPopupComboBox::willDismiss, this, [this] { songDismissed(); });
+    connect(m_buttonImport, &QPushButton::clicked, this, &CVekToPc::OnButtonImport);
+
+    m_textFs->setText(QString());
+    m_textBit->setText(QString());
+    clearTracks();
+}
+
+int CVekToPc::songNameComboSetCurSel(int index)
+{
+    if (index < 0)
+        return -1;
+    if (m_comboSongName->count() > 0 && index < m_comboSongName->count()) {
+        {
+            const QSignalBlocker block(m_comboSongName);
+            m_comboSongName->setCurrentIndex(index);
+        }
+        selChangeSongName();
+    }
+    return m_comboSongName->currentIndex();
+}
+
+void CVekToPc::setSelectedDirectory(const std::string& path)
+{
+    m_strDirectoryPath = path;
+    m_labelDirectory->setText(QString::fromStdString(path));
+}
+
+void CVekToPc::songSelectionChanged()
+{
+    if (m_isInit || m_comboSongName->currentIndex() < 0)
+        return;
+    selChangeSongName();
+}
+
+void CVekToPc::volumeDismissed()
+{
+    if (m_comboVekDrive->currentIndex() < 0 && m_pVekDriveIdx)
+        m_comboVekDrive->setCurrentIndex(*m_pVekDriveIdx);
+}
+
+void CVekToPc::songDismissed()
+{
+    // A non-editable box always shows its selected item; nothing to put back.
+}
+
+void CVekToPc::clearTracks()
+{
+    m_buttonImport->setEnabled(false);
+    for (QAbstractButton* cell : m_matrixTrack->buttons()) {
+        cell->setChecked(false);
+        cell->setEnabled(false);
+    }
+}
+
+bool CVekToPc::selChangeVekDrive()
+{
+    m_textFs->setText(QString());
+    m_textBit->setText(QString());
+    clearTracks();
+    return listSongsOfSelectedVolume();
+}
+
+void CVekToPc::selChangeSongName()
+{
+    m_textFs->setText(QString());
+    m_textBit->setText(QString());
+    clearTracks();
+
+    if (m_comboVekDrive->currentIndex() < 0) {
+        const QSignalBlocker block(m_comboSongName);
+        m_comboSongName->clear();
+        return;
+    }
+    const int song = m_comboSongName->currentIndex();
+    if (m_pSongNameIdx)
+        *m_pSongNameIdx = song;
+    if (song < 0)
+        return;
+
+    const SongInfo info = readSongInfo(m_fs, volumeFolder(), m_comboSongName->currentText().toStdString());
+    if (!info.adlRead)
+        return;
+    m_textFs->setText(QString::fromStdString(info.rateText));
+    for (int tag = 0; tag < layout::kTrackCount; ++tag) {
+        QAbstractButton* cell = m_matrixTrack->button(tag);
+        const bool available = info.available[static_cast<std::size_t>(tag)];
+        cell->setEnabled(available);
+        cell->setChecked(available);
+    }
+    m_buttonImport->setEnabled(info.anyAvailable());
+    m_textBit->setText(QString::fromStdString(info.bitText));
+}
+
+ImportRequest CVekToPc::currentRequest() const
+{
+    ImportRequest request;
+    request.volumeFolder = volumeFolder();
+    request.songName = m_comboSongName->currentText().toStdString();
+    for (int tag = 0; tag < layout::kTrackCount; ++tag) {
+        QAbstractButton* cell = m_matrixTrack->button(tag);
+        request.tracks[static_cast<std::size_t>(tag)] = cell->isChecked();
+    }
+    request.abMode = m_matrixImportMode->checkedId() != 0;
+    request.destFolder = m_strDirectoryPath;
+    return request;
+}
+
+void CVekToPc::OnButtonImport()
+{
+    if (!m_dlgProgress)
+        return;
+    // The worker reads no widget: everything it needs is copied here.
+    m_importRequest = currentRequest();
+    m_enaLocateFlg = m_importRequest.abMode ? 1 : 0;
+    m_dlgProgress->runWorker(this, &m_cancelFlg);
+}
+
+void CVekToPc::progressWork()
+{
+    ImportJob job(m_fs, m_alerts, *m_dlgProgress, m_cancelFlg);
+    m_lastReport = job.run(m_importRequest);
+}
+
+}  // namespace sonnelo

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "gui/shell/CProgressWorker.h"
+#include "gui/shell/CRecorderPanel.h"
+#include "import/ImportJob.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class CPopupComboBox;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace sonnelo {
+
+class Alerts;
+class CProgressWindow;
+class FileSystem;
+
+// The Import panel: a recorder volume and song, the song's rate and bit depth, the
+// tracks that hold audio, and the import of the chosen tracks into the computer
+// folder picked in the folder tree.
+class CVekToPc : public CRecorderPanel, public CProgressWorker {
+    Q_OBJECT
+public:
+    CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent = nullptr);
+
+    // The progress window the import runs in (the main window's).
+    void setProgressWindow(CProgressWindow* window) { m_dlgProgress = window; }
+
+    // Panel contract (the volume list is CRecorderPanel's).
+    int songNameComboSetCurSel(int index) override;
+    void setSelectedDirectory(const std::string& path) override;
+
+    // The import, on the progress window's worker thread.
+    void progressWork() override;
+
+    // What the Import button would import now, read from the widgets.
+    ImportRequest currentRequest() const;
+    const ImportReport& lastReport() const { return m_lastReport; }
+    const std::string& selectedDirectory() const { return m_strDirectoryPath; }
+
+    QButtonGroup* trackMatrix() const { return m_matrixTrack; }
+    QButtonGroup* importModeMatrix() const { return m_matrixImportMode; }
+    QPushButton* importButton() const { return m_buttonImport; }
+    QLineEdit* rateField() const { return m_textFs; }
+    QLineEdit* bitField() const { return m_textBit; }
+
+public slots:
+    void OnButtonImport();
+
+private:
+    void songSelectionChanged();
+    void volumeDismissed();
+    void songDismissed();
+    bool selChangeVekDrive() override;
+    void selChangeSongName() override;
+    void clearTracks();
+
+    Alerts& m_alerts;
+    std::atomic<bool> m_cancelFlg{false};
+    std::uint8_t m_enaLocateFlg = 0;
+    std::string m_strDirectoryPath;
+    ImportRequest m_importRequest;  // copied from the widgets before the worker runs
+    ImportReport m_lastReport;
+
+    QPushButton* m_buttonImport = nullptr;
+    CProgressWindow* m_dlgProgress = nullptr;
+    QButtonGroup* m_matrixImportMode = nullptr;
+    QButtonGroup* m_matrixTrack = nullptr;
+    QLineEdit* m_textBit = nullptr;
+    QLineEdit* m_textFs = nullptr;
+    QLabel* m_labelDirectory = nullptr;
+};
+
+}  // namespace sonnelo

@@ -1,0 +1,55 @@
+#include "gui/shell/MainWindow.h"
+#include "gui/cdwriter/CCdWriter.h"
+#include "gui/cdwriter/CMenu.h"
+#include "gui/export/CPcToVek.h"
+#include "gui/import/CVekToPc.h"
+#include "linux/CompositeDiscRecording.h"
+#include "linux/LinuxWorkspace.h"
+#include "linux/LocalFileSystem.h"
+#include "gui/shell/QtAlerts.h"
+#include "gui/widgets/CDirectoryTree.h"
+
+#include <QApplication>
+#include <QMenuBar>
+
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sonnelo"));
+
+    sonnelo::LinuxWorkspace workspace;
+    sonnelo::LocalFileSystem fs;
+    sonnelo::QtAlerts alerts;
+    // Outlives the window: the CD panels use it until they are gone.
+    const std::unique_ptr<sonnelo::DiscRecording> disc = sonnelo::CompositeDiscRecording::makeSystem();
+
+    // The tab widget takes ownership of the panels.
+    auto* importPanel = new sonnelo::CVekToPc(fs, alerts);
+    sonnelo::MainPanels panels;
+    panels.vekToPcPage = importPanel;
+    panels.vekToPc = importPanel;
+    auto* exportPanel = new sonnelo::CPcToVek(fs, workspace, alerts);
+    panels.pcToVekPage = exportPanel;
+    panels.pcToVek = exportPanel;
+    auto* cdWriter = new sonnelo::CCdWriter(fs, alerts, *disc);
+    panels.cdWriterPage = cdWriter;
+    panels.cdWriter = cdWriter;
+    sonnelo::MainWindow window(workspace, panels);
+    importPanel->setProgressWindow(window.progressWindow());
+    exportPanel->setProgressWindow(window.progressWindow());
+    sonnelo::CMenu driveMedium(*disc, alerts, cdWriter->currentDrive(), &window);
+    driveMedium.addMenuCommand(window.menuBar(), window.helpMenuAction());
+    QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
+
+    // The folder tree of the computer, opened down to the application's folder.
+    CDirectoryTree tree(workspace.applicationFolder());
+    window.setFolderModel(&tree, [&tree](const QModelIndex& index) { return tree.getPath(index); });
+
+    // The visible panel starts with the shared selection, as after a tab switch.
+    window.main().willSelectTab(window.selectedTabIdentifier());
+
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,81 @@
+#include "gui/shell/CMain.h"
+
+namespace sonnelo {
+
+CMain::CMain(const Workspace& workspace, CPanel& panelVekToPc, CPanel& panelPcToVek, CPanel& panelCdWriter,
+             const CTabView& tabPanel)
+    : m_panelVekToPc(panelVekToPc)
+    , m_panelPcToVek(panelPcToVek)
+    , m_panelCdWriter(panelCdWriter)
+    , m_tabPanel(tabPanel)
+    , m_workspace(workspace)
+{ }
+
+void CMain::awakeFromNib()
+{
+    for (CPanel* panel : {&m_panelVekToPc, &m_panelPcToVek, &m_panelCdWriter}) {
+        panel->setLinkValue(&m_vekDriveIdx, &m_songNameIdx);
+        panel->setLinkVolumes(&m_volumes);
+    }
+    enumVekDrive();
+}
+
+void CMain::enumVekDrive()
+{
+    CPanel* const panels[] = {&m_panelVekToPc, &m_panelPcToVek, &m_panelCdWriter};
+    for (CPanel* panel : panels)
+        panel->vekDriveComboResetContent();
+
+    m_volumes = m_workspace.removableMedia();
+    for (const Volume& volume : m_volumes) {
+        for (CPanel* panel : panels)
+            panel->vekDriveComboAddString(volume.displayName);
+    }
+
+    if (m_volumes.empty()) {
+        // Nothing to point at; at start-up both already are -1, after a rescan an old
+        // index would name a volume that is gone.
+        m_vekDriveIdx = -1;
+        m_songNameIdx = -1;
+        return;
+    }
+    for (CPanel* panel : panels)
+        panel->vekDriveComboSetCurSel(0);
+    m_songNameIdx = 0;
+    m_panelVekToPc.songNameComboSetCurSel(0);
+}
+
+CPanel& CMain::panelFor(const std::string& identifier)
+{
+    if (identifier == kTabVekToPc)
+        return m_panelVekToPc;
+    if (identifier == kTabPcToVek)
+        return m_panelPcToVek;
+    return m_panelCdWriter;
+}
+
+void CMain::willSelectTab(const std::string& identifier)
+{
+    CPanel& panel = panelFor(identifier);
+    if (&panel == &m_panelVekToPc)
+        panel.setSelectedDirectory(m_strDirPath);
+    else
+        panel.waveListEnumItem(m_strDirPath);
+    // Each index is read at its own call: the song index may change while the panel
+    // handles the volume selection.
+    panel.vekDriveComboSetCurSel(m_vekDriveIdx);
+    panel.songNameComboSetCurSel(m_songNameIdx);
+}
+
+bool CMain::shouldSelectFolder(const std::string& path)
+{
+    m_strDirPath = path;
+    CPanel& panel = panelFor(m_tabPanel.selectedTabIdentifier());
+    if (&panel == &m_panelVekToPc)
+        panel.setSelectedDirectory(m_strDirPath);
+    else
+        panel.waveListEnumItem(m_strDirPath);
+    return true;
+}
+
+}  // namespace sonnelo

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "gui/shell/CProgressWorker.h"
+#include "platform/ProgressSink.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace sonnelo {
+
+// The modal progress window: two text lines, a progress bar and Cancel. Each showing
+// starts exactly one worker thread (when the window is first shown) that runs the
+// worker and then closes the window. Cancel, the close button and Esc only raise the
+// caller's cancel flag: the window stays until the worker has returned.
+//
+// The ProgressSink calls may come from the worker thread; each is carried to the UI
+// thread (value updates coalesced). The worker's alerts go through QtAlerts, which
+// blocks the worker until the user has answered.
+class CProgressWindow : public QDialog, public ProgressSink, public CProgressWorker {
+    Q_OBJECT
+public:
+    explicit CProgressWindow(QWidget* parent = nullptr);
+    ~CProgressWindow() override;
+
+    void setProgressWorker(CProgressWorker* worker);
+    void setLinkCancel(std::atomic<bool>* cancelFlg);
+
+    // The whole run of one operation, as a panel's button does it: clears the flag,
+    // links worker and flag, empties both lines and shows the window modally. Returns
+    // once the worker has returned and the window has closed; an exception the worker
+    // let through is rethrown here. Does nothing while a run is under way.
+    void runWorker(CProgressWorker* worker, std::atomic<bool>* cancelFlg);
+
+    void setProgressText(const std::string& text, const std::string* optional) override;
+    void setProgressRange(double minValue, double maxValue) override;
+    void setProgressValue(double value) override;
+
+    // The worker thread's body: runs the linked worker, then closes the window.
+    void progressWork() override;
+
+    // A worker thread runs for the current showing.
+    bool isRunning() const { return m_runningFlg; }
+
+    QString progressText() const;
+    QString optionalText() const;
+    double progressMinimum() const { return m_minValue; }
+    double progressMaximum() const { return m_maxValue; }
+    double progressValue() const { return m_value; }
+    QProgressBar* progressBar() const { return m_progressCount; }
+    QPushButton* cancelButton() const { return m_buttonCancel; }
+
+    // Steps of the bar; the double range is mapped onto them.
+    static constexpr int kBarSteps = 1000;
+
+public slots:
+    void OnButtonCancel();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void done(int result) override;
+
+private:
+    bool onUiThread() const;
+    void applyText(const QString& text, const QString* optional);
+    void applyRange(double minValue, double maxValue);
+    void applyValue(double value);
+    void applyPendingValue();
+    void workerFinished();
+
+    CProgressWorker* m_idWorker = nullptr;
+    bool m_startFlg = true;
+    std::atomic<bool>* m_pCancelFlg = nullptr;
+    QProgressBar* m_progressCount = nullptr;
+    QLabel* m_textOptional = nullptr;
+    QLabel* m_textProgress = nullptr;
+    QPushButton* m_buttonCancel = nullptr;
+
+    bool m_runningFlg = false;  // UI thread only
+    bool m_closingFlg = false;  // the worker has returned; the close is ours
+    std::thread m_thread;
+    std::exception_ptr m_workerError;
+    double m_minValue = 0.0;
+    double m_maxValue = 100.0;
+    double m_value = 0.0;
+    std::atomic<double> m_pendingValue{0.0};
+    std::atomic<bool> m_valuePostedFlg{false};
+};
+
+}  // namespace sonnelo

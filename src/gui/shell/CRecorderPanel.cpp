@@ -1,0 +1,108 @@
+#include "gui/shell/CRecorderPanel.h"
+
+#include "recorder/RecorderLayout.h"
+#include "platform/FileSystem.h"
+#include "gui/widgets/CPopupComboBox.h"
+
+#include <QSignalBlocker>
+
+namespace sonnelo {
+
+CRecorderPanel::CRecorderPanel(FileSystem& fs, QWidget* parent)
+    : QWidget(parent)
+    , m_fs(fs)
+{
+    m_comboVekDrive = new CPopupComboBox(this);
+    m_comboVekDrive->setObjectName(QStringLiteral("vekDrive"));
+    m_comboSongName = new CPopupComboBox(this);
+    m_comboSongName->setObjectName(QStringLiteral("songName"));
+    connect(m_comboVekDrive, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { volumeSelectionChanged(); });
+}
+
+void CRecorderPanel::volumeSelectionChanged()
+{
+    if (!selChangeVekDrive())
+        return;
+    if (m_comboSongName->count() > 0) {
+        const QSignalBlocker block(m_comboSongName);
+        m_comboSongName->setCurrentIndex(0);
+    }
+    if (!m_isInit)
+        selChangeSongName();
+}
+
+bool CRecorderPanel::listSongsOfSelectedVolume()
+{
+    const QSignalBlocker block(m_comboSongName);
+    m_comboSongName->clear();
+    const int selected = m_comboVekDrive->currentIndex();
+    if (m_pVekDriveIdx)
+        *m_pVekDriveIdx = selected;
+    if (selected < 0)
+        return false;
+    const std::string folder = volumeFolder();
+    if (!folder.empty()) {
+        for (const std::string& song : layout::listSongs(m_fs, folder))
+            m_comboSongName->addItem(QString::fromStdString(song));
+    }
+    m_comboSongName->setCurrentIndex(-1);
+    return true;
+}
+
+void CRecorderPanel::setLinkValue(int* vekDriveIdx, int* songNameIdx)
+{
+    m_pVekDriveIdx = vekDriveIdx;
+    m_pSongNameIdx = songNameIdx;
+}
+
+void CRecorderPanel::setLinkVolumes(const std::vector<Volume>* volumes)
+{
+    m_pVolumes = volumes;
+}
+
+void CRecorderPanel::vekDriveComboResetContent()
+{
+    {
+        const QSignalBlocker block(m_comboVekDrive);
+        m_comboVekDrive->clear();
+    }
+    selChangeVekDrive();
+}
+
+int CRecorderPanel::vekDriveComboAddString(const std::string& name)
+{
+    const QString text = QString::fromStdString(name);
+    {
+        // Qt selects the first item added to an empty list; that is no choice yet.
+        const QSignalBlocker block(m_comboVekDrive);
+        const int selected = m_comboVekDrive->currentIndex();
+        m_comboVekDrive->addItem(text);
+        m_comboVekDrive->setCurrentIndex(selected);
+    }
+    return m_comboVekDrive->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+int CRecorderPanel::vekDriveComboSetCurSel(int index)
+{
+    const int count = m_comboVekDrive->count();
+    if (count > 0 && index >= -1 && index < count) {
+        m_isInit = true;
+        {
+            // The selection event would run the volume change a second time.
+            const QSignalBlocker block(m_comboVekDrive);
+            m_comboVekDrive->setCurrentIndex(index);
+        }
+        selChangeVekDrive();
+        m_isInit = false;
+    }
+    return m_comboVekDrive->currentIndex();
+}
+
+std::string CRecorderPanel::volumeFolder() const
+{
+    const Volume* volume = m_pVolumes ? volumeAt(*m_pVolumes, m_comboVekDrive->currentIndex()) : nullptr;
+    return volume ? volume->folder : std::string();
+}
+
+}  // namespace sonnelo

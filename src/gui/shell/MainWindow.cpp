@@ -1,0 +1,135 @@
+#include "gui/shell/MainWindow.h"
+
+#include "gui/shell/CPlaceholderPanel.h"
+#include "gui/shell/CProgressWindow.h"
+#include "SonneloVersion.h"
+#include "gui/widgets/CDirectoryTreeView.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace sonnelo {
+
+MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Sonnelo"));
+
+    m_treeDirectory = new CDirectoryTreeView;
+    m_treeDirectory->setObjectName(QStringLiteral("folderTree"));
+    m_treeDirectory->setHeaderHidden(true);
+    m_treeDirectory->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_treeDirectory->setMinimumWidth(220);
+
+    m_tabPanel = new QTabWidget;
+    addPanel(panels.vekToPcPage, panels.vekToPc, tr("Import"), kTabVekToPc,
+             tr("Import is not available yet."));
+    addPanel(panels.pcToVekPage, panels.pcToVek, tr("Export"), kTabPcToVek,
+             tr("Export is not available yet."));
+    addPanel(panels.cdWriterPage, panels.cdWriter, tr("CD Writer"), kTabCdWriter,
+             tr("CD writing is not available yet."));
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(m_treeDirectory);
+    splitter->addWidget(m_tabPanel);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 740});
+    setCentralWidget(splitter);
+
+    m_dlgProgress = new CProgressWindow(this);
+
+    m_main = std::make_unique<CMain>(workspace, *m_panels[0], *m_panels[1], *m_panels[2], *this);
+
+    QMenu* recorder = menuBar()->addMenu(tr("&Recorder"));
+    m_actionRescan = recorder->addAction(tr("Rescan Recorder Volumes"));
+    m_actionRescan->setShortcut(QKeySequence::Refresh);
+    // Volumes mounted after start-up are otherwise never seen.
+    connect(m_actionRescan, &QAction::triggered, this, [this] { m_main->enumVekDrive(); });
+
+    // Connected after the tabs exist: adding the first tab reports a change too.
+    connect(m_tabPanel, &QTabWidget::currentChanged, this,
+            [this](int index) { m_main->willSelectTab(tabIdentifier(index).toStdString()); });
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    m_helpMenu = help->menuAction();
+    m_actionAbout = help->addAction(tr("About Sonnelo"));
+    m_actionAbout->setMenuRole(QAction::AboutRole);
+    connect(m_actionAbout, &QAction::triggered, this,
+            [this] { QMessageBox::about(this, tr("About Sonnelo"), aboutText()); });
+
+    resize(1000, 640);
+    m_main->awakeFromNib();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier,
+                          const QString& placeholderNote)
+{
+    if (!page || !panel) {
+        auto* placeholder = new CPlaceholderPanel(placeholderNote);
+        page = placeholder;
+        panel = placeholder;
+    }
+    page->setObjectName(QString::fromLatin1(identifier));
+    page->setProperty("tabIdentifier", QString::fromLatin1(identifier));
+    m_panels[m_tabPanel->count()] = panel;
+    m_tabPanel->addTab(page, title);
+}
+
+void MainWindow::setFolderModel(QAbstractItemModel* model,
+                                std::function<std::string(const QModelIndex&)> getPath)
+{
+    QItemSelectionModel* oldSelection = m_treeDirectory->selectionModel();
+    m_getPath = std::move(getPath);
+    m_treeDirectory->setModel(model);
+    // setModel makes a new selection model and leaves the old one to us.
+    if (oldSelection && oldSelection != m_treeDirectory->selectionModel())
+        oldSelection->deleteLater();
+    if (QItemSelectionModel* selection = m_treeDirectory->selectionModel()) {
+        connect(selection, &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& current) { folderChosen(current); });
+    }
+}
+
+void MainWindow::folderChosen(const QModelIndex& index)
+{
+    if (!index.isValid() || !m_getPath)
+        return;
+    m_main->shouldSelectFolder(m_getPath(index));
+}
+
+QString MainWindow::aboutText()
+{
+    return tr("Sonnelo %1\n\nMoves audio between a multitrack recorder's disk and the computer, "
+              "and writes audio CDs.")
+        .arg(QStringLiteral(SONNELO_VERSION));
+}
+
+std::string MainWindow::selectedTabIdentifier() const
+{
+    return tabIdentifier(m_tabPanel->currentIndex()).toStdString();
+}
+
+QString MainWindow::tabIdentifier(int index) const
+{
+    QWidget* page = m_tabPanel->widget(index);
+    return page ? page->property("tabIdentifier").toString() : QString();
+}
+
+CPanel* MainWindow::panel(int tabIndex) const
+{
+    if (tabIndex < 0 || tabIndex >= 3)
+        return nullptr;
+    return m_panels[tabIndex];
+}
+
+}  // namespace sonnelo

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "gui/shell/CMain.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAbstractItemModel;
+class QAction;
+class QModelIndex;
+class QSplitter;
+class QTabWidget;
+class QTreeView;
+
+namespace sonnelo {
+
+class CPanel;
+class CProgressWindow;
+class Workspace;
+
+// The three panels of the main window, each a page widget and its contract. A slot
+// left empty gets a placeholder page.
+struct MainPanels {
+    QWidget* vekToPcPage = nullptr;
+    CPanel* vekToPc = nullptr;
+    QWidget* pcToVekPage = nullptr;
+    CPanel* pcToVek = nullptr;
+    QWidget* cdWriterPage = nullptr;
+    CPanel* cdWriter = nullptr;
+};
+
+// The main window: the folder tree on the left, the Import, Export and CD Writer tabs
+// on the right, and the menu command that discovers the recorder volumes again. It
+// wires the tab view and the tree to CMain and runs CMain's start-up when built.
+class MainWindow : public QMainWindow, public CTabView {
+    Q_OBJECT
+public:
+    explicit MainWindow(const Workspace& workspace, MainPanels panels = MainPanels(),
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The folder tree's model and the full path of one of its rows. The tree's
+    // current row goes to CMain as the chosen folder. The model is not owned.
+    void setFolderModel(QAbstractItemModel* model, std::function<std::string(const QModelIndex&)> getPath);
+
+    std::string selectedTabIdentifier() const override;
+
+    // Identifier of the tab at index i ("VEKtoPC", "PCtoVEK", "CDWriter").
+    QString tabIdentifier(int index) const;
+
+    CMain& main() { return *m_main; }
+    CPanel* panel(int tabIndex) const;
+    QTabWidget* tabs() const { return m_tabPanel; }
+    QTreeView* folderView() const { return m_treeDirectory; }
+    QAction* rescanAction() const { return m_actionRescan; }
+    QAction* aboutAction() const { return m_actionAbout; }
+    // The Help menu's entry in the menu bar, for menus that belong before it.
+    QAction* helpMenuAction() const { return m_helpMenu; }
+    // The text of Help > About Sonnelo, with the version.
+    static QString aboutText();
+    // The one progress window the panels run their operations in.
+    CProgressWindow* progressWindow() const { return m_dlgProgress; }
+
+private:
+    void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier,
+                  const QString& placeholderNote);
+    void folderChosen(const QModelIndex& index);
+
+    QTabWidget* m_tabPanel = nullptr;
+    QTreeView* m_treeDirectory = nullptr;
+    QAction* m_actionRescan = nullptr;
+    QAction* m_actionAbout = nullptr;
+    QAction* m_helpMenu = nullptr;
+    CProgressWindow* m_dlgProgress = nullptr;
+    CPanel* m_panels[3] = {nullptr, nullptr, nullptr};
+    std::function<std::string(const QModelIndex&)> m_getPath;
+    std::unique_ptr<CMain> m_main;
+};
+
+}  // namespace sonnelo

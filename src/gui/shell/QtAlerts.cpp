@@ -1,0 +1,118 @@
+#include "gui/shell/QtAlerts.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <vector>
+
+namespace sonnelo {
+
+namespace {
+
+const char* const kCancel = "Cancel";
+const char* const kIndexProperty = "alertButtonIndex";
+
+// Which button is the default: "Cancel" where present, else the alert's own choice.
+int defaultIndex(const AlertSpec& alert, const std::vector<std::string>& buttons)
+{
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i] == kCancel)
+            return static_cast<int>(i);
+    }
+    if (alert.defaultButton >= 0 && static_cast<std::size_t>(alert.defaultButton) < buttons.size())
+        return alert.defaultButton;
+    return 0;
+}
+
+std::vector<std::string> buttonsOf(const AlertSpec& alert)
+{
+    if (alert.buttons.empty())
+        return {"OK"};
+    return alert.buttons;
+}
+
+}  // namespace
+
+QtAlerts::QtAlerts(QObject* parent)
+    : QObject(parent)
+    , m_presenter(&QtAlerts::runMessageBox)
+{
+    // The boxes must run on the UI thread whichever thread made this object.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && !parent && thread() != app->thread())
+        moveToThread(app->thread());
+}
+
+void QtAlerts::setPresenter(Presenter presenter)
+{
+    m_presenter = presenter ? std::move(presenter) : Presenter(&QtAlerts::runMessageBox);
+}
+
+int QtAlerts::present(const AlertSpec& alert)
+{
+    return m_presenter(alert);
+}
+
+int QtAlerts::show(const AlertSpec& alert)
+{
+    if (QThread::currentThread() == thread())
+        return present(alert);
+    int answer = 0;
+    // The worker waits inside Qt's own blocking call until the UI thread has run the box.
+    QMetaObject::invokeMethod(
+        this, [this, &alert, &answer] { answer = present(alert); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+QString QtAlerts::titleText(const std::string& title)
+{
+    QString text = QString::fromStdString(title);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+std::unique_ptr<QMessageBox> QtAlerts::makeMessageBox(const AlertSpec& alert, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(QApplication::applicationName());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(titleText(alert.title));
+    if (!alert.message.empty()) {
+        box->setInformativeText(QString::fromStdString(alert.message));
+        // Names from the disk may look like markup; show them as they are.
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
+    // The button box groups buttons by role, so each button carries its own index.
+    const std::vector<std::string> names = buttonsOf(alert);
+    const int defaultButton = defaultIndex(alert, names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool isCancel = names[i] == kCancel;
+        QPushButton* button = box->addButton(QString::fromStdString(names[i]),
+                                             isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        button->setProperty(kIndexProperty, static_cast<int>(i));
+        if (isCancel)
+            box->setEscapeButton(button);
+        if (static_cast<int>(i) == defaultButton)
+            box->setDefaultButton(button);
+    }
+    return box;
+}
+
+int QtAlerts::runMessageBox(const AlertSpec& alert)
+{
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    std::unique_ptr<QMessageBox> box = makeMessageBox(alert, parent);
+    box->exec();
+    QAbstractButton* pressed = box->clickedButton();
+    if (!pressed)
+        return defaultIndex(alert, buttonsOf(alert));
+    return pressed->property(kIndexProperty).toInt();
+}
+
+}  // namespace sonnelo

@@ -1,0 +1,391 @@
+#include "gui/widgets/CDirectoryTree.h"
+
+#include "linux/LocalFileSystem.h"
+#include "folders/CDirectoryLeaf.h"
+
+#include <QFileIconProvider>
+#include <QPersistentModelIndex>
+#include <QTimer>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+// Children are kept in listing order, so a name is found by binary search.
+CDirectoryItem* childNamed(const CDirectoryBranch& branch, const std::string& name)
+{
+    int lo = 0, hi = branch.countChildItem();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (sonnelo::naturalLess(branch.childItemAtIndex(mid)->getDirectory(), name))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    CDirectoryItem* item = branch.childItemAtIndex(lo);
+    return (item && item->getDirectory() == name) ? item : nullptr;
+}
+
+}  // namespace
+
+CDirectoryTree::CDirectoryTree(const std::string& strAppPath, QObject* parent)
+    : CDirectoryTree(std::make_unique<sonnelo::LocalFileSystem>(), nullptr, strAppPath, "/home", parent)
+{ }
+
+CDirectoryTree::CDirectoryTree(const std::string& strAppPath, const std::string& strTopPath,
+                               const sonnelo::FileSystem& fs, QObject* parent)
+    : CDirectoryTree(nullptr, &fs, strAppPath, strTopPath, parent)
+{ }
+
+CDirectoryTree::CDirectoryTree(std::unique_ptr<sonnelo::FileSystem> ownFileSystem,
+                               const sonnelo::FileSystem* fs, const std::string& strAppPath,
+                               const std::string& strTopPath, QObject* parent)
+    : QAbstractItemModel(parent)
+    , m_ownFileSystem(std::move(ownFileSystem))
+    , m_reader(fs ? *fs : *m_ownFileSystem, strAppPath)
+    , m_rootItem(CDirectoryBranch::directoryWithPath("root", "root"))
+{
+    // The top folder is always a branch and always opens by itself.
+    auto top = CDirectoryBranch::directoryWithPath(strTopPath, strTopPath);
+    top->setAppDirectoryFlag(true);
+    m_rootItem->addChildItem(std::move(top));
+    m_rootItem->setChildrenRead(true);
+
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CDirectoryTree::folderChanged);
+    if (m_reader.getFileSystem().isDirectory(strTopPath))
+        m_watcher.addPath(QString::fromStdString(strTopPath));
+}
+
+CDirectoryTree::~CDirectoryTree() = default;
+
+QString CDirectoryTree::columnIdentifier(int column)
+{
+    return column == 0 ? QString::fromLatin1(kColumnDirectory) : QString();
+}
+
+// ---- items and indexes -------------------------------------------------------------
+
+CDirectoryItem* CDirectoryTree::itemFromIndex(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    return static_cast<const CDirectoryBranch*>(index.internalPointer())->childItemAtIndex(index.row());
+}
+
+const CDirectoryItem* CDirectoryTree::itemAt(const QModelIndex& index) const
+{
+    return itemFromIndex(index);
+}
+
+QModelIndex CDirectoryTree::indexOfItem(const CDirectoryItem* item) const
+{
+    if (!item || item == m_rootItem.get() || !item->getParentBranch())
+        return QModelIndex();
+    return createIndex(item->getRow(), 0, item->getParentBranch());
+}
+
+std::string CDirectoryTree::getPath(const QModelIndex& index) const
+{
+    const CDirectoryItem* item = itemFromIndex(index);
+    return item ? item->getPath() : std::string();
+}
+
+CDirectoryItem* CDirectoryTree::findItem(const std::string& path) const
+{
+    CDirectoryItem* top = m_rootItem->childItemAtIndex(0);
+    const std::string& topPath = top->getPath();
+    if (path == topPath)
+        return top;
+    if (path.size() <= topPath.size() + 1 || path.compare(0, topPath.size(), topPath) != 0 ||
+        path[topPath.size()] != '/')
+        return nullptr;
+    CDirectoryItem* current = top;
+    std::size_t pos = topPath.size() + 1;
+    for (;;) {
+        const CDirectoryBranch* branch = asBranch(current);
+        if (!branch)
+            return nullptr;
+        const std::size_t slash = path.find('/', pos);
+        current = childNamed(*branch,
+                             path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos));
+        if (!current || slash == std::string::npos)
+            return current;
+        pos = slash + 1;
+    }
+}
+
+QModelIndex CDirectoryTree::indexForPath(const std::string& path) const
+{
+    return indexOfItem(findItem(path));
+}
+
+// ---- the model ---------------------------------------------------------------------
+
+QModelIndex CDirectoryTree::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column != 0)
+        return QModelIndex();
+    const CDirectoryBranch* branch = parent.isValid() ? asBranch(itemFromIndex(parent)) : m_rootItem.get();
+    if (!branch || row >= branch->countChildItem())
+        return QModelIndex();
+    return createIndex(row, column, const_cast<CDirectoryBranch*>(branch));
+}
+
+QModelIndex CDirectoryTree::parent(const QModelIndex& child) const
+{
+    if (!child.isValid() || child.model() != this)
+        return QModelIndex();
+    return indexOfItem(static_cast<const CDirectoryBranch*>(child.internalPointer()));
+}
+
+int CDirectoryTree::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    const CDirectoryBranch* branch = parent.isValid() ? asBranch(itemFromIndex(parent)) : m_rootItem.get();
+    return branch ? branch->countChildItem() : 0;
+}
+
+int CDirectoryTree::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+bool CDirectoryTree::hasChildren(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return false;
+    const CDirectoryBranch* branch = parent.isValid() ? asBranch(itemFromIndex(parent)) : m_rootItem.get();
+    // A branch that has been read and turned out empty (only the top folder can stay a
+    // branch then) shows no expander.
+    return branch && (!branch->isChildrenRead() || branch->countChildItem() > 0);
+}
+
+bool CDirectoryTree::canFetchMore(const QModelIndex& parent) const
+{
+    const CDirectoryBranch* branch = parent.isValid() ? asBranch(itemFromIndex(parent)) : m_rootItem.get();
+    return branch && !branch->isChildrenRead();
+}
+
+void CDirectoryTree::fetchMore(const QModelIndex& parent)
+{
+    CDirectoryBranch* branch = parent.isValid() ? asBranch(itemFromIndex(parent)) : m_rootItem.get();
+    if (!branch || branch->isChildrenRead())
+        return;
+    branch->setChildrenRead(true);
+    rereadBranch(*branch);
+}
+
+QVariant CDirectoryTree::data(const QModelIndex& index, int role) const
+{
+    CDirectoryItem* item = itemFromIndex(index);
+    if (!item)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (columnIdentifier(index.column()) != QLatin1String(kColumnDirectory))
+            return QVariant();
+        if (item->isAppDirectory())
+            requestExpand(*item);
+        return QString::fromStdString(item->getDirectory());
+    case Qt::DecorationRole:
+        if (m_iconFolder.isNull())
+            m_iconFolder = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
+        return m_iconFolder;
+    case Qt::ToolTipRole:
+    case PathRole:
+        return QString::fromStdString(item->getPath());
+    default:
+        return QVariant();
+    }
+}
+
+QVariant CDirectoryTree::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return columnIdentifier(section);
+    return QVariant();
+}
+
+Qt::ItemFlags CDirectoryTree::flags(const QModelIndex& index) const
+{
+    return itemFromIndex(index) ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::NoItemFlags;
+}
+
+void CDirectoryTree::requestExpand(CDirectoryItem& item) const
+{
+    // Each flag is used once. The request goes out from the event loop, not from inside
+    // data(): a view must not re-lay itself out while it is painting.
+    item.setAppDirectoryFlag(false);
+    auto* self = const_cast<CDirectoryTree*>(this);
+    QPersistentModelIndex target(indexOfItem(&item));
+    QMetaObject::invokeMethod(
+        self,
+        [self, target]() {
+            if (target.isValid())
+                emit self->expandRequested(target);
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- keeping in step with the disk -------------------------------------------------
+
+void CDirectoryTree::folderChanged(const QString& qpath)
+{
+    const std::string path = qpath.toStdString();
+    CDirectoryItem* item = findItem(path);
+    if (!item)
+        return;
+    if (!m_reader.getFileSystem().isDirectory(path)) {
+        // The folder itself has gone: its parent's re-read drops the row. The top folder
+        // stays and merely loses its children.
+        CDirectoryBranch* parent = item->getParentBranch();
+        if (parent == m_rootItem.get()) {
+            if (CDirectoryBranch* top = asBranch(item); top && top->isChildrenRead())
+                rereadBranch(*top);
+        } else if (parent && parent->isChildrenRead()) {
+            rereadBranch(*parent);
+        }
+        return;
+    }
+    if (CDirectoryBranch* branch = asBranch(item); branch && branch->isChildrenRead())
+        rereadBranch(*branch);
+    updateKind(*item);
+}
+
+void CDirectoryTree::rereadBranch(CDirectoryBranch& branch)
+{
+    const QModelIndex branchIndex = indexOfItem(&branch);
+    const std::vector<std::string> names = m_reader.visibleSubfolders(branch.getPath());
+    const std::unordered_set<std::string> present(names.begin(), names.end());
+
+    // Rows whose folder has gone, in runs from the end so the rows before stay put.
+    int row = branch.countChildItem();
+    while (row > 0) {
+        const int last = row - 1;
+        if (present.count(branch.childItemAtIndex(last)->getDirectory())) {
+            row = last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && !present.count(branch.childItemAtIndex(first - 1)->getDirectory()))
+            --first;
+        beginRemoveRows(branchIndex, first, last);
+        auto taken = branch.takeChildItems(first, last - first + 1);
+        endRemoveRows();
+        retire(std::move(taken), true);
+        row = first;
+    }
+
+    // What is left is in listing order and a part of names: insert the new folders in
+    // runs between the kept rows.
+    auto isKeptAt = [&branch](int i, const std::string& name) {
+        const CDirectoryItem* kept = branch.childItemAtIndex(i);
+        return kept && kept->getDirectory() == name;
+    };
+    int i = 0;
+    std::size_t j = 0;
+    while (j < names.size()) {
+        if (isKeptAt(i, names[j])) {
+            ++i;
+            ++j;
+            continue;
+        }
+        std::vector<std::unique_ptr<CDirectoryItem>> run;
+        while (j < names.size() && !isKeptAt(i, names[j])) {
+            run.push_back(
+                m_reader.makeItem(names[j], CDirectoryReader::childPath(branch.getPath(), names[j])));
+            ++j;
+        }
+        const int count = static_cast<int>(run.size());
+        watchItems(run);
+        beginInsertRows(branchIndex, i, i + count - 1);
+        branch.insertChildItems(i, std::move(run));
+        endInsertRows();
+        i += count;
+    }
+}
+
+void CDirectoryTree::updateKind(CDirectoryItem& item)
+{
+    CDirectoryBranch* parent = item.getParentBranch();
+    if (!parent || parent == m_rootItem.get())
+        return;  // the top folder stays a branch
+    const bool wantBranch = m_reader.isExistChild(item.getPath());
+    if (wantBranch == !item.isChildItem())
+        return;
+
+    // The row stays where it is and keeps its index (an index names a row of the
+    // parent); only the object behind it changes kind.
+    const int row = item.getRow();
+    if (CDirectoryBranch* branch = asBranch(&item))
+        removeAllChildren(*branch);
+    std::unique_ptr<CDirectoryItem> replacement;
+    if (wantBranch)
+        replacement = CDirectoryBranch::directoryWithPath(item.getDirectory(), item.getPath());
+    else
+        replacement = CDirectoryLeaf::directoryWithPath(item.getDirectory(), item.getPath());
+    replacement->setAppDirectoryFlag(item.isAppDirectory());
+    std::vector<std::unique_ptr<CDirectoryItem>> old;
+    old.push_back(parent->replaceChildItem(row, std::move(replacement)));
+    retire(std::move(old), false);  // same path: the new item keeps the watch
+    const QModelIndex changed = createIndex(row, 0, parent);
+    emit dataChanged(changed, changed);
+}
+
+void CDirectoryTree::removeAllChildren(CDirectoryBranch& branch)
+{
+    if (branch.countChildItem() == 0)
+        return;
+    beginRemoveRows(indexOfItem(&branch), 0, branch.countChildItem() - 1);
+    auto taken = branch.takeChildItems(0, branch.countChildItem());
+    endRemoveRows();
+    retire(std::move(taken), true);
+}
+
+void CDirectoryTree::watchItems(const std::vector<std::unique_ptr<CDirectoryItem>>& items)
+{
+    if (items.empty())
+        return;
+    QStringList paths;
+    paths.reserve(static_cast<int>(items.size()));
+    for (const auto& item : items)
+        paths.append(QString::fromStdString(item->getPath()));
+    m_watcher.addPaths(paths);
+}
+
+void CDirectoryTree::unwatchSubtree(const CDirectoryItem& item, QStringList& paths) const
+{
+    paths.append(QString::fromStdString(item.getPath()));
+    if (const CDirectoryBranch* branch = asBranch(&item)) {
+        for (int i = 0; i < branch->countChildItem(); ++i)
+            unwatchSubtree(*branch->childItemAtIndex(i), paths);
+    }
+}
+
+void CDirectoryTree::retire(std::vector<std::unique_ptr<CDirectoryItem>> items, bool unwatch)
+{
+    if (items.empty())
+        return;
+    if (unwatch) {
+        QStringList paths;
+        for (const auto& item : items)
+            unwatchSubtree(*item, paths);
+        m_watcher.removePaths(paths);
+    }
+    for (auto& item : items)
+        m_retiredItems.push_back(std::move(item));
+    // Freed once control is back in the event loop: by then every view has handled the
+    // removal, and no index given out before it can still be in use.
+    if (!m_releaseScheduledFlg) {
+        m_releaseScheduledFlg = true;
+        QTimer::singleShot(0, this, [this]() { releaseRetired(); });
+    }
+}
+
+void CDirectoryTree::releaseRetired()
+{
+    m_releaseScheduledFlg = false;
+    m_retiredItems.clear();
+}

@@ -1,0 +1,117 @@
+#include "gui/widgets/CWaveFileList.h"
+
+namespace {
+
+const char* const kIdentifiers[CWaveFileList::kColumnCount] = {
+    CWaveFileList::kColumnFileName, CWaveFileList::kColumnFS, CWaveFileList::kColumnBIT,
+    CWaveFileList::kColumnCH, CWaveFileList::kColumnSIZE};
+
+const char* const kTitles[CWaveFileList::kColumnCount] = {"File Name", "FS", "BIT", "CH", "SIZE"};
+
+}  // namespace
+
+CWaveFileList::CWaveFileList(QObject* parent)
+    : QAbstractTableModel(parent)
+{ }
+
+CWaveFileList::~CWaveFileList() = default;
+
+void CWaveFileList::addItem(const std::string& fileName, std::int32_t fs, std::int32_t bit, std::int32_t ch,
+                            std::uint64_t size)
+{
+    m_arrayItemList.push_back(CWaveFileItem::waveItemWithParam(fileName, fs, bit, ch, size));
+}
+
+void CWaveFileList::insertItem(const std::string& fileName, std::int32_t fs, std::int32_t bit,
+                               std::int32_t ch, std::uint64_t size, int atIndex)
+{
+    auto item = CWaveFileItem::waveItemWithParam(fileName, fs, bit, ch, size);
+    if (atIndex < 0 || atIndex > countItem())
+        atIndex = countItem();
+    m_arrayItemList.insert(m_arrayItemList.begin() + atIndex, std::move(item));
+}
+
+void CWaveFileList::deleteAllItems()
+{
+    beginResetModel();
+    m_arrayItemList.clear();
+    m_shownCount = 0;
+    endResetModel();
+}
+
+void CWaveFileList::reloadData()
+{
+    beginResetModel();
+    m_shownCount = countItem();
+    endResetModel();
+}
+
+const CWaveFileItem* CWaveFileList::itemAtIndex(int index) const
+{
+    if (index < 0 || index >= countItem())
+        return nullptr;
+    return m_arrayItemList[static_cast<std::size_t>(index)].get();
+}
+
+QString CWaveFileList::columnIdentifier(int column)
+{
+    if (column < 0 || column >= kColumnCount)
+        return QString();
+    return QString::fromLatin1(kIdentifiers[column]);
+}
+
+int CWaveFileList::columnOfIdentifier(const QString& identifier)
+{
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (identifier == QLatin1String(kIdentifiers[i]))
+            return i;
+    }
+    return -1;
+}
+
+QString CWaveFileList::textForIdentifier(const CWaveFileItem& item, const QString& identifier)
+{
+    const std::string* text = nullptr;
+    if (identifier == QLatin1String(kColumnFileName))
+        text = &item.getFileName();
+    else if (identifier == QLatin1String(kColumnFS))
+        text = &item.getFS();
+    else if (identifier == QLatin1String(kColumnBIT))
+        text = &item.getBIT();
+    else if (identifier == QLatin1String(kColumnCH))
+        text = &item.getCH();
+    else if (identifier == QLatin1String(kColumnSIZE))
+        text = &item.getSIZE();
+    return text ? QString::fromStdString(*text) : QString();
+}
+
+int CWaveFileList::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_shownCount;
+}
+
+int CWaveFileList::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant CWaveFileList::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shownCount)
+        return QVariant();
+    const CWaveFileItem* item = itemAtIndex(index.row());
+    if (!item)
+        return QVariant();
+    return textForIdentifier(*item, columnIdentifier(index.column()));
+}
+
+QVariant CWaveFileList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(kTitles[section]);
+    if (role == Qt::UserRole)
+        return columnIdentifier(section);
+    return QVariant();
+}

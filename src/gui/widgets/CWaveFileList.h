@@ -1,0 +1,58 @@
+#pragma once
+
+#include "folders/CWaveFileItem.h"
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The export panel's table of WAV files: one row per item, five text columns chosen by
+// identifier (file name, FS, BIT, CH, SIZE). Items added or inserted show up when
+// reloadData is called; deleteAllItems empties the table at once.
+class CWaveFileList : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // Column identifiers, in the model's column order.
+    static constexpr const char* kColumnFileName = "FileName";
+    static constexpr const char* kColumnFS = "FS";
+    static constexpr const char* kColumnBIT = "BIT";
+    static constexpr const char* kColumnCH = "CH";
+    static constexpr const char* kColumnSIZE = "SIZE";
+    static constexpr int kColumnCount = 5;
+
+    explicit CWaveFileList(QObject* parent = nullptr);
+    ~CWaveFileList() override;
+
+    // Appends an item. The table shows it after reloadData.
+    void addItem(const std::string& fileName, std::int32_t fs, std::int32_t bit, std::int32_t ch,
+                 std::uint64_t size);
+    // Inserts an item before the one at index (0 to countItem(), inclusive; an index
+    // outside that range appends). The table shows it after reloadData.
+    void insertItem(const std::string& fileName, std::int32_t fs, std::int32_t bit, std::int32_t ch,
+                    std::uint64_t size, int atIndex);
+    // Removes every item and empties the table at once.
+    void deleteAllItems();
+    // Makes the table show the current items.
+    void reloadData();
+
+    int countItem() const { return static_cast<int>(m_arrayItemList.size()); }
+    const CWaveFileItem* itemAtIndex(int index) const;
+
+    static QString columnIdentifier(int column);
+    static int columnOfIdentifier(const QString& identifier);  // -1 when unknown
+    // The text of the item's field that the column identifier names.
+    static QString textForIdentifier(const CWaveFileItem& item, const QString& identifier);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<std::unique_ptr<CWaveFileItem>> m_arrayItemList;
+    int m_shownCount = 0;  // rows the table was last told of; never more than the items
+};

@@ -1,0 +1,257 @@
+#include "linux/CueBinDiscRecording.h"
+
+#include "linux/CueSheet.h"
+#include "linux/PcmSectorReader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace sonnelo {
+
+namespace {
+
+constexpr std::size_t kChunkBytes = PcmSectorReader::kSectorBytes * 448;  // about 1 MB
+
+std::string systemReason(const std::string& what, const std::string& path)
+{
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+std::string baseName(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool endsWithCue(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == ".cue";
+}
+
+// A file written under a temporary name and renamed over the final name when done; the
+// temporary file goes away unless commit() succeeded.
+class PartFile {
+public:
+    explicit PartFile(std::string finalPath)
+        : m_strFinal(std::move(finalPath))
+        , m_strPart(m_strFinal + ".part")
+    { }
+    ~PartFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committedFlg && m_openedFlg)
+            ::unlink(m_strPart.c_str());
+    }
+
+    bool open(std::string& error)
+    {
+        m_fd = ::open(m_strPart.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            error = systemReason("Cannot create", m_strPart);
+            return false;
+        }
+        m_openedFlg = true;
+        return true;
+    }
+
+    bool write(const void* data, std::size_t size, std::string& error)
+    {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, p, size);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = systemReason("Cannot write", m_strPart);
+                return false;
+            }
+            p += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool commit(std::string& error)
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0) {
+            error = systemReason("Cannot write", m_strPart);
+            return false;
+        }
+        if (::rename(m_strPart.c_str(), m_strFinal.c_str()) != 0) {
+            error = systemReason("Cannot create", m_strFinal);
+            return false;
+        }
+        m_committedFlg = true;
+        return true;
+    }
+
+private:
+    std::string m_strFinal;
+    std::string m_strPart;
+    int m_fd = -1;
+    bool m_openedFlg = false;
+    bool m_committedFlg = false;
+};
+
+int percentOf(std::uint64_t done, std::uint64_t total)
+{
+    return total == 0 ? 100 : static_cast<int>(done * 100 / total);
+}
+
+}  // namespace
+
+std::vector<DiscDrive> CueBinDiscRecording::drives()
+{
+    return {DiscDrive{"Disc image", "(CUE/BIN)", "", true}};
+}
+
+MediaInfo CueBinDiscRecording::mediaInfo(int drive)
+{
+    MediaInfo info;
+    if (drive != 0)
+        return info;
+    info.type = "CDR";
+    info.blank = true;
+    info.freeBlocks = kCapacityBlocks;
+    return info;
+}
+
+DiscResult CueBinDiscRecording::eject(int)
+{
+    return DiscResult::failure("The disc image drive has no disc to eject.");
+}
+
+DiscResult CueBinDiscRecording::erase(int, const std::atomic<bool>&)
+{
+    return DiscResult::failure("A disc image cannot be erased.");
+}
+
+DiscProgress CueBinDiscRecording::progress() const
+{
+    std::lock_guard<std::mutex> lock(m_progressMutex);
+    return m_progress;
+}
+
+void CueBinDiscRecording::setProgress(const DiscProgress& progress)
+{
+    std::lock_guard<std::mutex> lock(m_progressMutex);
+    m_progress = progress;
+}
+
+std::string CueBinDiscRecording::binPathFor(const std::string& cuePath)
+{
+    if (endsWithCue(cuePath))
+        return cuePath.substr(0, cuePath.size() - 4) + ".bin";
+    return cuePath + ".bin";
+}
+
+DiscResult CueBinDiscRecording::burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel)
+{
+    if (drive != 0)
+        return DiscResult::failure("There is no drive " + std::to_string(drive) + ".");
+    std::unique_lock<std::mutex> run(m_runMutex, std::try_to_lock);
+    if (!run.owns_lock())
+        return DiscResult::failure("The disc image drive is busy writing another image.");
+    DiscResult result = writeImage(request, cancel);
+    setProgress(DiscProgress{});
+    return result;
+}
+
+DiscResult CueBinDiscRecording::writeImage(const BurnRequest& request, const std::atomic<bool>& cancel)
+{
+    if (request.tracks.empty())
+        return DiscResult::failure("There are no tracks to write.");
+    if (request.imageCuePath.empty())
+        return DiscResult::failure("No file was chosen for the disc image.");
+    const std::string binPath = binPathFor(request.imageCuePath);
+    const std::string binName = baseName(binPath);
+    // The cue sheet names the BIN file in double quotes, on one line.
+    if (binName.find_first_of("\"\r\n") != std::string::npos)
+        return DiscResult::failure("The image name cannot contain a double quote or a line break: " +
+                                   binName);
+
+    const std::vector<CueTrackSpan> spans = CueSheet::layout(request.tracks);
+    const std::uint64_t totalBlocks = CueSheet::imageBlocks(spans);
+    if (totalBlocks > kCapacityBlocks)
+        return DiscResult::failure("The tracks need " + std::to_string(totalBlocks) +
+                                   " blocks; the disc holds " + std::to_string(kCapacityBlocks) + ".");
+    const std::uint64_t totalBytes = totalBlocks * PcmSectorReader::kSectorBytes;
+    const int trackCount = static_cast<int>(request.tracks.size());
+
+    DiscProgress progress;
+    progress.phase = DiscProgress::Phase::Preparing;
+    progress.trackCount = trackCount;
+    progress.percent = 0;
+    progress.canCancel = true;
+    setProgress(progress);
+
+    std::string error;
+    PartFile bin(binPath);
+    if (!bin.open(error))
+        return DiscResult::failure(error);
+
+    std::vector<unsigned char> buffer(kChunkBytes);
+    const std::vector<unsigned char> silence(kChunkBytes, 0);
+    std::uint64_t written = 0;
+    progress.phase = DiscProgress::Phase::Writing;
+    for (int i = 0; i < trackCount; ++i) {
+        const AudioTrack& audio = request.tracks[static_cast<std::size_t>(i)].audio;
+        progress.track = i + 1;
+        setProgress(progress);
+
+        for (std::uint64_t left =
+                 spans[static_cast<std::size_t>(i)].preGapBlocks * PcmSectorReader::kSectorBytes;
+             left > 0;) {
+            if (cancel.load())
+                return DiscResult::cancelled();
+            const std::size_t n = left < kChunkBytes ? static_cast<std::size_t>(left) : kChunkBytes;
+            if (!bin.write(silence.data(), n, error))
+                return DiscResult::failure(error);
+            left -= n;
+            written += n;
+        }
+
+        PcmSectorReader reader(audio.filePath, audio.dataOffset, audio.dataBytes);
+        if (!reader.open())
+            return DiscResult::failure(reader.error());
+        for (;;) {
+            if (cancel.load())
+                return DiscResult::cancelled();
+            const long n = reader.read(buffer.data(), buffer.size());
+            if (n < 0)
+                return DiscResult::failure(reader.error());
+            if (n == 0)
+                break;
+            if (!bin.write(buffer.data(), static_cast<std::size_t>(n), error))
+                return DiscResult::failure(error);
+            written += static_cast<std::uint64_t>(n);
+            progress.percent = percentOf(written, totalBytes);
+            setProgress(progress);
+        }
+    }
+
+    progress.phase = DiscProgress::Phase::LeadOut;
+    progress.canCancel = false;
+    setProgress(progress);
+    PartFile cue(request.imageCuePath);
+    const std::string sheet = CueSheet::text(binName, spans);
+    if (!cue.open(error) || !cue.write(sheet.data(), sheet.size(), error))
+        return DiscResult::failure(error);
+    if (!bin.commit(error) || !cue.commit(error))
+        return DiscResult::failure(error);
+    return DiscResult::success();
+}
+
+}  // namespace sonnelo

@@ -1,0 +1,71 @@
+#include "linux/PcmSectorReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sonnelo {
+
+PcmSectorReader::PcmSectorReader(std::string path, std::uint64_t offset, std::uint64_t dataBytes)
+    : m_strPath(std::move(path))
+    , m_offset(offset)
+    , m_dataBytes(dataBytes)
+{ }
+
+PcmSectorReader::~PcmSectorReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool PcmSectorReader::open()
+{
+    if (m_fd >= 0)
+        return true;
+    m_fd = ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_strError = "Cannot open " + m_strPath + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+long PcmSectorReader::read(unsigned char* buffer, std::size_t size)
+{
+    if (m_fd < 0 && !open())
+        return -1;
+    const std::uint64_t total = paddedBytes();
+    if (m_position >= total || size == 0)
+        return 0;
+    std::uint64_t want = total - m_position;
+    if (want > size)
+        want = size;
+    // Callers read in sector-sized pieces; a long stays far above any buffer they pass.
+    std::size_t done = 0;
+    while (done < want && m_position + done < m_dataBytes) {
+        std::uint64_t chunk = want - done;
+        if (chunk > m_dataBytes - (m_position + done))
+            chunk = m_dataBytes - (m_position + done);
+        const ssize_t got = ::pread(m_fd, buffer + done, static_cast<std::size_t>(chunk),
+                                    static_cast<off_t>(m_offset + m_position + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            m_strError = "Cannot read " + m_strPath + ": " + std::strerror(errno);
+            return -1;
+        }
+        if (got == 0) {
+            // The file is shorter than its data chunk says: better no disc than a silent hole.
+            m_strError = "Cannot read " + m_strPath + ": the file ends before its sample data does";
+            return -1;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    if (done < want)
+        std::memset(buffer + done, 0, static_cast<std::size_t>(want - done));
+    m_position += want;
+    return static_cast<long>(want);
+}
+
+}  // namespace sonnelo

@@ -1,8 +1,0 @@
-#include "ui/CDirectoryItem.h"
-
-#include <utility>
-
-CDirectoryItem::CDirectoryItem(std::string strDirectory, std::string strPath)
-    : m_strDirectory(std::move(strDirectory)), m_strPath(std::move(strPath))
-{
-}

@@ -1,0 +1,380 @@
+#include "cli/CdCommands.h"
+#include "linux/CompositeDiscRecording.h"
+#include "linux/CueBinDiscRecording.h"
+#include "linux/LocalFileSystem.h"
+#include "support/FakeDiscRecording.h"
+#include "support/TempDir.h"
+#include "support/WavBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace sonnelo;
+using sonnelo::test::FakeDiscRecording;
+using sonnelo::test::WavBuilder;
+
+namespace {
+
+constexpr std::uint64_t kBlock = 2352;
+
+// One command line run: the real composite of a scripted "real" service and the image
+// drive, with stdout and stderr caught.
+class CdCli {
+public:
+    CdCli()
+    {
+        auto fake = std::make_unique<FakeDiscRecording>();
+        m_fake = fake.get();
+        m_fake->m_measureFilesFlg = true;
+        std::vector<std::unique_ptr<DiscRecording>> parts;
+        parts.push_back(std::move(fake));
+        parts.push_back(std::make_unique<CueBinDiscRecording>());
+        m_disc = std::make_unique<CompositeDiscRecording>(std::move(parts));
+    }
+
+    FakeDiscRecording& fake() { return *m_fake; }
+    std::atomic<bool>& cancel() { return m_cancelFlg; }
+
+    int run(const std::string& command, const std::vector<std::string>& args, bool terminal = false)
+    {
+        char* outBuf = nullptr;
+        char* errBuf = nullptr;
+        std::size_t outLen = 0;
+        std::size_t errLen = 0;
+        FILE* out = ::open_memstream(&outBuf, &outLen);
+        FILE* err = ::open_memstream(&errBuf, &errLen);
+        const int status = cli::runCdCommand(command, args, *m_disc, m_fs, out, err, m_cancelFlg, terminal);
+        std::fclose(out);
+        std::fclose(err);
+        m_out.assign(outBuf, outLen);
+        m_err.assign(errBuf, errLen);
+        std::free(outBuf);
+        std::free(errBuf);
+        return status;
+    }
+
+    const std::string& out() const { return m_out; }
+    const std::string& err() const { return m_err; }
+
+private:
+    FakeDiscRecording* m_fake = nullptr;
+    std::unique_ptr<DiscRecording> m_disc;
+    LocalFileSystem m_fs;
+    std::atomic<bool> m_cancelFlg{false};
+    std::string m_out;
+    std::string m_err;
+};
+
+MediaInfo blankCdr(std::uint32_t freeBlocks = 359849)
+{
+    MediaInfo media;
+    media.type = "CDR";
+    media.blank = true;
+    media.freeBlocks = freeBlocks;
+    return media;
+}
+
+MediaInfo writtenCdrw()
+{
+    MediaInfo media;
+    media.type = "CDRW";
+    media.overwritable = true;
+    media.erasable = true;
+    return media;
+}
+
+// A CD-audio WAV file whose frames count up from base (left) and down (right).
+std::string writeWav(const test::TempDir& dir, const std::string& name, std::int16_t base, std::size_t frames)
+{
+    std::vector<std::int16_t> samples;
+    for (std::size_t f = 0; f < frames; ++f) {
+        samples.push_back(static_cast<std::int16_t>(base + static_cast<std::int16_t>(f)));
+        samples.push_back(static_cast<std::int16_t>(-base - static_cast<std::int16_t>(f)));
+    }
+    const std::string path = dir.file(name);
+    WavBuilder()
+        .fmt(2, 44100, 16)
+        .chunk("LIST", test::Bytes(8, 'i'))
+        .data(WavBuilder::pcm16(samples))
+        .write(path);
+    return path;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(CdCommands, OtherCommandsAreNotTheirs)
+{
+    CdCli cli;
+    EXPECT_EQ(cli.run("import", {}), -1);
+    EXPECT_EQ(cli.run("volumes", {}), -1);
+}
+
+TEST(CdCommands, DrivesListsEveryDriveWithItsMedium)
+{
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner 1", blankCdr());
+    cli.fake().addDrive("ACME", "Burner 2", writtenCdrw());
+    cli.fake().m_strDrivesProblem = "No CD drive can be used: /dev/sr2 cannot be opened (permission denied).";
+    EXPECT_EQ(cli.run("drives", {}), 0);
+    EXPECT_EQ(cli.out(), "0\tACME Burner 1\tCDR\tBLANK\t359849\n"
+                         "1\tACME Burner 2\tCDRW\tOverwritable\t0\n"
+                         "2\tDisc image (CUE/BIN)\tCDR\tBLANK\t360000\n");
+    EXPECT_TRUE(contains(cli.err(), "permission denied"));
+    EXPECT_EQ(cli.run("drives", {"extra"}), 2);
+}
+
+TEST(CdCommands, ImageOfTheFilesWithTheirPreGaps)
+{
+    test::TempDir dir;
+    const std::string a = writeWav(dir, "a.wav", 100, 588 * 3 + 1);
+    const std::string b = writeWav(dir, "b.WAV", 5000, 588 * 2);
+    CdCli cli;
+    const std::string cue = dir.file("disc.cue");
+    ASSERT_EQ(cli.run("cd-image", {cue, a, b}), 0) << cli.err();
+    EXPECT_EQ(cli.out(), "The disc image was written.\n");
+
+    // Track 1 from the first byte; track 2 after its 2 s of silence.
+    const test::Bytes bin = test::readFileBytes(dir.file("disc.bin"));
+    const std::size_t t2 = (4 + 150) * kBlock;
+    ASSERT_EQ(bin.size(), t2 + 2 * kBlock);
+    EXPECT_EQ(static_cast<std::int16_t>(test::le16At(bin, 0)), 100);
+    EXPECT_EQ(static_cast<std::int16_t>(test::le16At(bin, 2)), -100);
+    EXPECT_EQ(static_cast<std::int16_t>(test::le16At(bin, (588 * 3) * 4)), 100 + 588 * 3);
+    EXPECT_EQ(test::le16At(bin, (588 * 3 + 1) * 4), 0);  // padding of track 1's last sector
+    EXPECT_EQ(test::le16At(bin, t2 - 2), 0);
+    EXPECT_EQ(static_cast<std::int16_t>(test::le16At(bin, t2)), 5000);
+    std::ifstream in(cue);
+    const std::string sheet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(sheet, "FILE \"disc.bin\" BINARY\n"
+                     "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                     "  TRACK 02 AUDIO\n    INDEX 00 00:00:04\n    INDEX 01 00:02:04\n");
+
+    if (std::system("command -v cdrdao >/dev/null 2>&1") == 0) {
+        const std::string check =
+            "cd '" + dir.path().string() + "' && cdrdao show-toc disc.cue >/dev/null 2>&1";
+        EXPECT_EQ(std::system(check.c_str()), 0);
+    }
+
+    // --pregap 0: the tracks follow one another.
+    ASSERT_EQ(cli.run("cd-image", {"--pregap", "0", "--yes", cue, a, b}), 0) << cli.err();
+    EXPECT_EQ(test::readFileBytes(dir.file("disc.bin")).size(), (4 + 2) * kBlock);
+}
+
+TEST(CdCommands, AnExistingImageIsReplacedOnlyWithYes)
+{
+    test::TempDir dir;
+    const std::string a = writeWav(dir, "a.wav", 1, 588);
+    const std::string cue = dir.file("disc.cue");
+    std::ofstream(cue) << "mine";
+    CdCli cli;
+    EXPECT_EQ(cli.run("cd-image", {cue, a}), 1);
+    EXPECT_TRUE(contains(cli.err(), "already exists")) << cli.err();
+    EXPECT_TRUE(contains(cli.err(), "[Cancel]"));
+    EXPECT_EQ(test::readFileBytes(cue), test::Bytes({'m', 'i', 'n', 'e'}));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("disc.bin")));
+    EXPECT_EQ(cli.run("cd-image", {"--yes", cue, a}), 0) << cli.err();
+    EXPECT_EQ(test::readFileBytes(dir.file("disc.bin")).size(), kBlock);
+}
+
+TEST(CdCommands, BurnAsksAndGoesAheadOnlyWithYes)
+{
+    test::TempDir dir;
+    const std::string a = writeWav(dir, "a.wav", 1, 588);
+    const std::string b = writeWav(dir, "b.wav", 2, 588 * 2);
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+
+    EXPECT_EQ(cli.run("burn", {a, b}), 1);
+    EXPECT_TRUE(contains(cli.err(), "Burn 2 tracks to the disc in ACME Burner?")) << cli.err();
+    EXPECT_TRUE(contains(cli.err(), "[Cancel]"));
+    EXPECT_TRUE(contains(cli.err(), "use --yes"));
+    EXPECT_TRUE(cli.fake().m_burns.empty());
+
+    ASSERT_EQ(cli.run("burn", {"--yes", "--pregap", "3", a, b}), 0) << cli.err();
+    EXPECT_EQ(cli.out(), "The disc was written.\n");
+    ASSERT_EQ(cli.fake().m_burns.size(), 1u);
+    const BurnRequest& request = cli.fake().m_burns[0].second;
+    EXPECT_EQ(cli.fake().m_burns[0].first, 0);
+    ASSERT_EQ(request.tracks.size(), 2u);
+    EXPECT_EQ(request.tracks[0].audio.filePath, a);
+    EXPECT_EQ(request.tracks[1].audio.filePath, b);
+    EXPECT_EQ(request.tracks[1].audio.dataBytes, 588u * 2 * 4);
+    EXPECT_EQ(request.tracks[0].preGapBlocks, 225u);
+    EXPECT_EQ(request.tracks[1].preGapBlocks, 225u);
+}
+
+TEST(CdCommands, TrackRulesOfThePanel)
+{
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Small", blankCdr(1000));
+    cli.fake().addDrive("ACME", "Big", blankCdr(4000000000u));
+    cli.fake().addAudioFile("/m/750.wav", 750 * kBlock);
+    cli.fake().addAudioFile("/m/75.wav", 75 * kBlock);
+    cli.fake().addAudioFile("/m/1.wav", kBlock);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* alert;
+    } cases[] = {
+        // 975 blocks fit 1000; the second file's 300 more do not.
+        {{"--yes", "/m/750.wav", "/m/75.wav"}, "sonnelo-cli: Total write size are too large."},
+        // Added with 2 s, then measured with the real pre-gap: 750 + 4 * 75 > 1000.
+        {{"--yes", "--pregap", "4", "/m/750.wav"}, "sonnelo-cli: Total write size are too large."},
+        {{"--yes", "/m/750.wav", "/m/gone.wav"},
+         "sonnelo-cli: Source file for track 2 was not found, or could not be imported. Filename was /m/gone.wav"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cli.run("burn", c.args), 1);
+        EXPECT_TRUE(contains(cli.err(), c.alert)) << cli.err();
+    }
+    EXPECT_EQ(cli.run("burn", {"--yes", "--pregap", "2", "/m/750.wav"}), 0) << cli.err();  // 900 fits
+    ASSERT_EQ(cli.fake().m_burns.size(), 1u);
+
+    std::vector<std::string> hundred = {"--yes", "--drive", "1"};
+    for (int i = 0; i < 100; ++i)
+        hundred.push_back("/m/1.wav");
+    EXPECT_EQ(cli.run("burn", hundred), 1);
+    EXPECT_TRUE(contains(cli.err(), "sonnelo-cli: Track over flow.")) << cli.err();
+    hundred.pop_back();
+    EXPECT_EQ(cli.run("burn", hundred), 0) << cli.err();
+    EXPECT_EQ(cli.fake().m_burns.back().second.tracks.size(), 99u);
+}
+
+TEST(CdCommands, OnlyCdAudioFilesAreTracks)
+{
+    test::TempDir dir;
+    const std::string mono = dir.file("mono.wav");
+    WavBuilder().fmt(1, 44100, 16).data(WavBuilder::pattern(400)).write(mono);
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    EXPECT_EQ(cli.run("burn", {"--yes", mono}), 1);
+    EXPECT_TRUE(contains(cli.err(), "Only 16-bit stereo WAV files at 44100 Hz can be CD tracks."))
+        << cli.err();
+    EXPECT_TRUE(contains(cli.err(), mono));
+    EXPECT_TRUE(cli.fake().m_burns.empty());
+}
+
+TEST(CdCommands, BurnResultsFailureAndCancel)
+{
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    cli.fake().addAudioFile("/m/a.wav", 75 * kBlock);
+
+    cli.fake().m_burnResult = DiscResult::failure("SCSI error on write");
+    EXPECT_EQ(cli.run("burn", {"--yes", "/m/a.wav"}), 1);
+    EXPECT_TRUE(contains(cli.err(), "The disc could not be written: SCSI error on write")) << cli.err();
+
+    // Ctrl-C reaches the running burn through the cancel flag.
+    cli.fake().m_duringOperation = [](const std::atomic<bool>& cancel) -> std::optional<DiscResult> {
+        if (cancel.load())
+            return DiscResult::cancelled();
+        return std::nullopt;
+    };
+    cli.cancel().store(true);
+    EXPECT_EQ(cli.run("burn", {"--yes", "/m/a.wav"}), 130);
+    EXPECT_TRUE(contains(cli.err(), "The burn was cancelled.")) << cli.err();
+}
+
+TEST(CdCommands, ProgressShowsThePhaseOnATerminal)
+{
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    cli.fake().addAudioFile("/m/a.wav", 75 * kBlock);
+    FakeDiscRecording& fake = cli.fake();
+    fake.m_duringOperation = [&fake](const std::atomic<bool>&) -> std::optional<DiscResult> {
+        DiscProgress p;
+        p.phase = DiscProgress::Phase::Writing;
+        p.track = 1;
+        p.trackCount = 1;
+        p.percent = 50;
+        p.canCancel = true;
+        fake.setProgress(p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        fake.setProgress(DiscProgress{});
+        return std::nullopt;
+    };
+    EXPECT_EQ(cli.run("burn", {"--yes", "/m/a.wav"}, true), 0);
+    EXPECT_TRUE(contains(cli.err(), "Writing track 1 of 1")) << cli.err();
+    EXPECT_TRUE(contains(cli.err(), " 50%")) << cli.err();
+}
+
+TEST(CdCommands, EraseOnlyErasableDiscsAndOnlyWithYes)
+{
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    cli.fake().addDrive("ACME", "Rewriter", writtenCdrw());
+
+    EXPECT_EQ(cli.run("erase", {"--yes"}), 1);  // a blank CD-R
+    EXPECT_TRUE(contains(cli.err(), "cannot be erased (CDR, BLANK)")) << cli.err();
+    EXPECT_EQ(cli.run("erase", {"--drive", "2", "--yes"}), 1);  // the image drive
+    EXPECT_TRUE(cli.fake().m_erases.empty());
+
+    EXPECT_EQ(cli.run("erase", {"--drive", "1"}), 1);
+    EXPECT_TRUE(
+        contains(cli.err(), "Erase the disc in ACME Rewriter?: Everything on it will be lost. [Cancel]"))
+        << cli.err();
+    EXPECT_TRUE(cli.fake().m_erases.empty());
+
+    EXPECT_EQ(cli.run("erase", {"--drive", "1", "--yes"}), 0) << cli.err();
+    EXPECT_EQ(cli.out(), "The disc was erased.\n");
+    EXPECT_EQ(cli.fake().m_erases, std::vector<int>{1});
+
+    cli.fake().m_eraseResult = DiscResult::failure("Drive reports error");
+    EXPECT_EQ(cli.run("erase", {"--drive", "1", "--yes"}), 1);
+    EXPECT_TRUE(contains(cli.err(), "The disc could not be erased: Drive reports error")) << cli.err();
+}
+
+TEST(CdCommands, Eject)
+{
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    EXPECT_EQ(cli.run("eject", {}), 0);
+    EXPECT_EQ(cli.fake().m_ejects, std::vector<int>{0});
+    cli.fake().m_ejectResult = DiscResult::failure("Tray is locked");
+    EXPECT_EQ(cli.run("eject", {"--drive", "0"}), 1);
+    EXPECT_TRUE(contains(cli.err(), "Tray is locked"));
+    EXPECT_EQ(cli.run("eject", {"--drive", "1"}), 1);  // the image drive has no disc
+    EXPECT_EQ(cli.run("eject", {"--drive", "7"}), 1);
+    EXPECT_TRUE(contains(cli.err(), "there is no drive 7"));
+}
+
+TEST(CdCommands, UsageErrors)
+{
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    const struct {
+        const char* command;
+        std::vector<std::string> args;
+        const char* problem;
+    } cases[] = {
+        {"burn", {}, "at least one WAV file"},
+        {"burn", {"--pregap", "x", "/m/a.wav"}, "--pregap needs whole seconds"},
+        {"burn", {"--pregap", "65536", "/m/a.wav"}, "--pregap needs whole seconds"},
+        {"burn", {"--pregap"}, "--pregap needs whole seconds"},
+        {"burn", {"--drive", "-1", "/m/a.wav"}, "--drive needs a drive index"},
+        {"burn", {"--fast", "/m/a.wav"}, "unknown option: --fast"},
+        {"burn", {"--drive", "1", "/m/a.wav"}, "is the disc image"},
+        {"cd-image", {"/tmp/out.cue"}, "OUT.cue and at least one WAV file"},
+        {"cd-image", {"/tmp/out.bin", "/m/a.wav"}, "must end in .cue"},
+        {"cd-image", {"--drive", "0", "/tmp/out.cue", "/m/a.wav"}, "unknown option: --drive"},
+        {"eject", {"--yes"}, "unknown option: --yes"},
+        {"erase", {"file"}, "erase takes no file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cli.run(c.command, c.args), 2) << c.problem;
+        EXPECT_TRUE(contains(cli.err(), c.problem)) << cli.err();
+        EXPECT_TRUE(contains(cli.err(), "usage:")) << cli.err();
+    }
+    EXPECT_TRUE(cli.fake().m_burns.empty());
+}

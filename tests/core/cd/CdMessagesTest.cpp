@@ -1,0 +1,92 @@
+#include "cd/CdMessages.h"
+
+#include <gtest/gtest.h>
+
+using namespace sonnelo;
+
+namespace {
+
+MediaInfo medium(const char* type, bool blank, bool appendable, bool overwritable, bool erasable)
+{
+    MediaInfo info;
+    info.type = type;
+    info.blank = blank;
+    info.appendable = appendable;
+    info.overwritable = overwritable;
+    info.erasable = erasable;
+    return info;
+}
+
+}  // namespace
+
+TEST(CdMessages, MediumTypeStateAndErase)
+{
+    const struct {
+        MediaInfo info;
+        const char* type;
+        const char* state;
+        bool erase;
+    } cases[] = {
+        {medium("CDR", true, false, false, false), "CDR", "BLANK", false},
+        {medium("CDRW", false, false, true, true), "CDRW", "Overwritable", true},
+        {medium("CDRW", false, true, true, true), "CDRW", "Appendable", true},  // appendable comes first
+        {medium("CDRW", true, false, false, false), "CDRW", "BLANK", false},
+        {medium("CDR", false, false, false, false), "CDR", "", false},  // a closed CD-R
+        {medium("CDROM", false, false, false, false), "CDROM", "", false},
+        {medium("DVDRW", false, false, false, true), "DVDRW", "", true},
+        {medium("DVDPlusRW", true, false, true, false), "DVDPlusRW", "BLANK", false},
+        {medium("DVDRAM", true, false, true, false), "DVDRAM", "BLANK", false},
+        {medium("DVDPlusRDoubleLayer", true, false, false, false), "DVDPlusRDoubleLayer", "BLANK", false},
+        {medium("", false, false, false, false), "Unknown", "", false},  // no medium
+        {medium("BDRE", false, false, true, true), "Unknown", "", false},
+        // A disc that holds data but that the drive cannot blank is never offered Erase.
+        {medium("DVDR", false, true, false, false), "DVDR", "Appendable", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cdtext::mediumType(c.info), c.type) << c.info.type;
+        EXPECT_EQ(cdtext::mediumState(c.info), c.state) << c.info.type;
+        EXPECT_EQ(cdtext::eraseAllowed(c.info), c.erase) << c.info.type << " " << c.state;
+    }
+}
+
+TEST(CdMessages, DriveNameAndEraseQuestion)
+{
+    const DiscDrive drive{"HL-DT-ST", "DVDRAM GH24NSD1", "/dev/sr0", false};
+    EXPECT_EQ(cdtext::driveName(&drive), "HL-DT-ST DVDRAM GH24NSD1");
+    EXPECT_EQ(cdtext::driveName(nullptr), "");
+
+    const AlertSpec question = cdtext::eraseQuestion(drive.name());
+    EXPECT_EQ(question.title, "Erase the disc in HL-DT-ST DVDRAM GH24NSD1?");
+    EXPECT_EQ(question.message, "Everything on it will be lost.");
+    ASSERT_EQ(question.buttons.size(), 2u);
+    EXPECT_EQ(question.buttons[0], "Cancel");
+    EXPECT_EQ(question.buttons[1], "OK");
+    EXPECT_EQ(question.defaultButton, 0);
+}
+
+TEST(CdMessages, ResultsSaySuccessFailureWithTheReasonOrCancel)
+{
+    EXPECT_EQ(cdtext::burnResult(DiscResult::success(), false).title, "The disc was written.");
+    EXPECT_EQ(cdtext::burnResult(DiscResult::success(), true).title, "The disc image was written.");
+    const AlertSpec failed = cdtext::burnResult(DiscResult::failure("SCSI error on write"), false);
+    EXPECT_EQ(failed.title, "The disc could not be written.");
+    EXPECT_EQ(failed.message, "SCSI error on write");
+    EXPECT_EQ(failed.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(cdtext::burnResult(DiscResult::cancelled(), false).title, "The burn was cancelled.");
+    EXPECT_EQ(cdtext::burnResult(DiscResult::cancelled(), true).title,
+              "Writing the disc image was cancelled.");
+    EXPECT_EQ(cdtext::eraseResult(DiscResult::success()).title, "The disc was erased.");
+    EXPECT_EQ(cdtext::eraseResult(DiscResult::failure("not erasable")).message, "not erasable");
+}
+
+TEST(CdMessages, ProgressText)
+{
+    DiscProgress p;
+    EXPECT_EQ(cdtext::progressText(p), "");
+    p.phase = DiscProgress::Phase::Writing;
+    p.track = 3;
+    p.trackCount = 12;
+    EXPECT_EQ(cdtext::progressText(p), "Writing track 3 of 12");
+    p.phase = DiscProgress::Phase::Erasing;
+    EXPECT_EQ(cdtext::progressText(p), "Erase disc data..");
+}

@@ -1,0 +1,138 @@
+#include "cd/CdTrackPlan.h"
+
+#include <gtest/gtest.h>
+
+using namespace sonnelo;
+
+namespace {
+
+std::vector<CdTrackEntry> tracksOf(std::size_t count, std::uint64_t blocks = 0)
+{
+    return std::vector<CdTrackEntry>(count, CdTrackEntry{"/x.wav", blocks, 2});
+}
+
+}  // namespace
+
+TEST(CdTrackPlan, PreGapSecondsBecomeBlocks)
+{
+    const struct {
+        std::uint16_t seconds;
+        std::uint32_t blocks;
+    } cases[] = {{0, 0}, {2, 150}, {65535, 4915125}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cdplan::preGapBlocks(c.seconds), c.blocks) << c.seconds;
+}
+
+TEST(CdTrackPlan, TimeTextFromSampleBytes)
+{
+    const struct {
+        std::uint64_t bytes;
+        const char* text;
+    } cases[] = {
+        {65ull * 176400, "1m5s"},
+        {(3600ull + 2 * 60 + 5) * 176400, "1h2m5s"},
+        {59ull * 176400 + 176400 * 9 / 10, "0m59s"},
+        {0, "0m0s"},
+        {3600ull * 176400, "1h0m0s"},
+        {3599ull * 176400 + 176399, "59m59s"},
+        {25ull * 3600 * 176400, "25h0m0s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cdplan::timeText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(CdTrackPlan, PreGapFieldKeepsLeadingDigits)
+{
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"12a4", "12"}, {"12", "12"}, {"a12", ""}, {"", ""},
+                 {"007", "007"}, {"3 4", "3"}, {"-5", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cdplan::preGapDigits(c.typed), c.kept) << c.typed;
+}
+
+TEST(CdTrackPlan, PreGapTextAsNumberKeepsLow16Bits)
+{
+    const struct {
+        const char* text;
+        std::uint16_t value;
+    } cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"2", 2},
+        {"12a4", 12},
+        {"65535", 65535},
+        {"65536", 0},
+        {"65537", 1},
+        {" 7", 7},
+        {"+9", 9},
+        {"-1", 65535},
+        {"2147483647", 65535},            // 0x7FFFFFFF
+        {"99999999999999999999", 65535},  // held to 2147483647 first
+        {"-99999999999999999999", 0},     // held to -2147483648 = 0x80000000
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cdplan::preGapValue(c.text), c.value) << c.text;
+}
+
+TEST(CdTrackPlan, LengthsCountInWholeSeconds)
+{
+    EXPECT_EQ(cdplan::wholeSecondBlocks(0), 0u);
+    EXPECT_EQ(cdplan::wholeSecondBlocks(1), 75u);
+    EXPECT_EQ(cdplan::wholeSecondBlocks(75), 75u);
+    EXPECT_EQ(cdplan::wholeSecondBlocks(76), 150u);
+    // A new track: its 2-second pre-gap plus (len / 75 + 1) seconds.
+    EXPECT_EQ(cdplan::newTrackBlocks(750), 150u + 825u);
+    EXPECT_EQ(cdplan::newTrackBlocks(75), 300u);
+    EXPECT_EQ(cdplan::newTrackBlocks(74), 225u);
+    EXPECT_EQ(cdplan::newTrackBlocks(0), 225u);
+}
+
+TEST(CdTrackPlan, ListCountsEachTrackWithItsPreGap)
+{
+    const std::vector<CdTrackEntry> list = {{"/a.wav", 750, 2}, {"/b.wav", 76, 0}, {"/c.wav", 0, 10}};
+    EXPECT_EQ(cdplan::listBlocks(list), (750u + 150u) + (150u + 0u) + (0u + 750u));
+    EXPECT_EQ(cdplan::listBlocks({}), 0u);
+}
+
+TEST(CdTrackAdder, ThousandBlocksTakeTheFirstFileAndRefuseTheSecond)
+{
+    CdTrackAdder adder(1000, {});
+    EXPECT_EQ(adder.offer(750), CdTrackAdder::Verdict::Accept);
+    EXPECT_EQ(adder.totalBlocks(), 975u);
+    EXPECT_EQ(adder.offer(75), CdTrackAdder::Verdict::TooLarge);  // 975 + 150 + 150 = 1275
+    EXPECT_EQ(adder.trackCount(), 1u);
+    EXPECT_STREQ(CdTrackAdder::verdictText(CdTrackAdder::Verdict::TooLarge),
+                 "Total write size are too large.");
+
+    // Once in the list, the first file counts 750 + 150 at the next Add.
+    CdTrackAdder next(1000, {CdTrackEntry{"/a.wav", 750, 2}});
+    EXPECT_EQ(next.totalBlocks(), 900u);
+}
+
+TEST(CdTrackAdder, ATotalEqualToTheFreeBlocksFits)
+{
+    EXPECT_EQ(CdTrackAdder(975, {}).offer(750), CdTrackAdder::Verdict::Accept);
+    EXPECT_EQ(CdTrackAdder(974, {}).offer(750), CdTrackAdder::Verdict::TooLarge);
+    // No medium: no free blocks, every Add is too large.
+    EXPECT_EQ(CdTrackAdder(0, {}).offer(0), CdTrackAdder::Verdict::TooLarge);
+}
+
+TEST(CdTrackAdder, NinetyNineTracksAtMost)
+{
+    CdTrackAdder full(4000000000u, tracksOf(99));
+    EXPECT_EQ(full.offer(1), CdTrackAdder::Verdict::TrackOverflow);
+    EXPECT_STREQ(CdTrackAdder::verdictText(CdTrackAdder::Verdict::TrackOverflow), "Track over flow.");
+
+    CdTrackAdder almost(4000000000u, tracksOf(98));
+    EXPECT_EQ(almost.offer(1), CdTrackAdder::Verdict::Accept);
+    EXPECT_EQ(almost.offer(1), CdTrackAdder::Verdict::TrackOverflow);
+    EXPECT_EQ(almost.trackCount(), 99u);
+}
+
+TEST(CdTrackAdder, CapacityIsTestedBeforeTheTrackCount)
+{
+    CdTrackAdder adder(static_cast<std::uint32_t>(cdplan::listBlocks(tracksOf(99))), tracksOf(99));
+    EXPECT_EQ(adder.offer(0), CdTrackAdder::Verdict::TooLarge);
+}

@@ -1,0 +1,723 @@
+#include "support/ExportFixture.h"
+
+#include "support/AdlNewSong.h"
+#include "support/ChildProcess.h"
+#include "adl/CAdl.h"
+#include "recorder/RecorderLayout.h"
+#include "import/ImportJob.h"
+#include "support/ScopedUnprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+using namespace sonnelo;
+using namespace sonnelo::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOk = 1;  // the "OK" button of a question
+
+const char* const kCreate = "Create new song. Are you ok?";
+const char* const kOverwrite = "Overwrite this song?";
+const char* const kProtected = "This song is Protected.";
+
+std::vector<std::string> recorderFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (!fs::is_directory(folder))
+        return names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("vek8", 0) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One check of the export: the situation, the request and the alerts it gives, in order.
+struct CheckCase {
+    const char* name;
+    std::function<void(ExportFixture&)> setup;
+    std::string song;
+    std::vector<int> tracks;
+    int answers;  // how many questions get "OK"
+    std::vector<std::string> titles;
+    bool copies;  // the export goes through
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Checks : public ::testing::TestWithParam<CheckCase> { };
+
+void existingSong(ExportFixture& f)
+{
+    f.song("Song01");
+    f.trackFile(1);
+}
+
+}  // namespace
+
+TEST_P(Checks, AlertsInOrderAndWritesNothingWhenStopped)
+{
+    const CheckCase& c = GetParam();
+    ExportFixture f;
+    c.setup(f);
+    for (int i = 0; i < c.answers; ++i)
+        f.alerts.answerNext(kOk);
+    ExportRequest request = f.request({}, c.song);
+    for (int t : c.tracks)
+        request.tracks[static_cast<std::size_t>(t - 1)] = true;
+
+    const ExportReport report = f.run(request);
+    EXPECT_EQ(f.alerts.titles(), c.titles);
+    EXPECT_EQ(report.checksPassed, c.copies);
+    if (!c.copies && !c.song.empty() && c.song != "." && c.song != "..") {
+        EXPECT_TRUE(recorderFiles(f.songFolder(c.song)).empty());
+    }
+    EXPECT_FALSE(fs::exists(f.volumeFolder + "/chk") && c.name != std::string("ProbeFolderExists"))
+        << "the probe folder is always removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Checks,
+    ::testing::Values(
+        CheckCase{"NoSongName", existingSong, "", {1}, 1, {"Please select song first."}, false},
+        CheckCase{"ProbeFolderExists",
+                  [](ExportFixture& f) {
+                      existingSong(f);
+                      fs::create_directory(f.volumeFolder + "/chk");
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kProtected},
+                  false},
+        CheckCase{"NewSongDeclined", existingSong, "Song02", {1}, 0, {kCreate}, false},
+        CheckCase{"ExistingSongDeclined", existingSong, "Song01", {1}, 0, {kOverwrite}, false},
+        CheckCase{"SongWithoutAdl",
+                  [](ExportFixture& f) {
+                      fs::create_directories(f.songFolder());
+                      f.trackFile(1);
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kOverwrite, kProtected},
+                  false},
+        CheckCase{"AdlIsAFolder",
+                  [](ExportFixture& f) {
+                      fs::create_directories(f.songFolder() + "/Song01.adl");
+                      f.trackFile(1);
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kOverwrite, kProtected},
+                  false},
+        CheckCase{"FreeSpaceBelowExport",
+                  [](ExportFixture& f) {
+                      existingSong(f);
+                      f.workspace.setFreeBytes(f.volumeFolder, 1000);
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kOverwrite, ExportJob::fileTooLargeTitle(1000, ExportFixture::neededFor({2000}))},
+                  false},
+        CheckCase{"FreeSpaceUnknown",
+                  [](ExportFixture& f) {
+                      existingSong(f);
+                      f.workspace = FakeWorkspace();
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kOverwrite, "Can't read the free space of the volume."},
+                  false},
+        CheckCase{"AdlUnreadable",
+                  [](ExportFixture& f) {
+                      fs::create_directories(f.songFolder());
+                      writeFileBytes(f.songFile("Song01.adl"), Bytes{'<', 'A', 'D', 'L', '>'});
+                      f.trackFile(1);
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kOverwrite, "Can't open adl file."},
+                  false},
+        CheckCase{"RateDiffers",
+                  [](ExportFixture& f) {
+                      f.song("Song01");
+                      f.trackFile(1, 100, 48000);
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kOverwrite, "Sampling Frequency not matched!"},
+                  false},
+        CheckCase{"BitsDiffer",
+                  [](ExportFixture& f) {
+                      f.song("Song01");
+                      f.trackFile(1, 100, 44100, 24);
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kOverwrite, "Bit digit not matched!"},
+                  false},
+        CheckCase{"NotMono",
+                  [](ExportFixture& f) {
+                      f.song("Song01");
+                      f.trackFile(1, 100, 44100, 16, 2);
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kOverwrite, "Wave file not acceptable!"},
+                  false},
+        CheckCase{"FirstFailingFileDecides",
+                  [](ExportFixture& f) {
+                      f.song("Song01");
+                      f.trackFile(1, 100, 48000);
+                      f.trackFile(2, 100, 44100, 24);
+                  },
+                  "Song01",
+                  {1, 2},
+                  1,
+                  {kOverwrite, "Sampling Frequency not matched!"},
+                  false},
+        CheckCase{"ChosenTrackWithoutFile",
+                  existingSong,
+                  "Song01",
+                  {1, 4},
+                  1,
+                  {kOverwrite, "Sampling Frequency not matched!"},
+                  false},
+        CheckCase{"NoTrackChosenAfterSpaceCheck",
+                  [](ExportFixture& f) {
+                      existingSong(f);
+                      f.workspace.setFreeBytes(f.volumeFolder, 0);
+                  },
+                  "Song01",
+                  {},
+                  1,
+                  {kOverwrite, "Select tracks."},
+                  false},
+        CheckCase{"SongAt96000",
+                  [](ExportFixture& f) {
+                      f.song("Song01", AdlBuilder().rate(96000));
+                      f.trackFile(1, 100, 96000);
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kOverwrite},
+                  true},
+        CheckCase{"UnknownSongRate",
+                  [](ExportFixture& f) {
+                      f.song("Song01", AdlBuilder().sampleRateText("S12345"));
+                      f.trackFile(1, 100, 0);
+                  },
+                  "Song01",
+                  {1},
+                  1,
+                  {kOverwrite, "Sampling Frequency not matched!"},
+                  false},
+        CheckCase{"Passes", existingSong, "Song01", {1}, 1, {kOverwrite}, true},
+        // A new song may not be named like the probe folder, in any letter case, nor
+        // leave the volume folder, nor break the typed-name rules.
+        CheckCase{"NewSongNamedChk", existingSong, "chk", {1}, 1, {"Can't use this song name."}, false},
+        CheckCase{"NewSongNamedCHK", existingSong, "CHK", {1}, 1, {"Can't use this song name."}, false},
+        CheckCase{"NewSongNamedChK", existingSong, "ChK", {1}, 1, {"Can't use this song name."}, false},
+        CheckCase{"SongNamedDot", existingSong, ".", {1}, 1, {"Can't use this song name."}, false},
+        CheckCase{"SongNamedDotDot", existingSong, "..", {1}, 1, {"Can't use this song name."}, false},
+        CheckCase{"SongNameWithSlash", existingSong, "a/b", {1}, 1, {"Can't use this song name."}, false},
+        CheckCase{
+            "NewSongNameWithSpace", existingSong, "My Song", {1}, 1, {"Can't use this song name."}, false},
+        CheckCase{"NewSongNameTooLong",
+                  existingSong,
+                  "abcdefghijklmnopq",
+                  {1},
+                  1,
+                  {"Can't use this song name."},
+                  false},
+        // An existing song is taken as it is listed, whatever its name.
+        CheckCase{"ExistingSongWithSpace",
+                  [](ExportFixture& f) {
+                      f.song("My Song");
+                      f.trackFile(1);
+                  },
+                  "My Song",
+                  {1},
+                  1,
+                  {kOverwrite},
+                  true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ExportJob, ConfirmationsNameTheSong)
+{
+    ExportFixture f;
+    f.trackFile(1);
+    f.run(f.request({1}, "Song02"));
+    f.song("Song01");
+    f.run(f.request({1}, "Song01"));
+    const auto shown = f.alerts.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].message, "song name : Song02");
+    EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Cancel", "OK"}));
+    EXPECT_EQ(shown[0].defaultButton, 0);
+    EXPECT_EQ(shown[1].title, kOverwrite);
+    EXPECT_EQ(shown[1].message, "song name : Song01");
+    EXPECT_FALSE(fs::exists(f.songFolder("Song02"))) << "Cancel creates nothing";
+}
+
+TEST(ExportJob, FreeSpaceExactlyTheExportSizePasses)
+{
+    for (std::uint64_t less : {0, 1}) {
+        ExportFixture f;
+        f.song("Song01");
+        f.trackFile(1, 441000);
+        f.trackFile(2, 1000);
+        const std::uint64_t needed = ExportFixture::neededFor({441000, 1000});
+        // The recorder files are whole 32768-byte headers plus the samples, not the
+        // sources' own 44-byte headers.
+        EXPECT_EQ(needed, 2u * 32768u + 882000u + 2000u + 2u * ExportJob::kAdlRoomPerTrack);
+        f.workspace.setFreeBytes(f.volumeFolder, needed - less);
+        f.alerts.answerNext(kOk);
+        const ExportReport report = f.run(f.request({1, 2}));
+        if (less == 0) {
+            EXPECT_TRUE(report.allCopied());
+            EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite}));
+        } else {
+            EXPECT_FALSE(report.checksPassed);
+            EXPECT_EQ(f.alerts.titles().back(),
+                      "File too large !\r\n\r\nVEK-8:" + std::to_string(needed - 1) +
+                          "\r\n(available capacity inside VEK-8)\r\nWAVE:" + std::to_string(needed) +
+                          "(Total file to transfer)");
+        }
+    }
+}
+
+TEST(ExportJob, FileTooLargeWritesNumbersInFull)
+{
+    EXPECT_EQ(ExportJob::fileTooLargeTitle(5000000000ull, 4294967296ull),
+              "File too large !\r\n\r\nVEK-8:5000000000\r\n(available capacity inside VEK-8)\r\n"
+              "WAVE:4294967296(Total file to transfer)");
+}
+
+TEST(ExportJob, ReadOnlyVolumeIsProtected)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1);
+    const std::string adlBefore = f.adlText();
+    // Others may reach the files; only the volume folder itself is closed for writing.
+    fs::permissions(f.dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(f.volumeFolder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    ExportReport report;
+    {
+        ScopedUnprivileged user;
+        if (!user.active()) {
+            fs::permissions(f.volumeFolder, fs::perms::owner_all);
+            GTEST_SKIP() << "cannot drop root to make the volume read-only for the test";
+        }
+        f.alerts.answerNext(kOk);
+        report = f.run(f.request({1}));
+    }
+    fs::permissions(f.volumeFolder, fs::perms::owner_all);
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kProtected}));
+    EXPECT_FALSE(report.checksPassed);
+    EXPECT_EQ(f.adlText(), adlBefore);
+    EXPECT_FALSE(fs::exists(f.volumeFolder + "/chk"));
+}
+
+TEST(ExportJob, LeftoverProbeFolderIsNeverRemoved)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1);
+    fs::create_directories(f.volumeFolder + "/chk");
+    writeFileBytes(f.volumeFolder + "/chk/keep.txt", Bytes{'k'});
+    f.run(f.request({1}));
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kProtected}));
+    EXPECT_EQ(readFileBytes(f.volumeFolder + "/chk/keep.txt"), Bytes{'k'});
+
+    // An empty leftover stays too: only the probe's own folder is removed.
+    ExportFixture g;
+    g.song("Song01");
+    g.trackFile(1);
+    fs::create_directories(g.volumeFolder + "/chk");
+    g.run(g.request({1}));
+    EXPECT_TRUE(fs::is_directory(g.volumeFolder + "/chk"));
+}
+
+TEST(ExportJob, TakesFreeRecorderNamesAndAppendsEvents)
+{
+    ExportFixture f;
+    AdlBuilder song;
+    song.cut(1, 1, "vek80001.wav", 0, 0, 100).cut(2, 3, "vek80003.wav", 0, 0, 100);
+    f.song("Song01", song);
+    writeFileBytes(f.songFile("vek80001.wav"), Bytes{'1'});
+    writeFileBytes(f.songFile("vek80003.wav"), Bytes{'3'});
+    f.trackFile(2, 300);
+    f.trackFile(5, 500);
+    const std::string before = f.adlText();
+
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({2, 5}));
+    ASSERT_TRUE(report.allCopied());
+    ASSERT_EQ(report.tracks.size(), 2u);
+    EXPECT_EQ(report.tracks[0].fileName, "vek80002.wav");
+    EXPECT_EQ(report.tracks[1].fileName, "vek80004.wav");
+    EXPECT_EQ(recorderFiles(f.songFolder()),
+              (std::vector<std::string>{"vek80001.wav", "vek80002.wav", "vek80003.wav", "vek80004.wav"}));
+    EXPECT_EQ(readFileBytes(f.songFile("vek80001.wav")), Bytes{'1'}) << "nothing is overwritten";
+    EXPECT_EQ(readFileBytes(f.songFile("vek80003.wav")), Bytes{'3'});
+
+    AdlBuilder tc;  // 44100 Hz, 25 frames
+    const std::vector<std::string> entries = f.entryLines();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[2], AdlBuilder::entryLine(3, 2, "vek80002.wav", tc.tcf(0), tc.tcf(0), tc.tcf(300)));
+    EXPECT_EQ(entries[3], AdlBuilder::entryLine(4, 5, "vek80004.wav", tc.tcf(0), tc.tcf(0), tc.tcf(500)));
+    // The old lines stay as they were, the new ones come after them.
+    const std::string after = f.adlText();
+    const std::string head = before.substr(0, before.find("\t</EVENT_LIST>"));
+    EXPECT_EQ(after.substr(0, head.size()), head);
+    EXPECT_EQ(after.substr(after.find("\t</EVENT_LIST>")), "\t</EVENT_LIST>\r\n</ADL>\r\n");
+}
+
+TEST(ExportJob, TenSecondTrackBecomesOneRecorderFileAndOneCutEvent)
+{
+    ExportFixture f;
+    f.song("Song01");
+    const std::string source = f.trackFile(1, 441000);
+    f.alerts.answerNext(kOk);
+    ASSERT_TRUE(f.run(f.request({1})).allCopied());
+
+    const std::string copy = f.songFile("vek80001.wav");
+    EXPECT_EQ(fs::file_size(copy), 32768u + 882000u);
+    const Bytes bytes = readFileBytes(copy);
+    EXPECT_EQ(idAt(bytes, 32760), "data");
+    EXPECT_EQ(le32At(bytes, 32764), 882000u);
+    EXPECT_EQ(le32At(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(le16At(bytes, 22), 1) << "the source's format, not the 2 channels it was created with";
+    EXPECT_EQ(le32At(bytes, 24), 44100u);
+    EXPECT_EQ(ExportFixture::dataOf(copy), ExportFixture::dataOf(source));
+
+    AdlBuilder tc;
+    EXPECT_EQ(f.entryLines(),
+              (std::vector<std::string>{"\t\t(Entry)\t0001\t(Cut)\tF\t\"vek80001.wav\"\t1\t1\t" + tc.tcf(0) +
+                                        "\t" + tc.tcf(0) + "\t" + tc.tcf(441000) + "\t_"}));
+    EXPECT_EQ(tc.tcf(441000), "00.00.10.00|0000");
+
+    CAdl adl;
+    ASSERT_TRUE(adl.OpenFile(layout::songAdlPath(f.volumeFolder, "Song01").c_str(), true));
+    ASSERT_EQ(adl.GetEventCount(), 1);
+    EXPECT_EQ(adl.GetEventSrcCh(0), 1);
+    EXPECT_EQ(adl.GetEventDestCh(0), 1);
+    EXPECT_EQ(adl.GetEventSrcSt(0).GetTotalWord(), 0u);
+    EXPECT_EQ(adl.GetEventDestSt(0).GetTotalWord(), 0u);
+    EXPECT_EQ(adl.GetEventDestEnd(0).GetTotalWord(), 441000u);
+}
+
+TEST(ExportJob, EventsTakeTheTimeFormatOfTheSequenceStart)
+{
+    ExportFixture f;
+    AdlBuilder song;
+    song.rate(48000).timeFormat(3, 3);
+    song.destStart(song.tcf(96000));
+    f.song("Song01", song);
+    f.trackFile(1, 48000, 48000);
+    f.alerts.answerNext(kOk);
+    ASSERT_TRUE(f.run(f.request({1})).allCopied());
+    // Count 0, not the sequence start; the separators of mode 3.
+    EXPECT_EQ(f.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(
+                                  1, 1, "vek80001.wav", song.tcf(0), song.tcf(0), song.tcf(48000))}));
+    EXPECT_NE(song.tcf(0).find(':'), std::string::npos);
+}
+
+TEST(ExportJob, NewSongIsTheRecorderFileWithItsEvents)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1, 4800, 48000);
+    f.trackFile(3, 9600, 48000);
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1, 3}, "Song04"));
+    ASSERT_TRUE(report.allCopied());
+    EXPECT_TRUE(report.songCreated);
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kCreate}));
+    EXPECT_TRUE(fs::is_directory(f.songFolder("Song04")));
+    EXPECT_TRUE(fs::is_directory(f.songFolder("Song04") + "/2mix"));
+    EXPECT_TRUE(fs::is_empty(f.songFolder("Song04") + "/2mix"));
+    EXPECT_EQ(recorderFiles(f.songFolder("Song04")),
+              (std::vector<std::string>{"vek80001.wav", "vek80002.wav"}));
+
+    // The same file, made by the writer calls of a new song and the two insertions.
+    const std::string expectedPath = f.dir.file("expected.adl");
+    {
+        CAdl adl;
+        ASSERT_TRUE(adltest::WriteNewSong(adl, expectedPath, "Song04", "2024-05-06", CAdl::kRate48000, 3));
+    }
+    {
+        CAdl adl;
+        ASSERT_TRUE(adl.OpenFile(expectedPath.c_str(), false));
+        int file = 1;
+        for (auto [track, samples] : {std::pair<int, std::uint32_t>{1, 4800}, {3, 9600}}) {
+            CAdl::_EVENT e;
+            e.eventType = CAdl::kEventCut;
+            e.srcType = CAdl::kSourceFile;
+            std::snprintf(e.srcFileName, sizeof e.srcFileName, "vek8%04d.wav", file++);
+            e.srcCh = 1;
+            e.destCh = static_cast<std::uint8_t>(track);
+            e.srcSt.SetWord(0, 2, 3);
+            e.destSt.SetWord(0, 2, 3);
+            e.destEnd.SetWord(samples, 2, 3);
+            e.status = 6;
+            ASSERT_TRUE(adl.AddEvent(e));
+        }
+        adl.CloseFile();
+    }
+    const Bytes expected = readFileBytes(expectedPath);
+    EXPECT_EQ(f.adlText("Song04"), std::string(expected.begin(), expected.end()));
+    EXPECT_NE(f.adlText("Song04").find("\t\t(PROJ_CREATE_DATE)\t2024-05-06\r\n"), std::string::npos);
+    EXPECT_NE(f.adlText("Song04").find("\t\t(SEQ_SAMPLE_RATE)\tS48000\r\n"), std::string::npos);
+}
+
+TEST(ExportJob, NewSongTakesTheRateOfTheFirstTrackFilePresent)
+{
+    ExportFixture f;
+    f.trackFile(2, 100, 48000);
+    f.trackFile(7, 100, 44100);
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({7}, "Song02"));
+    EXPECT_TRUE(report.songCreated);
+    EXPECT_FALSE(report.checksPassed);
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kCreate, "Sampling Frequency not matched!"}));
+    // The new song stays, with its empty event list.
+    EXPECT_NE(f.adlText("Song02").find("(SEQ_SAMPLE_RATE)\tS48000"), std::string::npos);
+    EXPECT_TRUE(f.entryLines("Song02").empty());
+}
+
+TEST(ExportJob, NoNewSongWithoutARateTheProjectFileCanName)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ExportFixture&)> setup;
+        std::string title;
+    } cases[] = {
+        {"96000", [](ExportFixture& f) { f.trackFile(1, 100, 96000); }, "Sampling Frequency not matched!"},
+        {"unreadable", [](ExportFixture& f) { writeFileBytes(f.sourceFolder + "/tr01.wav", Bytes{'x'}); },
+         "Sampling Frequency not matched!"},
+        {"no track file", [](ExportFixture&) {}, "No track file in this folder."},
+    };
+    for (const Case& c : cases) {
+        ExportFixture f;
+        c.setup(f);
+        f.alerts.answerNext(kOk);
+        const ExportReport report = f.run(f.request({1}, "Song02"));
+        EXPECT_FALSE(report.songCreated) << c.name;
+        EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kCreate, c.title})) << c.name;
+        EXPECT_FALSE(fs::exists(f.songFolder("Song02"))) << c.name;
+        EXPECT_TRUE(f.listener.calls().empty()) << c.name;
+    }
+}
+
+TEST(ExportJob, TellsThePanelAboutANewSongAndTheName)
+{
+    ExportFixture f;
+    f.trackFile(1);
+    f.alerts.answerNext(kOk);
+    f.run(f.request({1}, "Song04"));
+    EXPECT_EQ(f.listener.calls(), (std::vector<std::string>{"list:Song04", "name:Song04"}));
+
+    ExportFixture g;
+    g.song("Song01");
+    g.trackFile(1);
+    g.alerts.answerNext(kOk);
+    g.run(g.request({1}));
+    EXPECT_EQ(g.listener.calls(), (std::vector<std::string>{"name:Song01"}));
+}
+
+TEST(ExportJob, CancelDuringTheSecondOfThree)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1, 1000);
+    f.trackFile(2, 200000);
+    f.trackFile(3, 1000);
+    f.progress.onTrack = [&f](const std::string& track) {
+        if (track == "Track2")
+            f.cancel.store(true);
+    };
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1, 2, 3}));
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_FALSE(report.allCopied());
+    ASSERT_EQ(report.tracks.size(), 2u);
+    EXPECT_EQ(report.tracks[0].result, TrackExport::Copied);
+    EXPECT_EQ(report.tracks[1].result, TrackExport::Cancelled);
+    EXPECT_EQ(recorderFiles(f.songFolder()), (std::vector<std::string>{"vek80001.wav"}));
+    EXPECT_EQ(f.entryLines().size(), 1u);
+    EXPECT_EQ(f.progress.texts().size(), 2u) << "track 3 is not touched";
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite}));
+    // The file is closed properly: it still reads.
+    CAdl adl;
+    EXPECT_TRUE(adl.OpenFile(layout::songAdlPath(f.volumeFolder, "Song01").c_str(), true));
+}
+
+TEST(ExportJob, SourceGoneSinceTheCheckIsSkippedWithAnAlert)
+{
+    ExportFixture f;
+    f.song("Song01");
+    const std::string first = f.trackFile(1, 1000);
+    f.trackFile(2, 1000);
+    f.progress.onTrack = [&](const std::string& track) {
+        if (track == "Track1")
+            fs::remove(first);
+    };
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1, 2}));
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite, "Can not open wave file !"}));
+    EXPECT_EQ(f.alerts.shown()[1].message, "file : " + first);
+    ASSERT_EQ(report.tracks.size(), 2u);
+    EXPECT_EQ(report.tracks[0].result, TrackExport::SourceUnreadable);
+    EXPECT_EQ(report.tracks[1].result, TrackExport::Copied);
+    // No empty file and no event of length 0 for track 1; track 2 takes the free name.
+    EXPECT_EQ(recorderFiles(f.songFolder()), (std::vector<std::string>{"vek80002.wav"}));
+    AdlBuilder tc;
+    EXPECT_EQ(f.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(1, 2, "vek80002.wav", tc.tcf(0),
+                                                                              tc.tcf(0), tc.tcf(1000))}));
+}
+
+TEST(ExportJob, AllRecorderNamesTakenEndsTheRunWithoutOverwriting)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1, 100);
+    for (int k = 1; k <= layout::kMaxRecorderFiles; ++k)
+        writeFileBytes(f.songFile(layout::recorderFileName(k)), Bytes{});
+    const std::string before = f.adlText();
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1}));
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite, "No free file name in this song."}));
+    ASSERT_EQ(report.tracks.size(), 1u);
+    EXPECT_EQ(report.tracks[0].result, TrackExport::NoFreeName);
+    EXPECT_EQ(fs::file_size(f.songFile("vek80001.wav")), 0u);
+    EXPECT_EQ(fs::file_size(f.songFile("vek85000.wav")), 0u);
+    EXPECT_FALSE(fs::exists(f.songFile("vek85001.wav")));
+    EXPECT_EQ(f.adlText(), before);
+}
+
+TEST(ExportJob, WriteFailureKeepsFinishedTracksAndEndsTheRun)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1, 1000);
+    f.trackFile(2, 100000);
+    f.trackFile(3, 1000);
+    // Files of the child cannot grow past 64 KiB: track 1's copy fits, track 2's does not.
+    const int code = runWithFileSizeLimit(65536, [&f] {
+        f.alerts.answerNext(kOk);
+        const ExportReport report = f.run(f.request({1, 2, 3}));
+        const auto shown = f.alerts.shown();
+        const bool alerted = shown.size() == 2 && shown[1].title == "Can not write wave file !" &&
+                             shown[1].message == "file : " + f.songFile("vek80002.wav");
+        const bool reported = report.tracks.size() == 2 && report.tracks[0].result == TrackExport::Copied &&
+                              report.tracks[1].result == TrackExport::WriteFailed;
+        return alerted && reported ? 2 : 1;
+    });
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(recorderFiles(f.songFolder()), (std::vector<std::string>{"vek80001.wav"}));
+    EXPECT_EQ(fs::file_size(f.songFile("vek80001.wav")), 32768u + 2000u);
+    AdlBuilder tc;
+    EXPECT_EQ(f.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(1, 1, "vek80001.wav", tc.tcf(0),
+                                                                              tc.tcf(0), tc.tcf(1000))}));
+    CAdl adl;
+    EXPECT_TRUE(adl.OpenFile(layout::songAdlPath(f.volumeFolder, "Song01").c_str(), true))
+        << "closed properly";
+}
+
+TEST(ExportJob, ProgressCountsTheBytesCopied)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1, 2000);
+    f.trackFile(3, 3000);
+    f.alerts.answerNext(kOk);
+    ASSERT_TRUE(f.run(f.request({1, 3})).allCopied());
+    EXPECT_EQ(f.progress.minimum(), 0.0);
+    EXPECT_EQ(f.progress.maximum(), 10000.0);
+    EXPECT_EQ(f.progress.value(), 10000.0);
+    EXPECT_EQ(f.progress.text(), "PC to VEK");
+    EXPECT_EQ(f.progress.optional(), "Track3");
+}
+
+TEST(ExportJob, ProgressIsReportedOnlyAFewTimesPerSecond)
+{
+    ExportFixture f;
+    f.song("Song01");
+    for (int t = 1; t <= 16; ++t)
+        f.trackFile(t, 10);
+    f.alerts.answerNext(kOk);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(f.run(f.request({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})).allCopied());
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    // The checks' 0, the start and the end, and at most one more per interval.
+    EXPECT_LE(f.progress.valueCalls(), 3 + elapsedMs / ExportJob::kProgressIntervalMs + 1);
+    EXPECT_EQ(f.progress.value(), 16.0 * 20.0);
+}
+
+TEST(ExportJob, OpensTheListedTrackFileName)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(3, 300, 44100, 16, 1, "TR03.WAV");
+    f.trackFile(1, 100, 44100, 16, 1, "TR01.WAV");
+    f.trackFile(1, 200);  // tr01.wav wins over TR01.WAV
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1, 3}));
+    ASSERT_TRUE(report.allCopied()) << ::testing::PrintToString(f.alerts.titles());
+    EXPECT_EQ(report.tracks[0].dataBytes, 400u);
+    EXPECT_EQ(report.tracks[1].dataBytes, 600u);
+}
+
+TEST(ExportJob, RoundTripThroughTheImportGivesTheSamples)
+{
+    ExportFixture f;
+    const std::string one = f.trackFile(1, 50000, 48000);
+    const std::string three = f.trackFile(3, 70001, 48000);
+    f.alerts.answerNext(kOk);
+    ASSERT_TRUE(f.run(f.request({1, 3}, "Song02")).allCopied());
+
+    const std::string back = f.dir.file("back");
+    fs::create_directories(back);
+    ImportRequest request;
+    request.volumeFolder = f.volumeFolder;
+    request.songName = "Song02";
+    request.tracks[0] = request.tracks[2] = true;
+    request.destFolder = back;
+    RecordingAlerts importAlerts;
+    RecordingProgressSink importProgress;
+    std::atomic<bool> cancel{false};
+    ImportJob job(f.fs, importAlerts, importProgress, cancel);
+    const ImportReport report = job.run(request);
+    ASSERT_TRUE(report.allWritten()) << ::testing::PrintToString(importAlerts.titles());
+    EXPECT_TRUE(importAlerts.shown().empty());
+    EXPECT_EQ(ExportFixture::dataOf(back + "/tr01.wav"), ExportFixture::dataOf(one));
+    EXPECT_EQ(ExportFixture::dataOf(back + "/tr03.wav"), ExportFixture::dataOf(three));
+    EXPECT_FALSE(fs::exists(back + "/tr02.wav"));
+}

@@ -1,0 +1,332 @@
+#include "support/ImportFixture.h"
+
+#include "recorder/RecorderLayout.h"
+#include "wave/CWave.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace sonnelo;
+using namespace sonnelo::test;
+
+namespace {
+
+const char* kOverwriteTitle = "Overwrite wave file.\nAre you oke?\n";
+
+struct Ev {
+    bool silence;
+    int entry;
+    int source;  // src<source>.wav
+    std::uint32_t srcSt, st, end;
+};
+
+Ev X(int entry, std::uint32_t st, std::uint32_t end, std::uint32_t srcSt = 0)
+{
+    return {false, entry, 1, srcSt, st, end};
+}
+Ev Y(int entry, std::uint32_t st, std::uint32_t end, std::uint32_t srcSt = 0)
+{
+    return {false, entry, 2, srcSt, st, end};
+}
+Ev Sil(int entry, std::uint32_t st, std::uint32_t end)
+{
+    return {true, entry, 0, 0, st, end};
+}
+
+AdlBuilder songOf(const std::vector<Ev>& events, int track = 1)
+{
+    AdlBuilder song;
+    for (const Ev& e : events) {
+        if (e.silence)
+            song.silence(e.entry, track, e.st, e.end);
+        else
+            song.cut(e.entry, track, "src" + std::to_string(e.source) + ".wav", e.srcSt, e.st, e.end);
+    }
+    return song;
+}
+
+struct AssemblyCase {
+    const char* name;
+    std::vector<Ev> events;
+    bool ab;
+    std::uint32_t a, b;
+    const char* expected;  // runs of tr01.wav, or "missing"
+};
+
+class Assembly : public ::testing::TestWithParam<AssemblyCase> { };
+
+}  // namespace
+
+TEST_P(Assembly, TrackFileHoldsTheTimeline)
+{
+    const auto& c = GetParam();
+    ImportFixture f;
+    f.source(1);
+    f.source(2);
+    AdlBuilder song = songOf(c.events);
+    if (c.ab)
+        song.locate(c.a, c.b);
+    f.writeSong(song);
+    f.run(f.request({1}, c.ab));
+    EXPECT_EQ(f.trackRuns(1), c.expected);
+    EXPECT_TRUE(f.alerts.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Assembly,
+    ::testing::Values(
+        AssemblyCase{"LeadingSilence", {X(1, 100, 300)}, false, 0, 0, "S100 X1[0,200)"},
+        AssemblyCase{
+            "GapBetweenEvents", {X(1, 0, 100), Y(2, 200, 300)}, false, 0, 0, "X1[0,100) S100 X2[0,100)"},
+        AssemblyCase{
+            "LaterEntryTakesOver", {X(1, 0, 500), Y(2, 300, 1000)}, false, 0, 0, "X1[0,300) X2[0,700)"},
+        AssemblyCase{
+            "EarlierEntryCarriesOn", {X(2, 0, 500), Y(1, 300, 1000)}, false, 0, 0, "X1[0,500) X2[200,700)"},
+        AssemblyCase{"SilenceEventOverCut",
+                     {X(1, 0, 300), Sil(2, 100, 200)},
+                     false,
+                     0,
+                     0,
+                     "X1[0,100) S100 X1[200,300)"},
+        AssemblyCase{"SourceStart", {X(1, 50, 150, 700)}, false, 0, 0, "S50 X1[700,800)"},
+        AssemblyCase{"ABCutsBothEnds", {X(1, 100, 500)}, true, 200, 400, "X1[100,300)"},
+        AssemblyCase{"ABSilenceBeforeAudio", {X(1, 300, 500)}, true, 200, 400, "S100 X1[0,100)"},
+        AssemblyCase{"ABSilenceUpToB", {X(1, 0, 200), Y(2, 600, 700)}, true, 100, 400, "X1[100,200) S200"},
+        AssemblyCase{"ABAllAudioAfterB", {X(1, 300, 400)}, true, 100, 200, "missing"},
+        AssemblyCase{"ABAllAudioBeforeA", {X(1, 0, 50)}, true, 100, 200, ""},
+        AssemblyCase{"ABEndsAtTrackEnd", {X(1, 0, 300)}, true, 100, 1000, "X1[100,300)"},
+        // A-B as the whole track cut to A..B: the event that plays at A is the one
+        // the whole-song import plays there, also when an earlier one ends before A.
+        AssemblyCase{
+            "ABEarlierEventEndsBeforeA", {X(1, 0, 50), Y(2, 100, 400)}, true, 200, 300, "X2[100,200)"},
+        AssemblyCase{
+            "ABSilencePullsEndBeforeB", {X(1, 0, 1000), Sil(2, 300, 1500)}, true, 100, 600, "X1[100,300)"},
+        AssemblyCase{"FileEndZero", {Sil(2, 0, 200), X(1, 0, 100)}, false, 0, 0, "missing"},
+        AssemblyCase{"EmptyEventLeftOut", {X(1, 0, 100), Y(2, 50, 50)}, false, 0, 0, "X1[0,100)"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ImportJob, WritesEveryChosenTrackWithTexts)
+{
+    ImportFixture f;
+    f.source(1);
+    f.source(2);
+    AdlBuilder song;
+    song.cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 3, "src2.wav", 10, 20, 50).cut(3, 5, "src1.wav", 0, 0, 10);
+    f.writeSong(song);
+    ImportReport report = f.run(f.request({1, 3}));
+    EXPECT_TRUE(report.started);
+    EXPECT_TRUE(report.allWritten());
+    EXPECT_EQ(f.trackRuns(1), "X1[0,100)");
+    EXPECT_EQ(f.trackRuns(3), "S20 X2[10,40)");
+    EXPECT_EQ(f.trackRuns(5), "missing");
+    EXPECT_EQ(f.progress.text(), "VEK to PC");
+    EXPECT_EQ(f.progress.optional(), "Track3");
+    EXPECT_EQ(f.progress.maximum(), 50.0);
+    EXPECT_EQ(f.progress.value(), 50.0);
+
+    // The output's rate is the song's.
+    CWave out;
+    ASSERT_TRUE(out.OpenFile(f.trackPath(1), true));
+    std::uint16_t ch = 0, bits = 0;
+    std::uint32_t rate = 0;
+    out.GetFormat(ch, bits, rate);
+    EXPECT_EQ(rate, 44100u);
+}
+
+TEST(ImportJob, OverwriteQuestionCancelKeepsFileOkReplacesIt)
+{
+    ImportFixture f;
+    f.source(1);
+    AdlBuilder song;
+    song.cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 2, "src1.wav", 0, 0, 100);
+    f.writeSong(song);
+    writeFileBytes(f.trackPath(1), Bytes{'k', 'e', 'e', 'p'});
+    writeFileBytes(f.trackPath(2), Bytes{'o', 'l', 'd'});
+
+    f.alerts.answerNext(0);  // Cancel for track 1
+    f.alerts.answerNext(1);  // OK for track 2
+    ImportReport report = f.run(f.request({1, 2}));
+    EXPECT_EQ(readFileBytes(f.trackPath(1)), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(f.trackRuns(2), "X1[0,100)");
+    ASSERT_EQ(f.alerts.shown().size(), 2u);
+    EXPECT_EQ(f.alerts.shown()[0].title, kOverwriteTitle);
+    EXPECT_EQ(f.alerts.shown()[0].message, "file : " + f.trackPath(1));
+    EXPECT_EQ(f.alerts.shown()[0].buttons, (std::vector<std::string>{"Cancel", "OK"}));
+    EXPECT_EQ(f.alerts.shown()[0].defaultButton, 0);
+    EXPECT_EQ(report.tracks[0].second, TrackResult::Declined);
+}
+
+TEST(ImportJob, OverwriteOkOnTrackWithNothingRemovesOldFile)
+{
+    ImportFixture f;
+    f.source(1);
+    f.writeSong(songOf({Sil(2, 0, 200), X(1, 0, 100)}));
+    writeFileBytes(f.trackPath(1), Bytes{'o', 'l', 'd'});
+    f.alerts.answerNext(1);
+    f.run(f.request({1}));
+    EXPECT_EQ(f.trackRuns(1), "missing");
+}
+
+namespace {
+
+// Raises the cancel flag when a given track starts.
+class CancelAtTrack : public RecordingProgressSink {
+public:
+    CancelAtTrack(std::atomic<bool>& cancel, std::string track)
+        : m_cancel(cancel)
+        , m_track(std::move(track))
+    { }
+    void setProgressText(const std::string& text, const std::string* optional) override
+    {
+        RecordingProgressSink::setProgressText(text, optional);
+        if (optional && *optional == m_track)
+            m_cancel = true;
+    }
+
+private:
+    std::atomic<bool>& m_cancel;
+    std::string m_track;
+};
+
+}  // namespace
+
+TEST(ImportJob, CancelRemovesTrackInProgressAndStops)
+{
+    ImportFixture f;
+    f.source(1);
+    AdlBuilder song;
+    for (int t = 1; t <= 6; ++t)
+        song.cut(t, t, "src1.wav", 0, 0, 1500);
+    f.writeSong(song);
+    CancelAtTrack progress(f.cancel, "Track5");
+    ImportJob job(f.fs, f.alerts, progress, f.cancel);
+    ImportReport report = job.run(f.request({1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(report.cancelled);
+    for (int t = 1; t <= 4; ++t)
+        EXPECT_EQ(f.trackRuns(t), "X1[0,1500)") << t;
+    EXPECT_EQ(f.trackRuns(5), "missing");
+    EXPECT_EQ(f.trackRuns(6), "missing");
+    EXPECT_EQ(report.tracks.size(), 5u);
+}
+
+struct SourceFailureCase {
+    const char* name;
+    const char* fileName;
+    std::uint16_t bits, channels;  // 0: no file at all
+    const char* messagePart;
+};
+
+class SourceFailure : public ::testing::TestWithParam<SourceFailureCase> { };
+
+TEST_P(SourceFailure, TrackRemovedWithAlertNextTrackImported)
+{
+    const auto& c = GetParam();
+    ImportFixture f;
+    f.source(1);
+    if (c.bits != 0)
+        f.source(3, 2000, c.bits, c.channels);
+    AdlBuilder song;
+    song.cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 1, c.fileName, 0, 100, 200).cut(3, 2, "src1.wav", 0, 0, 100);
+    f.writeSong(song);
+    ImportReport report = f.run(f.request({1, 2}));
+    EXPECT_EQ(f.trackRuns(1), "missing");
+    EXPECT_EQ(f.trackRuns(2), "X1[0,100)");
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].title, "Can not import track 1 !");
+    EXPECT_NE(f.alerts.shown()[0].message.find(c.messagePart), std::string::npos)
+        << f.alerts.shown()[0].message;
+    EXPECT_EQ(report.tracks[0].second, TrackResult::Failed);
+    EXPECT_FALSE(report.allWritten());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceFailure,
+                         ::testing::Values(SourceFailureCase{"Missing", "gone.wav", 0, 0, "gone.wav"},
+                                           SourceFailureCase{"OutsideSongFolder", "../src1.wav", 0, 0,
+                                                             "../src1.wav"},
+                                           SourceFailureCase{"TwentyFourBit", "src3.wav", 24, 1, "24 bit"},
+                                           SourceFailureCase{"Stereo", "src3.wav", 16, 2, "2 channel"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ImportJob, UncreatableOutputStopsImport)
+{
+    ImportFixture f;
+    f.source(1);
+    AdlBuilder song;
+    song.cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 2, "src1.wav", 0, 0, 100);
+    f.writeSong(song);
+    ImportRequest r = f.request({1, 2});
+    r.destFolder = f.dir.file("no-such-folder");
+    ImportReport report = f.run(r);
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].title, "Can not create wave file !");
+    EXPECT_EQ(f.alerts.shown()[0].message, "file : " + layout::trackFilePath(r.destFolder, 1));
+    EXPECT_EQ(report.tracks.size(), 1u);
+}
+
+TEST(ImportJob, SongLevelRefusals)
+{
+    {
+        ImportFixture f;  // no ADL file: nothing, no message
+        ImportReport report = f.run(f.request({1}));
+        EXPECT_FALSE(report.started);
+        EXPECT_TRUE(f.alerts.shown().empty());
+    }
+    {
+        ImportFixture f;
+        writeFileBytes(layout::songAdlPath(f.volumeFolder, f.songName), Bytes{'x', '\0', 'y'});
+        f.run(f.request({1}));
+        EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not open ADL file !"}));
+    }
+    for (auto [a, b] : {std::pair<std::uint32_t, std::uint32_t>{300, 300}, {400, 300}}) {
+        ImportFixture f;
+        f.source(1);
+        f.writeSong(songOf({X(1, 0, 1000)}).locate(a, b));
+        f.run(f.request({1}, true));
+        EXPECT_EQ(f.alerts.titles(),
+                  (std::vector<std::string>{"Invalid locate point !\nLocateA >= LocateB"}));
+        EXPECT_EQ(f.trackRuns(1), "missing");
+    }
+}
+
+TEST(ImportJob, RandomSongsAlwaysEndWithWholeFiles)
+{
+    // Overlaps, silences, repeated and zero entry numbers, empty events, both modes.
+    std::mt19937 rng(5);
+    ImportFixture f;
+    f.source(1, 4000);
+    f.source(2, 4000);
+    for (int round = 0; round < 300; ++round) {
+        AdlBuilder song;
+        const int n = 1 + static_cast<int>(rng() % 8);
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t st = rng() % 1500;
+            const std::uint32_t end = rng() % 8 == 0 ? st : st + rng() % 600;
+            const int entry = static_cast<int>(rng() % 6);
+            if (rng() % 4 == 0)
+                song.silence(entry, 1, st, end);
+            else
+                song.cut(entry, 1, rng() % 2 ? "src1.wav" : "src2.wav", rng() % 100, st, end);
+        }
+        const std::uint32_t a = rng() % 1500;
+        const std::uint32_t b = a + 1 + rng() % 1000;
+        song.locate(a, b);
+        f.writeSong(song);
+        for (bool ab : {false, true}) {
+            std::filesystem::remove(f.trackPath(1));
+            ImportReport report = f.run(f.request({1}, ab));
+            ASSERT_EQ(report.tracks.size(), 1u);
+            const TrackResult result = report.tracks[0].second;
+            EXPECT_TRUE(result == TrackResult::Written || result == TrackResult::Nothing) << round;
+            if (result == TrackResult::Written) {
+                CWave out;
+                ASSERT_TRUE(out.OpenFile(f.trackPath(1), true));
+                // The file holds exactly the range reported as its length.
+                EXPECT_EQ(out.GetChunkSize(CWave::kKindData) / 2,
+                          static_cast<std::uint32_t>(f.progress.maximum()))
+                    << round;
+            }
+        }
+    }
+    EXPECT_TRUE(f.alerts.shown().empty());
+}

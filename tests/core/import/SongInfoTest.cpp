@@ -1,0 +1,84 @@
+#include "support/ImportFixture.h"
+
+#include "import/SongInfo.h"
+#include "import/TimelineEvent.h"
+
+#include <gtest/gtest.h>
+
+using namespace sonnelo;
+using namespace sonnelo::test;
+
+namespace {
+
+TimelineEvent ev(std::uint8_t ch, std::uint16_t type, std::uint32_t end)
+{
+    TimelineEvent e;
+    e.destCh = ch;
+    e.eventType = type;
+    e.destSt = 0;
+    e.destEnd = end;
+    return e;
+}
+
+std::string availableText(const std::array<bool, 16>& a)
+{
+    std::string s;
+    for (bool b : a)
+        s += b ? '1' : '0';
+    return s;
+}
+
+}  // namespace
+
+TEST(SongInfo, AvailableTracksFollowCutAndNonCutEventsInStoredOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<TimelineEvent> events;
+        const char* expected;
+    } cases[] = {
+        {"CutsOnOneAndThree", {ev(1, 1, 10), ev(3, 1, 10)}, "1010000000000000"},
+        {"LaterNonCutEndsAfter", {ev(2, 1, 100), ev(2, 2, 150)}, "0000000000000000"},
+        {"NonCutEndsBefore", {ev(2, 1, 100), ev(2, 2, 50)}, "0100000000000000"},
+        {"LaterCutMakesAvailableAgain", {ev(2, 1, 100), ev(2, 2, 150), ev(2, 1, 20)}, "0100000000000000"},
+        {"OutsideOneToSixteen", {ev(0, 1, 10), ev(17, 1, 10), ev(200, 1, 10)}, "0000000000000000"},
+        {"OtherTypeCountsAsNonCut", {ev(16, 7, 5)}, "0000000000000000"},
+        {"SixteenthTrack", {ev(16, 1, 5)}, "0000000000000001"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(availableText(availableTracks(c.events)), c.expected) << c.name;
+}
+
+TEST(SongInfo, RateAndBitDepthFromSongFolder)
+{
+    ImportFixture f;
+    AdlBuilder song;
+    song.rate(48000).cut(1, 3, "src1.wav", 0, 0, 10).locate(100, 200);
+    f.writeSong(song);
+    // Listing order: "a.Wav" comes first but only the exact forms count.
+    WavBuilder().fmt(1, 48000, 8).data(Bytes(10, 0)).write(f.volumeFolder + "/Song01/b.wav");
+    WavBuilder().fmt(1, 48000, 24).data(Bytes(12, 0)).write(f.volumeFolder + "/Song01/a.Wav");
+    SongInfo info = readSongInfo(f.fs, f.volumeFolder, f.songName);
+    ASSERT_TRUE(info.adlRead);
+    EXPECT_EQ(info.rateText, "48000");
+    EXPECT_EQ(info.bitText, " 8");
+    EXPECT_EQ(availableText(info.available), "0010000000000000");
+    EXPECT_EQ(info.locateA, 100u);
+    EXPECT_EQ(info.locateB, 200u);
+}
+
+TEST(SongInfo, UnreadableOrMissingParts)
+{
+    ImportFixture f;
+    EXPECT_FALSE(readSongInfo(f.fs, f.volumeFolder, f.songName).adlRead);
+
+    f.writeSong(AdlBuilder().sampleRateText("S11025"));
+    SongInfo info = readSongInfo(f.fs, f.volumeFolder, f.songName);
+    ASSERT_TRUE(info.adlRead);
+    EXPECT_EQ(info.rateText, "");
+    EXPECT_EQ(info.bitText, "?");  // no WAV file in the song folder
+    EXPECT_FALSE(info.anyAvailable());
+
+    writeFileBytes(f.volumeFolder + "/Song01/broken.wav", Bytes{'R', 'I', 'F', 'F'});
+    EXPECT_EQ(readSongInfo(f.fs, f.volumeFolder, f.songName).bitText, "?");
+}

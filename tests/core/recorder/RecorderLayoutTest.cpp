@@ -1,0 +1,67 @@
+#include "recorder/RecorderLayout.h"
+#include "linux/LocalFileSystem.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace sonnelo;
+namespace fs = std::filesystem;
+
+TEST(RecorderLayout, PathPatterns)
+{
+    EXPECT_EQ(layout::songFolder("/media/u/REC", "Song01"), "/media/u/REC/Song01");
+    EXPECT_EQ(layout::songAdlPath("/media/u/REC", "Song01"), "/media/u/REC/Song01/Song01.adl");
+    EXPECT_EQ(layout::songFilePath("/media/u/REC", "Song01", "vek80001.wav"),
+              "/media/u/REC/Song01/vek80001.wav");
+    EXPECT_EQ(layout::mixFolder("/media/u/REC/Song01"), "/media/u/REC/Song01/2mix");
+    EXPECT_EQ(layout::probeFolder("/media/u/REC"), "/media/u/REC/chk");
+    EXPECT_EQ(layout::trackFilePath("/home/me", 3), "/home/me/tr03.wav");
+    EXPECT_EQ(layout::trackFilePath("/home/me", 16), "/home/me/tr16.wav");
+    EXPECT_EQ(layout::recorderFileName(1), "vek80001.wav");
+    EXPECT_EQ(layout::recorderFileName(5000), "vek85000.wav");
+}
+
+TEST(RecorderLayout, SongsAreVisibleFoldersAndLinksToFolders)
+{
+    test::TempDir dir;
+    const fs::path v = dir.path();
+    fs::create_directory(v / "Song01");
+    fs::create_directory(v / ".Trashes");
+    fs::create_directory(v / "(System)");
+    fs::create_directory(v / "Other");
+    std::ofstream(v / "plain.txt") << "x";
+    fs::create_directory_symlink(v / "Other", v / "Linked");
+    fs::create_symlink(v / "gone", v / "Dangling");
+    LocalFileSystem files;
+    EXPECT_EQ(layout::listSongs(files, v.string()), (std::vector<std::string>{"Linked", "Other", "Song01"}));
+    EXPECT_TRUE(layout::listSongs(files, (v / "missing").string()).empty());
+}
+
+TEST(RecorderLayout, TrackFileNames)
+{
+    struct Case {
+        const char* name;
+        int track;
+    } cases[] = {{"tr01.wav", 1}, {"TR03.WAV", 3}, {"tr16.aiff", 16}, {"Tr05.wav", 0},
+                 {"tR05.wav", 0}, {"tr17.wav", 0}, {"tr00.wav", 0},   {"tr1.wav", 0},
+                 {"tr01wav", 0},  {"tr01.", 0},    {"notes.wav", 0},  {"tr0a.wav", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(layout::trackOfFileName(c.name), c.track) << c.name;
+}
+
+TEST(RecorderLayout, ExtensionsAndPlainNames)
+{
+    EXPECT_TRUE(layout::hasExtension("a/b.wav", "wav", "WAV"));
+    EXPECT_TRUE(layout::hasExtension("b.WAV", "wav", "WAV"));
+    EXPECT_FALSE(layout::hasExtension("b.Wav", "wav", "WAV"));
+    EXPECT_FALSE(layout::hasExtension("b.wave", "wav", "WAV"));
+    EXPECT_FALSE(layout::hasExtension("x.wav/b", "wav", "WAV"));
+    EXPECT_FALSE(layout::hasExtension("wav", "wav", "WAV"));
+    for (const char* bad : {"", ".", "..", "a/b.wav", "/etc/passwd", "../x.wav"})
+        EXPECT_FALSE(layout::isPlainFileName(bad)) << bad;
+    EXPECT_TRUE(layout::isPlainFileName("vek80001.wav"));
+    EXPECT_TRUE(layout::isPlainFileName("..x.wav"));
+}

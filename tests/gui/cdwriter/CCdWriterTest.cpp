@@ -1,0 +1,898 @@
+#include "CdPanelFixture.h"
+
+#include "gui/shell/MainWindow.h"
+#include "gui/cdwriter/CDiscProgressDialog.h"
+#include "gui/cdwriter/CMenu.h"
+#include "linux/CompositeDiscRecording.h"
+#include "linux/CueBinDiscRecording.h"
+#include "support/FakeWorkspace.h"
+#include "gui/widgets/CDirectoryTree.h"
+#include "gui/widgets/CPopupComboBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace sonnelo;
+using namespace sonnelo::test;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+constexpr std::uint64_t kSecond = 176400;  // bytes of one second of CD audio
+
+std::vector<std::string> items(const QComboBox* box)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < box->count(); ++i)
+        names.push_back(box->itemText(i).toStdString());
+    return names;
+}
+
+// The user typing text into a field, as one key event (as an input method or a paste
+// delivers several characters at once).
+void type(QLineEdit* field, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &release);
+}
+
+// A recorder volume "REC" with songs, in the fixture's folder.
+struct RecorderFixture : CdPanelFixture {
+    RecorderFixture()
+    {
+        volume = dir.file("REC");
+        std::filesystem::create_directories(volume + "/Song01/2mix");
+        std::filesystem::create_directories(volume + "/Song02");
+        std::filesystem::create_directories(volume + "/.Trashes");
+        std::filesystem::create_directories(volume + "/(backup)");
+        std::filesystem::create_directory_symlink(volume + "/Song01", volume + "/Linked");
+        wav(volume + "/Song01/2mix", "mix.wav", 10 * kSecond);
+        WavBuilder().fmt(1, 44100, 16).data(WavBuilder::pattern(64)).write(volume + "/Song01/2mix/mono.wav");
+        wav(pcFolder(), "pc.wav", 10 * kSecond);
+        volumes = {{"REC", volume}};
+        disc.addDrive("ACME", "Writer", blankCdr(360000));
+        open();
+        panel->vekDriveComboAddString("REC");
+    }
+    std::string volume;
+};
+
+}  // namespace
+
+// ---- start and sources ----------------------------------------------------------------
+
+TEST(CCdWriter, StartsOnTheComputerFolderWithTheFirstDrive)
+{
+    CdPanelFixture f;
+    f.disc.addDrive("ACME", "Writer", blankCdr(1000));
+    f.disc.addDrive("Other", "Burner", blankCdr(1000));
+    f.open();
+    EXPECT_TRUE(f.panel->locatePcButton()->isChecked());
+    EXPECT_EQ(f.panel->driveLocate(), 0);
+    EXPECT_FALSE(f.panel->vekDriveCaption()->isEnabled());
+    EXPECT_FALSE(f.panel->songNameCaption()->isEnabled());
+    EXPECT_FALSE(f.panel->volumeCombo()->isEnabled());
+    EXPECT_FALSE(f.panel->songCombo()->isEnabled());
+    EXPECT_FALSE(f.panel->addButton()->isEnabled());
+    EXPECT_FALSE(f.panel->burnButton()->isEnabled());
+    EXPECT_FALSE(f.panel->removeButton()->isEnabled());
+    EXPECT_EQ(items(f.panel->cdDriveCombo()), (Strings{"ACME Writer", "Other Burner"}));
+    EXPECT_EQ(f.panel->cdDriveCombo()->currentIndex(), 0);
+    EXPECT_EQ(f.panel->driveIdx(), 0);
+    ASSERT_NE(f.panel->currentDrive().drive(), nullptr);
+    EXPECT_EQ(f.panel->currentDrive().drive()->name(), "ACME Writer");
+    EXPECT_FALSE(f.panel->driveProblemLabel()->isVisibleTo(f.panel.get()));
+
+    f.panel->cdDriveCombo()->setCurrentIndex(1);  // the user's choice
+    EXPECT_EQ(f.panel->driveIdx(), 1);
+    EXPECT_EQ(f.panel->currentDrive().index(), 1);
+    EXPECT_EQ(f.panel->currentDrive().drive()->name(), "Other Burner");
+}
+
+TEST(CCdWriter, DrivePanelShowsTheDriveChosenHere)
+{
+    CdPanelFixture f;
+    f.disc.addDrive("ACME", "Writer", blankCdr(1000));
+    MediaInfo rewritable;
+    rewritable.type = "CDRW";
+    rewritable.appendable = true;
+    rewritable.erasable = true;
+    f.disc.addDrive("Other", "Burner", rewritable);
+    f.open();
+    CMenu driveMedium(f.disc, f.alerts, f.panel->currentDrive());
+    driveMedium.OnToolButtonRefresh();
+    EXPECT_EQ(driveMedium.currentDriveText()->text(), "ACME Writer");
+    EXPECT_EQ(driveMedium.mediumTypeText()->text(), "CDR");
+    f.panel->cdDriveCombo()->setCurrentIndex(1);
+    driveMedium.OnToolButtonRefresh();
+    EXPECT_EQ(driveMedium.currentDriveText()->text(), "Other Burner");
+    EXPECT_EQ(driveMedium.mediumStateText()->text(), "Appendable");
+    f.alerts.answerNext(1);
+    driveMedium.eraseButton()->click();
+    EXPECT_EQ(f.disc.m_erases, (std::vector<int>{1}));
+}
+
+TEST(CCdWriter, SystemServiceListsTheImageDriveLast)
+{
+    // The drive scan of the real service runs off the UI thread; with no burner the
+    // image drive is the current one.
+    CdPanelFixture f;
+    const std::unique_ptr<DiscRecording> system = CompositeDiscRecording::makeSystem();
+    f.open(system.get());
+    const Strings names = items(f.panel->cdDriveCombo());
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "Disc image (CUE/BIN)");
+    EXPECT_EQ(f.panel->driveIdx(), 0);
+    f.panel.reset();
+}
+
+TEST(CCdWriter, NoDriveLeavesNoCurrentDriveAndSaysWhy)
+{
+    CdPanelFixture f;
+    f.disc.m_strDrivesProblem = "/dev/sr0 cannot be opened: join the group cdrom.";
+    f.open();
+    EXPECT_EQ(f.panel->driveIdx(), -1);
+    EXPECT_FALSE(f.panel->currentDrive().isSet());
+    EXPECT_EQ(f.panel->cdDriveCombo()->count(), 0);
+    EXPECT_FALSE(f.panel->cdDriveCombo()->isEnabled());
+    EXPECT_TRUE(f.panel->driveProblemLabel()->isVisibleTo(f.panel.get()));
+    EXPECT_EQ(f.panel->driveProblemLabel()->text().toStdString(), f.disc.m_strDrivesProblem);
+}
+
+TEST(CCdWriter, ComputerFolderListsOnlyCdAudio)
+{
+    CdPanelFixture f;
+    f.wav(f.pcFolder(), "a.wav", kSecond);
+    f.wav(f.pcFolder(), "b.WAV", kSecond);
+    f.wav(f.pcFolder(), "c.Wav", kSecond);
+    WavBuilder().fmt(1, 44100, 16).data(WavBuilder::pattern(64)).write(f.pcFolder() + "/mono.wav");
+    WavBuilder().fmt(2, 48000, 16).data(WavBuilder::pattern(64)).write(f.pcFolder() + "/rate.wav");
+    std::filesystem::create_directories(f.dir.file("empty"));
+    f.open();
+    f.listPc();
+    EXPECT_EQ(f.sources(), (Strings{"a.wav", "b.WAV"}));
+    EXPECT_TRUE(f.panel->addButton()->isEnabled());
+    EXPECT_EQ(f.panel->pcDirectoryPath(), f.pcFolder());
+
+    f.panel->waveListEnumItem(f.dir.file("empty"));
+    EXPECT_TRUE(f.sources().empty());
+    EXPECT_FALSE(f.panel->addButton()->isEnabled());
+    f.panel->waveListEnumItem(f.dir.file("missing"));
+    EXPECT_TRUE(f.sources().empty());
+}
+
+TEST(CCdWriter, ListingLeavesTheUsersFilesUntouched)
+{
+    CdPanelFixture f;
+    const std::string path = f.pcFolder() + "/mix.wav";
+    // A RIFF size that does not match the file: a writable open would rewrite it.
+    WavBuilder().fmt(2, 44100, 16).data(WavBuilder::pattern(4000)).riffSize(99).write(path);
+    f.disc.m_measureFilesFlg = true;  // measured from the disk, as the real service does
+    const Bytes before = readFileBytes(path);
+    const auto stamp = std::filesystem::last_write_time(path);
+    f.disc.addDrive("ACME", "Writer", blankCdr(360000));
+    f.open();
+    f.listPc();
+    ASSERT_EQ(f.sources(), (Strings{"mix.wav"}));
+    f.add({0});
+    EXPECT_EQ(f.trackNames(), (Strings{"mix.wav"}));
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+}
+
+TEST(CCdWriter, RecorderSourceListsTheSongsMixFolder)
+{
+    RecorderFixture f;
+    EXPECT_EQ(f.panel->vekDriveComboSetCurSel(0), 0);
+    EXPECT_EQ(f.vekDriveIdx, 0);
+    EXPECT_EQ(items(f.panel->songCombo()), (Strings{"Linked", "Song01", "Song02"}));
+    f.panel->locateVekButton()->click();
+    EXPECT_EQ(f.panel->driveLocate(), 1);
+    EXPECT_TRUE(f.panel->vekDriveCaption()->isEnabled());
+    EXPECT_TRUE(f.panel->songNameCaption()->isEnabled());
+    EXPECT_TRUE(f.panel->volumeCombo()->isEnabled());
+    EXPECT_TRUE(f.panel->songCombo()->isEnabled());
+    EXPECT_TRUE(f.sources().empty());  // no song chosen yet: nothing listed
+    EXPECT_EQ(f.panel->vekDirectoryPath(), "");
+
+    EXPECT_EQ(f.panel->songNameComboSetCurSel(1), 1);
+    EXPECT_EQ(f.songNameIdx, 1);
+    EXPECT_EQ(f.panel->vekDirectoryPath(), f.volume + "/Song01");
+    EXPECT_EQ(f.sources(), (Strings{"mix.wav"}));
+    EXPECT_TRUE(f.panel->addButton()->isEnabled());
+
+    f.panel->songCombo()->setCurrentIndex(2);  // the user picks Song02: no 2mix folder
+    EXPECT_EQ(f.songNameIdx, 2);
+    EXPECT_TRUE(f.sources().empty());
+    EXPECT_FALSE(f.panel->addButton()->isEnabled());
+
+    f.panel->locatePcButton()->click();
+    EXPECT_TRUE(f.sources().empty());  // no computer folder handed over yet
+    f.listPc();
+    EXPECT_EQ(f.sources(), (Strings{"pc.wav"}));
+    EXPECT_FALSE(f.panel->vekDriveCaption()->isEnabled());
+    EXPECT_FALSE(f.panel->volumeCombo()->isEnabled());
+}
+
+TEST(CCdWriter, RecorderSourceWithoutVolumeListsNothing)
+{
+    CdPanelFixture f;
+    f.wav(f.pcFolder(), "pc.wav", kSecond);
+    f.open();
+    f.listPc();
+    f.panel->OnRadioDriveVEK();
+    EXPECT_EQ(f.panel->vekDirectoryPath(), "");
+    EXPECT_TRUE(f.sources().empty());
+    EXPECT_FALSE(f.panel->addButton()->isEnabled());
+    EXPECT_EQ(f.panel->vekDriveComboSetCurSel(0), -1);  // an empty list changes nothing
+    EXPECT_EQ(f.panel->songNameComboSetCurSel(0), -1);
+    f.panel->waveListEnumItem(f.pcFolder());  // a tab switch hands over the folder
+    EXPECT_TRUE(f.sources().empty());
+}
+
+TEST(CCdWriter, TabSwitchHandsFolderVolumeAndSong)
+{
+    RecorderFixture f;
+    f.vekDriveIdx = 0;
+    f.songNameIdx = 1;
+    f.panel->OnRadioDriveVEK();
+    // As the application controller does on a tab switch, in this order.
+    f.panel->waveListEnumItem(f.pcFolder());
+    f.panel->vekDriveComboSetCurSel(f.vekDriveIdx);
+    f.panel->songNameComboSetCurSel(f.songNameIdx);
+    EXPECT_EQ(f.panel->songCombo()->currentText(), "Song01");
+    EXPECT_EQ(f.sources(), (Strings{"mix.wav"}));
+    EXPECT_EQ(f.panel->pcDirectoryPath(), f.pcFolder());
+}
+
+TEST(CCdWriter, VolumesWithTheSameNameKeepTheirOwnFolders)
+{
+    RecorderFixture f;
+    const std::string second = f.dir.file("REC-2");
+    std::filesystem::create_directories(second + "/Other/2mix");
+    f.wav(second + "/Other/2mix", "other.wav", kSecond);
+    f.volumes.push_back({"REC", second});
+    f.panel->vekDriveComboAddString("REC");
+    f.panel->OnRadioDriveVEK();
+    f.panel->volumeCombo()->setCurrentIndex(1);  // the user's choice selects the first song
+    EXPECT_EQ(f.vekDriveIdx, 1);
+    EXPECT_EQ(items(f.panel->songCombo()), (Strings{"Other"}));
+    EXPECT_EQ(f.sources(), (Strings{"other.wav"}));
+    f.panel->vekDriveComboSetCurSel(0);
+    EXPECT_EQ(items(f.panel->songCombo()), (Strings{"Linked", "Song01", "Song02"}));
+}
+
+TEST(CCdWriter, DismissWithoutVolumeTakesTheSharedOne)
+{
+    RecorderFixture f;
+    f.panel->vekDriveComboSetCurSel(-1);
+    EXPECT_EQ(f.vekDriveIdx, -1);
+    f.vekDriveIdx = 0;
+    emit f.panel->volumeCombo()->willDismiss();
+    EXPECT_EQ(f.panel->volumeCombo()->currentIndex(), 0);
+}
+
+TEST(CCdWriter, TrackListSurvivesAChangeOfSource)
+{
+    RecorderFixture f;
+    f.listPc();
+    f.add({0});
+    f.panel->vekDriveComboSetCurSel(0);
+    f.panel->songNameComboSetCurSel(1);
+    f.panel->OnRadioDriveVEK();
+    f.add({0});
+    EXPECT_EQ(f.trackNames(), (Strings{"pc.wav", "mix.wav"}));
+    EXPECT_EQ(f.panel->trackList()->getItemText(0, 4), f.pcFolder() + "/pc.wav");
+    EXPECT_EQ(f.panel->trackList()->getItemText(1, 4), f.volume + "/Song01/2mix/mix.wav");
+    f.panel->OnRadioDrivePC();
+    EXPECT_EQ(f.trackNames(), (Strings{"pc.wav", "mix.wav"}));
+}
+
+// ---- adding tracks -------------------------------------------------------------------
+
+TEST(CCdWriter, AddCountsCapacityWithTheRunningTotal)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t freeBlocks;
+        std::vector<std::vector<int>> adds;  // the rows selected for each Add
+        Strings tracks;
+        Strings alerts;
+    };
+    // Files: 0 = 750 blocks, 1 = 75 blocks, 2 = 900 blocks.
+    const Case cases[] = {
+        {"750 fits (975), 75 more does not (1275)",
+         1000,
+         {{0, 1}},
+         {"a.wav"},
+         {"Total write size are too large."}},
+        {"the listed track counts 900 at the next Add",
+         1000,
+         {{0}, {1}},
+         {"a.wav"},
+         {"Total write size are too large."}},
+        {"equal to the free blocks fits", 975, {{0}}, {"a.wav"}, {}},
+        {"one block short", 974, {{0}}, {}, {"Total write size are too large."}},
+        {"whole seconds count one more", 1125, {{2}}, {"c.wav"}, {}},  // 150 + 975
+        {"no medium: no free blocks", 0, {{1}}, {}, {"Total write size are too large."}},
+        // Offered from the lowest selected row up: 975, 1275, then 2400 > 2200.
+        {"the earlier files stay",
+         2200,
+         {{2, 0, 1}},
+         {"a.wav", "b.wav"},
+         {"Total write size are too large."}},
+    };
+    for (const Case& c : cases) {
+        CdPanelFixture f;
+        f.wavBlocks("a.wav", 750);
+        f.wavBlocks("b.wav", 75);
+        f.wavBlocks("c.wav", 900);
+        f.disc.addDrive("ACME", "Writer", blankCdr(c.freeBlocks));
+        f.open();
+        f.listPc();
+        for (const std::vector<int>& rows : c.adds)
+            f.add(rows);
+        EXPECT_EQ(f.trackNames(), c.tracks) << c.what;
+        EXPECT_EQ(f.alerts.titles(), c.alerts) << c.what;
+        EXPECT_EQ(f.panel->burnButton()->isEnabled(), !c.tracks.empty()) << c.what;
+        EXPECT_EQ(f.panel->removeButton()->isEnabled(), !c.tracks.empty()) << c.what;
+    }
+}
+
+TEST(CCdWriter, TimeTextsFromTheSampleBytes)
+{
+    struct Case {
+        std::uint64_t bytes;
+        const char* time;
+    };
+    const Case cases[] = {{65 * kSecond, "1m5s"},
+                          {(3600 + 2 * 60 + 5) * kSecond, "1h2m5s"},
+                          {59 * kSecond + kSecond * 9 / 10, "0m59s"},
+                          {100, "0m0s"}};
+    CdPanelFixture f;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        f.wav(f.pcFolder(), "t" + std::to_string(i) + ".wav", cases[i].bytes);
+    f.disc.addDrive("ACME", "Writer", blankCdr(4000000));
+    f.open();
+    f.listPc();
+    f.add({0, 1, 2, 3});
+    ASSERT_EQ(f.panel->trackList()->getItemCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f.panel->trackList()->getItemText(i, 2), cases[i].time);
+    EXPECT_EQ(f.tracks()[0], "1 t0.wav 1m5s 2");
+    EXPECT_TRUE(f.alerts.titles().empty());
+}
+
+TEST(CCdWriter, AtMostNinetyNineTracks)
+{
+    CdPanelFixture f;
+    std::vector<int> all;
+    for (int i = 0; i < 100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "t%03d.wav", i);
+        f.wavBlocks(name, 75);
+        all.push_back(i);
+    }
+    f.disc.addDrive("ACME", "Writer", blankCdr(360000));
+    f.open();
+    f.listPc();
+    f.add(all);
+    EXPECT_EQ(f.panel->trackList()->getItemCount(), 99);
+    EXPECT_EQ(f.alerts.titles(), (Strings{"Track over flow."}));
+    EXPECT_EQ(f.panel->trackList()->getItemText(98, 0), "99");
+    EXPECT_EQ(f.panel->trackList()->getItemText(98, 1), "t098.wav");
+    EXPECT_TRUE(f.panel->burnButton()->isEnabled());
+    EXPECT_TRUE(f.panel->removeButton()->isEnabled());
+
+    f.alerts.clear();
+    f.add({99});
+    EXPECT_EQ(f.panel->trackList()->getItemCount(), 99);
+    EXPECT_EQ(f.alerts.titles(), (Strings{"Track over flow."}));
+}
+
+TEST(CCdWriter, AddNeedsASelectionAndADrive)
+{
+    {
+        CdPanelFixture f;
+        f.wavBlocks("a.wav", 75);
+        f.disc.addDrive("ACME", "Writer", blankCdr(1000));
+        f.open();
+        f.listPc();
+        f.add({});
+        EXPECT_EQ(f.alerts.titles(), (Strings{"Please select wave files first."}));
+    }
+    {
+        CdPanelFixture f;
+        f.wavBlocks("a.wav", 75);
+        f.open();  // no drive at all
+        f.listPc();
+        f.add({0});
+        EXPECT_EQ(f.alerts.titles(), (Strings{"Please select wave files first."}));
+        EXPECT_TRUE(f.disc.m_measured.empty());
+    }
+}
+
+TEST(CCdWriter, AddSkipsAFileTheServiceCannotUse)
+{
+    CdPanelFixture f;
+    f.wavBlocks("a.wav", 75);
+    const std::string gone = f.wavBlocks("b.wav", 75);
+    f.wavBlocks("c.wav", 75);
+    f.disc.addDrive("ACME", "Writer", blankCdr(360000));
+    f.open();
+    f.listPc();
+    f.disc.removeAudioFile(gone);  // changed on the disk since it was listed
+    f.add({0, 1, 2});
+    EXPECT_EQ(f.trackNames(), (Strings{"a.wav", "c.wav"}));
+    EXPECT_EQ(f.panel->trackList()->getItemText(1, 0), "2");
+    EXPECT_EQ(
+        f.alerts.titles(),
+        (Strings{"Source file for track 2 was not found, or could not be imported. Filename was " + gone}));
+}
+
+TEST(CCdWriter, AddTellsWhyTheDriveCannotBeAsked)
+{
+    CdPanelFixture f;
+    f.wavBlocks("a.wav", 75);
+    MediaInfo busy;
+    busy.problem = "The drive /dev/sr0 is already in use by another program.";
+    f.disc.addDrive("ACME", "Writer", busy);
+    f.open();
+    f.listPc();
+    f.add({0});
+    EXPECT_TRUE(f.trackNames().empty());
+    EXPECT_EQ(f.alerts.titles(), (Strings{busy.problem}));
+}
+
+// ---- removing, moving, pre-gaps ---------------------------------------------------------
+
+namespace {
+
+// Five tracks w0 .. w4 in the list.
+struct FiveTracks : CdPanelFixture {
+    FiveTracks()
+    {
+        for (int i = 0; i < 5; ++i)
+            wavBlocks("w" + std::to_string(i) + ".wav", 75);
+        disc.addDrive("ACME", "Writer", blankCdr(360000));
+        open();
+        listPc();
+        add({0, 1, 2, 3, 4});
+    }
+    std::string order() const
+    {
+        std::string s;
+        for (const std::string& row : tracks())
+            s += (s.empty() ? "" : ", ") + row.substr(0, row.find(".wav"));
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST(CCdWriter, RemoveDeletesTheSelectedTracksAndRenumbers)
+{
+    FiveTracks f;
+    f.selectTracks({1, 3});
+    f.panel->removeButton()->click();
+    EXPECT_EQ(f.order(), "1 w0, 2 w2, 3 w4");
+    EXPECT_TRUE(f.panel->trackList()->selectedRows().empty());
+    EXPECT_TRUE(f.panel->burnButton()->isEnabled());
+    f.selectTracks({0, 1, 2});
+    f.panel->removeButton()->click();
+    EXPECT_EQ(f.panel->trackList()->getItemCount(), 0);
+    EXPECT_FALSE(f.panel->burnButton()->isEnabled());
+    EXPECT_FALSE(f.panel->removeButton()->isEnabled());
+}
+
+TEST(CCdWriter, MovesCarryTheSelectedBlock)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> selected;
+        bool up;
+        const char* order;
+        std::vector<int> selectedAfter;
+        Strings alerts;
+    };
+    const Case cases[] = {
+        {"block up", {1, 2}, true, "1 w1, 2 w2, 3 w0, 4 w3, 5 w4", {0, 1}, {}},
+        {"block down", {1, 2}, false, "1 w0, 2 w3, 3 w1, 4 w2, 5 w4", {2, 3}, {}},
+        {"scattered up", {1, 3}, true, "1 w1, 2 w0, 3 w3, 4 w2, 5 w4", {0, 2}, {}},
+        {"scattered down", {0, 2}, false, "1 w1, 2 w0, 3 w3, 4 w2, 5 w4", {1, 3}, {}},
+        {"first cannot go up",
+         {0, 2},
+         true,
+         "1 w0, 2 w1, 3 w2, 4 w3, 5 w4",
+         {0, 2},
+         {"Cannot move the track up further."}},
+        {"last cannot go down",
+         {2, 4},
+         false,
+         "1 w0, 2 w1, 3 w2, 4 w3, 5 w4",
+         {2, 4},
+         {"Cannot move the track down further."}},
+        {"nothing selected, up", {}, true, "1 w0, 2 w1, 3 w2, 4 w3, 5 w4", {}, {}},
+        {"nothing selected, down", {}, false, "1 w0, 2 w1, 3 w2, 4 w3, 5 w4", {}, {}},
+    };
+    for (const Case& c : cases) {
+        FiveTracks f;
+        f.selectTracks(c.selected);
+        (c.up ? f.panel->upButton() : f.panel->downButton())->click();
+        EXPECT_EQ(f.order(), c.order) << c.what;
+        EXPECT_EQ(f.panel->trackList()->selectedRows(), c.selectedAfter) << c.what;
+        EXPECT_EQ(f.alerts.titles(), c.alerts) << c.what;
+    }
+}
+
+TEST(CCdWriter, MoveDownOnAnEmptyListSaysSo)
+{
+    CdPanelFixture f;
+    f.open();
+    f.panel->OnButtonTrackMoveDown();
+    EXPECT_EQ(f.alerts.titles(), (Strings{"Cannot move the track down further."}));
+    f.alerts.clear();
+    f.panel->OnButtonTrackMoveUp();
+    EXPECT_TRUE(f.alerts.titles().empty());
+}
+
+TEST(CCdWriter, PreGapFieldSetsTheSelectedTracks)
+{
+    FiveTracks f;
+    f.selectTracks({0, 2});
+    EXPECT_EQ(f.panel->preGapField()->text(), "2");  // the first selected track's
+    f.panel->preGapField()->selectAll();
+    type(f.panel->preGapField(), "12a4");
+    EXPECT_EQ(f.panel->preGapField()->text(), "12");
+    EXPECT_EQ(f.order(), "1 w0, 2 w1, 3 w2, 4 w3, 5 w4");
+    Strings gaps;
+    for (const std::string& row : f.tracks())
+        gaps.push_back(row.substr(row.rfind(' ') + 1));
+    EXPECT_EQ(gaps, (Strings{"12", "2", "12", "2", "2"}));
+    // The table shows it too.
+    EXPECT_EQ(f.panel->trackList()->data(f.panel->trackList()->index(2, 3)).toString(), "12");
+
+    // Key by key: each keystroke goes to every selected track.
+    f.panel->preGapField()->selectAll();
+    type(f.panel->preGapField(), "3");
+    type(f.panel->preGapField(), "0");
+    EXPECT_EQ(f.panel->trackList()->getPreGapValue(0), 30);
+    EXPECT_EQ(f.panel->trackList()->getPreGapValue(2), 30);
+
+    // Emptied: pre-gap 0.
+    f.panel->preGapField()->selectAll();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(f.panel->preGapField(), &del);
+    EXPECT_EQ(f.panel->trackList()->getPreGapValue(0), 0);
+    EXPECT_EQ(f.panel->trackList()->getPreGapValue(1), 2);
+}
+
+TEST(CCdWriter, PreGapFieldWithoutSelectionEmptiesItself)
+{
+    FiveTracks f;
+    f.selectTracks({});
+    type(f.panel->preGapField(), "7");
+    EXPECT_EQ(f.panel->preGapField()->text(), "");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(f.panel->trackList()->getPreGapValue(i), 2);
+}
+
+TEST(CCdWriter, SelectingTracksDoesNotCopyAPreGap)
+{
+    FiveTracks f;
+    f.panel->trackList()->setPreGapValue(12, 0);
+    f.selectTracks({0});
+    EXPECT_EQ(f.panel->preGapField()->text(), "12");
+    f.selectTracks({1});
+    EXPECT_EQ(f.panel->preGapField()->text(), "2");
+    f.selectTracks({0, 1, 2});
+    EXPECT_EQ(f.panel->preGapField()->text(), "12");
+    f.selectTracks({3, 0});
+    f.selectTracks({});
+    EXPECT_EQ(f.panel->preGapField()->text(), "");
+    f.selectTracks({1, 2});
+    f.panel->upButton()->click();                            // the program's own moves and selections
+    EXPECT_EQ(f.panel->trackList()->getPreGapValue(0), 2);   // w1
+    EXPECT_EQ(f.panel->trackList()->getPreGapValue(2), 12);  // w0
+    EXPECT_EQ(f.panel->trackList()->getPreGapValue(1), 2);
+}
+
+// ---- burning -------------------------------------------------------------------------
+
+TEST(CCdWriter, BurnWithAnEmptyListDoesNothing)
+{
+    CdPanelFixture f;
+    f.disc.addDrive("ACME", "Writer", blankCdr(1000));
+    f.open();
+    f.panel->OnButtonBurn();
+    EXPECT_TRUE(f.disc.m_burns.empty());
+    EXPECT_TRUE(f.alerts.titles().empty());
+}
+
+TEST(CCdWriter, BurnHandsTheTracksWithTheirPreGapsAndShowsTheResult)
+{
+    CdPanelFixture f;
+    const std::string a = f.wavBlocks("a.wav", 75);
+    const std::string b = f.wavBlocks("b.wav", 100);
+    const std::string c = f.wavBlocks("c.wav", 10);
+    f.disc.addDrive("ACME", "Writer", blankCdr(10000000));
+    f.open();
+    f.listPc();
+    f.add({0, 1, 2});
+    f.panel->trackList()->setPreGapValue(0, 0);
+    f.panel->trackList()->setPreGapValue(65535, 2);
+
+    f.disc.m_burnResult = DiscResult::failure("There is no disc in the drive.");
+    f.panel->burnButton()->click();
+    ASSERT_EQ(f.disc.m_burns.size(), 1u);
+    EXPECT_EQ(f.disc.m_burns[0].first, 0);
+    const BurnRequest& request = f.disc.m_burns[0].second;
+    ASSERT_EQ(request.tracks.size(), 3u);
+    const std::string paths[] = {a, b, c};
+    const std::uint32_t gaps[] = {0, 150, 4915125};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(request.tracks[i].audio.filePath, paths[i]);
+        EXPECT_EQ(request.tracks[i].preGapBlocks, gaps[i]);
+    }
+    EXPECT_EQ(request.imageCuePath, "");
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].title, "The disc could not be written.");
+    EXPECT_EQ(f.alerts.shown()[0].message, "There is no disc in the drive.");
+    // The same list can be burned again, the same way.
+    EXPECT_EQ(f.trackNames(), (Strings{"a.wav", "b.wav", "c.wav"}));
+    EXPECT_TRUE(f.panel->burnButton()->isEnabled());
+
+    f.disc.m_burnResult = DiscResult::success();
+    f.panel->burnButton()->click();
+    ASSERT_EQ(f.disc.m_burns.size(), 2u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(f.disc.m_burns[1].second.tracks[i].audio.filePath, paths[i]);
+        EXPECT_EQ(f.disc.m_burns[1].second.tracks[i].preGapBlocks, gaps[i]);
+    }
+    EXPECT_EQ(f.alerts.titles().back(), "The disc was written.");
+}
+
+TEST(CCdWriter, BurnStopsAtAFileThatIsGone)
+{
+    CdPanelFixture f;
+    f.wavBlocks("a.wav", 75);
+    f.wavBlocks("b.wav", 75);
+    const std::string third = f.wavBlocks("c.wav", 75);
+    f.disc.addDrive("ACME", "Writer", blankCdr(360000));
+    f.open();
+    f.listPc();
+    f.add({0, 1, 2});
+    f.disc.removeAudioFile(third);
+    f.panel->OnButtonBurn();
+    EXPECT_TRUE(f.disc.m_burns.empty());
+    EXPECT_EQ(
+        f.alerts.titles(),
+        (Strings{"Source file for track 3 was not found, or could not be imported. Filename was " + third}));
+    EXPECT_EQ(f.trackNames(), (Strings{"a.wav", "b.wav", "c.wav"}));
+}
+
+TEST(CCdWriter, BurnMeasuresAgainWithTheRealPreGaps)
+{
+    CdPanelFixture f;
+    f.wavBlocks("a.wav", 750);
+    f.disc.addDrive("ACME", "Writer", blankCdr(1000));
+    f.open();
+    f.listPc();
+    f.add({0});  // 975 of 1000
+    ASSERT_EQ(f.trackNames(), (Strings{"a.wav"}));
+    f.selectTracks({0});
+    type(f.panel->preGapField(), "0");  // "20" now: 750 + 1500 blocks
+    ASSERT_EQ(f.panel->trackList()->getPreGapValue(0), 20);
+    f.panel->OnButtonBurn();
+    EXPECT_TRUE(f.disc.m_burns.empty());
+    EXPECT_EQ(f.alerts.titles(), (Strings{"Total write size are too large."}));
+}
+
+TEST(CCdWriter, BurnGoesToTheChosenDrive)
+{
+    CdPanelFixture f;
+    f.wavBlocks("a.wav", 75);
+    f.disc.addDrive("ACME", "Writer", blankCdr(360000));
+    f.disc.addDrive("Other", "Burner", blankCdr(360000));
+    f.open();
+    f.listPc();
+    f.add({0});
+    f.panel->cdDriveCombo()->setCurrentIndex(1);
+    f.panel->OnButtonBurn();
+    ASSERT_EQ(f.disc.m_burns.size(), 1u);
+    EXPECT_EQ(f.disc.m_burns[0].first, 1);
+}
+
+TEST(CCdWriter, BurnRunsUnderAProgressDialogThatCancels)
+{
+    CdPanelFixture f;
+    f.wavBlocks("a.wav", 75);
+    f.wavBlocks("b.wav", 75);
+    f.disc.addDrive("ACME", "Writer", blankCdr(360000));
+    f.open();
+    f.listPc();
+    f.add({0, 1});
+    bool sawCancel = false;
+    f.disc.m_duringOperation = [&](const std::atomic<bool>& cancel) -> std::optional<DiscResult> {
+        DiscProgress p;
+        p.phase = DiscProgress::Phase::Writing;
+        p.track = 1;
+        p.trackCount = 2;
+        p.percent = 40;
+        p.canCancel = true;
+        f.disc.setProgress(p);
+        sawCancel = waitUntil([&] { return cancel.load(); });
+        return DiscResult::cancelled();
+    };
+    int ticks = 0;  // the UI thread's own timer keeps running during the burn
+    QString phase;
+    int percent = -1;
+    bool modal = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        CDiscProgressDialog* dialog = f.panel->progressDialog();
+        if (!dialog->isVisible() || dialog->phaseLabel()->text() != "Writing track 1 of 2")
+            return;
+        phase = dialog->phaseLabel()->text();
+        percent = dialog->progressBar()->value();
+        modal = dialog->isModal() && QApplication::activeModalWidget() == dialog;
+        if (dialog->cancelButton()->isEnabled())
+            dialog->cancelButton()->click();
+    });
+    timer.start();
+    f.panel->burnButton()->click();
+    timer.stop();
+    EXPECT_TRUE(sawCancel);
+    EXPECT_EQ(phase, "Writing track 1 of 2");
+    EXPECT_EQ(percent, 40);
+    EXPECT_TRUE(modal);
+    EXPECT_GE(ticks, 2);
+    EXPECT_FALSE(f.panel->progressDialog()->isVisible());
+    EXPECT_EQ(f.alerts.titles(), (Strings{"The burn was cancelled."}));
+    EXPECT_EQ(f.trackNames(), (Strings{"a.wav", "b.wav"}));
+}
+
+// ---- the image drive -----------------------------------------------------------------
+
+namespace {
+
+// The panel on the real image drive, with two files of known samples.
+struct ImageFixture : CdPanelFixture {
+    ImageFixture()
+    {
+        first = WavBuilder::pattern(3000, 3);
+        second = WavBuilder::pattern(5000, 7);
+        WavBuilder().fmt(2, 44100, 16).data(first).write(pcFolder() + "/one.wav");
+        WavBuilder().fmt(2, 44100, 16).data(second).write(pcFolder() + "/two.wav");
+        std::filesystem::create_directories(dir.file("out"));
+        open(&image);
+        listPc();
+        add({0, 1});
+    }
+    ~ImageFixture() { panel.reset(); }  // before the drive it uses
+    CueBinDiscRecording image;
+    Bytes first;
+    Bytes second;
+};
+
+}  // namespace
+
+TEST(CCdWriter, ImageDriveWritesCueAndBinWhereTheUserChose)
+{
+    ImageFixture f;
+    EXPECT_EQ(items(f.panel->cdDriveCombo()), (Strings{"Disc image (CUE/BIN)"}));
+    ASSERT_EQ(f.trackNames(), (Strings{"one.wav", "two.wav"}));
+    f.chosenCue = f.dir.file("out/disc");  // ".cue" is added
+    f.panel->burnButton()->click();
+    EXPECT_EQ(f.suggestedCue, f.pcFolder() + "/disc.cue");
+    EXPECT_EQ(f.alerts.titles(), (Strings{"The disc image was written."}));
+
+    const Bytes bin = readFileBytes(f.dir.file("out/disc.bin"));
+    // Track 1: 2 sectors; the 2-second pre-gap of track 2 stored before it; track 2: 3.
+    ASSERT_EQ(bin.size(), (2u + 150u + 3u) * 2352u);
+    EXPECT_TRUE(std::equal(f.first.begin(), f.first.end(), bin.begin()));
+    EXPECT_EQ(bin[3000], 0);
+    const std::size_t secondAt = (2 + 150) * 2352;
+    EXPECT_TRUE(
+        std::equal(f.second.begin(), f.second.end(), bin.begin() + static_cast<std::ptrdiff_t>(secondAt)));
+    const Bytes cue = readFileBytes(f.dir.file("out/disc.cue"));
+    const std::string text(cue.begin(), cue.end());
+    EXPECT_NE(text.find("FILE \"disc.bin\" BINARY"), std::string::npos) << text;
+    EXPECT_NE(text.find("TRACK 02 AUDIO"), std::string::npos) << text;
+}
+
+TEST(CCdWriter, ImageDriveAsksBeforeReplacingAnImage)
+{
+    ImageFixture f;
+    f.chosenCue = f.dir.file("out/disc.cue");
+    writeFileBytes(f.dir.file("out/disc.bin"), Bytes{'o', 'l', 'd'});
+    f.panel->OnButtonBurn();  // the question's default: Cancel
+    EXPECT_EQ(f.alerts.titles(),
+              (Strings{"The disc image file " + f.dir.file("out/disc.bin") + " already exists."}));
+    EXPECT_EQ(readFileBytes(f.dir.file("out/disc.bin")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("out/disc.cue")));
+
+    f.alerts.clear();
+    f.alerts.answerNext(1);  // OK
+    f.panel->OnButtonBurn();
+    EXPECT_EQ(f.alerts.titles().back(), "The disc image was written.");
+    EXPECT_EQ(readFileBytes(f.dir.file("out/disc.bin")).size(), (2u + 150u + 3u) * 2352u);
+}
+
+TEST(CCdWriter, ImageDriveWithTheDialogCancelledWritesNothing)
+{
+    ImageFixture f;
+    f.chosenCue = "";
+    f.panel->OnButtonBurn();
+    EXPECT_TRUE(f.alerts.titles().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(f.dir.file("out")));
+}
+
+// ---- the panel in the main window ------------------------------------------------------
+
+TEST(CCdWriter, InTheMainWindowWithSomeTracks)
+{
+    CdPanelFixture f;
+    const std::string folder = f.dir.file("Mixes");
+    std::filesystem::create_directories(folder);
+    const std::pair<const char*, std::uint64_t> songs[] = {{"01 Morning Light.wav", 3 * 60 + 12},
+                                                           {"02 Harbour.wav", 4 * 60 + 47},
+                                                           {"03 Slow Tide.wav", 5 * 60 + 3},
+                                                           {"04 Lanterns.wav", 3 * 60 + 58},
+                                                           {"05 Home Again.wav", 6 * 60 + 21}};
+    for (const auto& [name, seconds] : songs)
+        f.wav(folder, name, seconds * kSecond);
+    f.disc.addDrive("HL-DT-ST", "DVDRAM GH24NSD1", blankCdr(359849));
+    f.disc.addDrive("Disc image", "(CUE/BIN)", blankCdr(360000));
+
+    FakeWorkspace workspace;
+    workspace.setMedia({{"REC", f.dir.file("REC")}});
+    auto* page = new CCdWriter(f.fs, f.alerts, f.disc);
+    MainPanels panels;
+    panels.cdWriterPage = page;
+    panels.cdWriter = page;
+    MainWindow window(workspace, panels);
+    CMenu driveMedium(f.disc, f.alerts, page->currentDrive(), &window);
+    QAction* command = driveMedium.addMenuCommand(window.menuBar());
+    EXPECT_EQ(command->text(), QString::fromUtf8("Drive and Medium…"));
+    CDirectoryTree tree("");
+    window.setFolderModel(&tree, [&tree](const QModelIndex& index) { return tree.getPath(index); });
+    ASSERT_TRUE(processUntil([page] { return page->drivesListed(); }));
+
+    window.tabs()->setCurrentIndex(2);
+    window.resize(1100, 660);
+    window.show();
+    QApplication::processEvents();   // the tree's first row becomes the chosen folder
+    page->waveListEnumItem(folder);  // as a folder chosen in the tree
+    page->waveFileTable()->selectionModel()->clearSelection();
+    for (int row : {0, 1, 2, 4})
+        page->waveFileList()->selectItem(row, true);
+    page->OnButtonTrackAdd();
+    ASSERT_EQ(page->trackList()->getItemCount(), 4);
+    page->trackList()->setPreGapValue(4, 3);
+    page->trackList()->selectItem(3, false);
+    page->waveFileList()->selectItem(3, false);
+    EXPECT_EQ(page->preGapField()->text(), "4");
+    EXPECT_TRUE(f.alerts.titles().empty());
+
+    QApplication::processEvents();
+    const QPixmap picture = window.grab();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), window.size() * picture.devicePixelRatio());
+}

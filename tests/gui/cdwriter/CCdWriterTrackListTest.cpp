@@ -1,0 +1,198 @@
+#include "gui/cdwriter/CCdWriterTrackList.h"
+#include "gui/cdwriter/CCdWriterWaveFileList.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace sonnelo;
+
+namespace {
+
+// A track list of w0 .. w(n-1) shown in a table, as the panel has it.
+struct ShownList {
+    explicit ShownList(int n)
+    {
+        table.setModel(&list);
+        table.setSelectionBehavior(QAbstractItemView::SelectRows);
+        table.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list.setTableView(&table);
+        for (int i = 0; i < n; ++i)
+            list.addItem(std::to_string(i + 1), "w" + std::to_string(i), "/m/w" + std::to_string(i) + ".wav",
+                         "0m1s");
+    }
+    void select(const std::vector<int>& rows)
+    {
+        table.selectionModel()->clearSelection();
+        for (int r : rows)
+            list.selectItem(r, true);
+    }
+    std::string names() const
+    {
+        std::string s;
+        for (int i = 0; i < list.getItemCount(); ++i)
+            s += (i ? " " : "") + list.getItemText(i, 1);
+        return s;
+    }
+    std::string numbers() const
+    {
+        std::string s;
+        for (int i = 0; i < list.getItemCount(); ++i)
+            s += (i ? " " : "") + list.getItemText(i, 0);
+        return s;
+    }
+    // What the table shows in a column, row by row.
+    std::string shown(int column) const
+    {
+        std::string s;
+        for (int r = 0; r < list.rowCount(); ++r)
+            s += (r ? " " : "") + list.data(list.index(r, column)).toString().toStdString();
+        return s;
+    }
+
+    CCdWriterTrackList list;
+    QTableView table;
+};
+
+}  // namespace
+
+TEST(CCdWriterTrackList, MovesDeletesAndTheTableFollows)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> selected;
+        int source, dest;  // a move when source >= 0, else a delete of the selection
+        const char* order;
+        std::vector<int> selectedAfter;
+    };
+    // After a move, Qt carries the selection with the rows it belongs to.
+    const Case cases[] = {
+        {"move 3 to 1", {3}, 3, 1, "w0 w3 w1 w2 w4", {1}},
+        {"move 1 to 3", {1}, 1, 3, "w0 w2 w3 w1 w4", {3}},
+        {"move 0 to 4", {}, 0, 4, "w1 w2 w3 w4 w0", {}},
+        {"move onto itself", {2}, 2, 2, "w0 w1 w2 w3 w4", {2}},
+        {"delete 1 and 3", {1, 3}, -1, -1, "w0 w2 w4", {}},
+        {"delete nothing", {}, -1, -1, "w0 w1 w2 w3 w4", {}},
+        {"delete all", {0, 1, 2, 3, 4}, -1, -1, "", {}},
+    };
+    for (const Case& c : cases) {
+        ShownList s(5);
+        s.select(c.selected);
+        if (c.source >= 0)
+            s.list.moveItemPosition(c.source, c.dest);
+        else
+            s.list.deleteSelectedItems();
+        EXPECT_EQ(s.names(), c.order) << c.what;
+        std::string expected;
+        for (int i = 0; i < s.list.getItemCount(); ++i)
+            expected += (i ? " " : "") + std::to_string(i + 1);
+        EXPECT_EQ(s.numbers(), expected) << c.what;
+        EXPECT_EQ(s.shown(0), expected) << c.what;  // the table sees the new numbers at once
+        EXPECT_EQ(s.shown(1), c.order) << c.what;
+        EXPECT_EQ(s.list.selectedRows(), c.selectedAfter) << c.what;
+    }
+}
+
+TEST(CCdWriterTrackList, SelectionQueries)
+{
+    ShownList s(5);
+    s.select({2});
+    EXPECT_EQ(s.list.getPrevSelectedItemPosition(2), 2);   // the position itself first
+    EXPECT_EQ(s.list.getNextSelectedItemPosition(2), -1);  // only 3 and beyond
+    s.select({1, 3});
+    struct Case {
+        int at, next, prev;
+    };
+    const Case cases[] = {{-1, 1, -1}, {0, 1, -1}, {1, 3, 1}, {2, 3, 1}, {3, -1, 3}, {4, -1, 3}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(s.list.getNextSelectedItemPosition(c.at), c.next) << c.at;
+        EXPECT_EQ(s.list.getPrevSelectedItemPosition(c.at), c.prev) << c.at;
+    }
+    EXPECT_EQ(s.list.getFirstSelectedItemPosition(), 1);
+    EXPECT_EQ(s.list.getLastSelectedItemPosition(), 3);
+
+    s.list.deselectItem(1);
+    EXPECT_EQ(s.list.getFirstSelectedItemPosition(), 3);
+    s.list.selectItem(0, false);  // replaces the selection
+    EXPECT_EQ(s.list.selectedRows(), (std::vector<int>{0}));
+    s.list.selectItem(7, true);  // past the end: nothing
+    s.list.deselectItem(-1);
+    EXPECT_EQ(s.list.selectedRows(), (std::vector<int>{0}));
+
+    // One selected cell, as a click without row selection gives it, selects its row.
+    s.table.selectionModel()->select(s.list.index(4, 2), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(s.list.getFirstSelectedItemPosition(), 4);
+}
+
+TEST(CCdWriterTrackList, SelectionQueriesWithoutTableFindNothing)
+{
+    CCdWriterTrackList list;
+    list.addItem("1", "a.wav", "/m/a.wav", "0m1s");
+    list.selectItem(0, false);
+    EXPECT_EQ(list.getFirstSelectedItemPosition(), -1);
+    EXPECT_EQ(list.getLastSelectedItemPosition(), -1);
+    EXPECT_EQ(list.getPrevSelectedItemPosition(0), -1);
+}
+
+TEST(CCdWriterTrackList, ColumnsAndPreGaps)
+{
+    ShownList s(1);
+    ASSERT_EQ(s.list.columnCount(), 5);
+    const char* identifiers[] = {"track", "fileName", "time", "preGap", "filePath"};
+    const char* cells[] = {"1", "w0", "0m1s", "2", "/m/w0.wav"};
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(s.list.headerData(c, Qt::Horizontal, Qt::UserRole).toString().toStdString(),
+                  identifiers[c]);
+        EXPECT_EQ(CCdWriterTrackList::columnOfIdentifier(identifiers[c]), c);
+        EXPECT_EQ(s.list.data(s.list.index(0, c)).toString().toStdString(), cells[c]);
+    }
+    EXPECT_EQ(s.list.getItemText(0, 3), "");
+
+    s.list.setPreGapString("65537", 0);
+    EXPECT_EQ(s.list.getPreGapValue(0), 1);
+    EXPECT_EQ(s.list.getPreGapString(0), "1");
+    s.list.setPreGapValue(65535, 0);
+    EXPECT_EQ(s.list.data(s.list.index(0, 3)).toString(), "65535");
+    s.list.setPreGapString("", 0);
+    EXPECT_EQ(s.list.getPreGapValue(0), 0);
+    // Rows out of range: nothing, and no text.
+    s.list.setPreGapValue(9, 3);
+    EXPECT_EQ(s.list.getPreGapValue(3), 0);
+    EXPECT_EQ(s.list.getPreGapString(-1), "");
+}
+
+TEST(CCdWriterWaveFileList, ItemsAndSelection)
+{
+    CCdWriterWaveFileList list;
+    QTableView table;
+    table.setModel(&list);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.setTableView(&table);
+    list.addItem("b.wav");
+    list.insertItem("a.wav", 0);
+    list.insertItem("z.wav", 9);  // outside 0..count: nothing
+    list.addItem("c.wav");
+    ASSERT_EQ(list.getItemCount(), 3);
+    EXPECT_EQ(list.getItemText(0, 0), "a.wav");
+    EXPECT_EQ(list.getItemText(0, 1), "");
+    EXPECT_EQ(list.data(list.index(2, 0)).toString(), "c.wav");
+
+    EXPECT_EQ(list.getFirstSelectedItemPosition(), -1);
+    EXPECT_EQ(list.getSelectedCount(), 0);
+    list.selectItem(0, false);
+    list.selectItem(2, true);
+    EXPECT_EQ(list.getFirstSelectedItemPosition(), 0);
+    EXPECT_EQ(list.getNextSelectedItemPosition(0), 2);
+    EXPECT_EQ(list.getNextSelectedItemPosition(2), -1);
+    EXPECT_EQ(list.getSelectedCount(), 2);
+
+    list.deleteAllItems();
+    EXPECT_EQ(list.getItemCount(), 0);
+    EXPECT_EQ(list.getSelectedCount(), 0);
+    EXPECT_EQ(list.rowCount(), 0);
+}

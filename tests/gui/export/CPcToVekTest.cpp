@@ -1,0 +1,400 @@
+#include "support/ExportFixture.h"
+
+#include "gui/shell/CProgressWindow.h"
+#include "gui/export/CPcToVek.h"
+#include "gui/widgets/CPopupComboBox.h"
+#include "gui/widgets/CWaveFileList.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace sonnelo;
+using namespace sonnelo::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kEntry = "---:(New Song)";
+
+std::string cellStates(const CPcToVek& panel)
+{
+    // Per cell: "1" enabled and on, "0" disabled and off, "?" anything else.
+    std::string s;
+    for (int tag = 0; tag < 16; ++tag) {
+        QAbstractButton* cell = panel.trackMatrix()->button(tag);
+        if (cell->isEnabled() && cell->isChecked())
+            s += '1';
+        else if (!cell->isEnabled() && !cell->isChecked())
+            s += '0';
+        else
+            s += '?';
+    }
+    return s;
+}
+
+std::vector<std::string> items(const QComboBox* box)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < box->count(); ++i)
+        names.push_back(box->itemText(i).toStdString());
+    return names;
+}
+
+std::string cell(const CWaveFileList& list, int row, int column)
+{
+    return list.data(list.index(row, column)).toString().toStdString();
+}
+
+// An export panel linked as the application controller links it, on one volume.
+struct PanelFixture : ExportFixture {
+    PanelFixture()
+        : panel(fs, workspace, alerts)
+    {
+        volumes = {{"REC", volumeFolder}};
+        panel.setLinkValue(&vekDriveIdx, &songNameIdx);
+        panel.setLinkVolumes(&volumes);
+        panel.vekDriveComboAddString("REC");
+    }
+    void songs(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            song(name);
+    }
+    // Opens the song list, moves to the item at index and takes it with Return, the
+    // way the pop-up does it: the list closes first, then the pick is applied.
+    void pickFromSongList(int index)
+    {
+        CPopupComboBox* box = panel.songCombo();
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        view->setCurrentIndex(box->model()->index(index, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    std::string songText() const { return panel.songCombo()->currentText().toStdString(); }
+    // Text typed or pasted into the song box.
+    void type(const QString& text)
+    {
+        QLineEdit* edit = panel.songCombo()->lineEdit();
+        edit->selectAll();
+        edit->insert(text);
+    }
+
+    int vekDriveIdx = -1;
+    int songNameIdx = -1;
+    std::vector<Volume> volumes;
+    CPcToVek panel;
+};
+
+}  // namespace
+
+TEST(CPcToVek, StartsWithNothingToExport)
+{
+    PanelFixture f;
+    EXPECT_EQ(cellStates(f.panel), "0000000000000000");
+    EXPECT_FALSE(f.panel.exportButton()->isEnabled());
+    // Adding a volume selects none; the controller selects one.
+    EXPECT_EQ(f.panel.volumeCombo()->currentIndex(), -1);
+    EXPECT_EQ(f.vekDriveIdx, -1);
+}
+
+TEST(CPcToVek, ListingShowsEveryWaveFileAndOffersTheTrackFiles)
+{
+    PanelFixture f;
+    f.trackFile(1, 2000);
+    f.trackFile(3, 512, 48000, 16, 1, "TR03.WAV");
+    f.trackFile(0, 100, 44100, 16, 2, "notes.wav");
+    f.trackFile(5, 100, 22050, 24, 1, "Tr05.wav");
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+
+    const CWaveFileList& list = *f.panel.waveFileList();
+    ASSERT_EQ(list.rowCount(), 4);
+    EXPECT_EQ(cell(list, 0, 0), "notes.wav");
+    EXPECT_EQ(cell(list, 0, 3), "2");
+    EXPECT_EQ(cell(list, 1, 0), "tr01.wav");
+    EXPECT_EQ(cell(list, 1, 1), "44.10kHz");
+    EXPECT_EQ(cell(list, 1, 2), "16bit");
+    EXPECT_EQ(cell(list, 1, 3), "1");
+    EXPECT_EQ(cell(list, 1, 4), "4KB");  // 4044 bytes
+    EXPECT_EQ(cell(list, 2, 1), "48.00kHz");
+    EXPECT_EQ(cell(list, 3, 0), "Tr05.wav");
+    EXPECT_EQ(cell(list, 3, 2), "24bit");
+    EXPECT_EQ(cellStates(f.panel), "1010000000000000");
+    EXPECT_TRUE(f.panel.exportButton()->isEnabled());
+    EXPECT_EQ(f.panel.directoryPath(), f.sourceFolder);
+
+    // Turning a cell off changes neither the cells' offer nor the button.
+    f.panel.trackMatrix()->button(0)->setChecked(false);
+    EXPECT_TRUE(f.panel.exportButton()->isEnabled());
+    EXPECT_FALSE(f.panel.currentRequest().tracks[0]);
+    EXPECT_TRUE(f.panel.currentRequest().tracks[2]);
+}
+
+TEST(CPcToVek, NoTrackFileOrNoVolumeLeavesExportOff)
+{
+    PanelFixture f;
+    f.trackFile(0, 10, 44100, 16, 1, "mix.wav");
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    EXPECT_EQ(f.panel.waveFileList()->rowCount(), 1);
+    EXPECT_EQ(cellStates(f.panel), "0000000000000000");
+    EXPECT_FALSE(f.panel.exportButton()->isEnabled());
+
+    PanelFixture g;  // track files, but no volume selected
+    g.trackFile(1);
+    g.panel.waveListEnumItem(g.sourceFolder);
+    EXPECT_EQ(cellStates(g.panel), "1000000000000000");
+    EXPECT_FALSE(g.panel.exportButton()->isEnabled());
+
+    // A new listing replaces the old one.
+    g.panel.waveListEnumItem(g.dir.file("nowhere"));
+    EXPECT_EQ(g.panel.waveFileList()->rowCount(), 0);
+    EXPECT_EQ(cellStates(g.panel), "0000000000000000");
+}
+
+TEST(CPcToVek, VolumeListsSongsAndSelectsNone)
+{
+    PanelFixture f;
+    f.songs({"Song01", "Song02"});
+    fs::create_directory(f.volumeFolder + "/.Trashes");
+    fs::create_directory(f.volumeFolder + "/(System)");
+    EXPECT_EQ(f.panel.vekDriveComboSetCurSel(0), 0);
+    EXPECT_EQ(f.vekDriveIdx, 0);
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song02"}));
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), -1);
+    EXPECT_EQ(f.songText(), "");
+
+    EXPECT_EQ(f.panel.songNameComboSetCurSel(1), 1);
+    EXPECT_EQ(f.songNameIdx, 1);
+    EXPECT_EQ(f.songText(), "Song02");
+    // An index equal to the count changes nothing.
+    EXPECT_EQ(f.panel.songNameComboSetCurSel(2), 1);
+    EXPECT_EQ(f.panel.vekDriveComboSetCurSel(1), 0);
+
+    // A user's volume pick shows the first song.
+    f.panel.volumeCombo()->setCurrentIndex(-1);
+    EXPECT_EQ(f.vekDriveIdx, -1);
+    f.panel.volumeCombo()->setCurrentIndex(0);
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), 0);
+    EXPECT_EQ(f.songNameIdx, 0);
+}
+
+TEST(CPcToVek, NewSongEntryProposesTheNextName)
+{
+    PanelFixture f;
+    f.songs({"Song01", "Song02", "Song03"});
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(1);
+    ASSERT_EQ(f.songNameIdx, 1);
+
+    CPopupComboBox* box = f.panel.songCombo();
+    box->showPopup();
+    EXPECT_EQ(items(box), (std::vector<std::string>{"Song01", "Song02", "Song03", kEntry}));
+    EXPECT_EQ(f.songText(), "Song02") << "opening the list changes no text";
+    QAbstractItemView* view = box->view();
+    view->setCurrentIndex(box->model()->index(3, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+
+    EXPECT_EQ(f.songText(), "Song04");
+    EXPECT_EQ(items(box), (std::vector<std::string>{"Song01", "Song02", "Song03"}));
+    EXPECT_TRUE(f.panel.newSongFlg());
+    EXPECT_EQ(f.songNameIdx, 1) << "the new-song entry is no song";
+}
+
+TEST(CPcToVek, ProposalSkipsTakenNames)
+{
+    PanelFixture f;
+    f.songs({"Song01", "Song02", "Song04"});
+    f.panel.vekDriveComboSetCurSel(0);
+    f.pickFromSongList(3);
+    EXPECT_EQ(f.songText(), "Song04-01");
+
+    PanelFixture g;
+    g.songs({"Song01", "Song02", "Song04", "Song04-01"});
+    g.panel.vekDriveComboSetCurSel(0);
+    g.pickFromSongList(4);
+    EXPECT_EQ(g.songText(), "Song05");
+}
+
+TEST(CPcToVek, PickingASongClosesTheListWithThatSong)
+{
+    PanelFixture f;
+    f.songs({"Song01", "Song02"});
+    f.panel.vekDriveComboSetCurSel(0);
+    f.pickFromSongList(1);
+    EXPECT_EQ(f.songText(), "Song02");
+    EXPECT_EQ(f.songNameIdx, 1);
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song02"}));
+    EXPECT_FALSE(f.panel.newSongFlg());
+}
+
+TEST(CPcToVek, NewSongEntryOnlyUpToNinetyEightSongsAndWithAVolume)
+{
+    for (int songs : {98, 99}) {
+        PanelFixture f;
+        for (int i = 1; i <= songs; ++i)
+            fs::create_directory(f.volumeFolder + "/Take" + std::to_string(i));
+        f.panel.vekDriveComboSetCurSel(0);
+        CPopupComboBox* box = f.panel.songCombo();
+        box->showPopup();
+        const bool offered = box->count() == songs + 1 && box->itemText(songs) == kEntry;
+        EXPECT_EQ(offered, songs == 98) << songs;
+        if (offered)
+            box->setCurrentIndex(songs);
+        box->hidePopup();
+        QApplication::processEvents();
+        EXPECT_EQ(box->count(), songs);
+        if (offered) {
+            EXPECT_EQ(f.songText(), "Song99");
+        }
+    }
+
+    PanelFixture g;  // no volume selected
+    g.panel.songCombo()->showPopup();
+    EXPECT_EQ(g.panel.songCombo()->count(), 0);
+    g.panel.songCombo()->hidePopup();
+}
+
+TEST(CPcToVek, EntryInAnEmptyListIsNotTheText)
+{
+    PanelFixture f;
+    fs::remove_all(f.volumeFolder);
+    fs::create_directories(f.volumeFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.type("Mine");
+    CPopupComboBox* box = f.panel.songCombo();
+    box->showPopup();
+    EXPECT_EQ(items(box), (std::vector<std::string>{kEntry}));
+    EXPECT_EQ(f.songText(), "Mine");
+    box->setCurrentIndex(0);
+    box->hidePopup();
+    QApplication::processEvents();
+    EXPECT_EQ(f.songText(), "Song01");
+    EXPECT_EQ(box->count(), 0);
+}
+
+TEST(CPcToVek, TypedNames)
+{
+    struct Case {
+        const char* typed;
+        const char* box;
+        const char* alert;  // "" none
+    } cases[] = {
+        {"My Song", "My", "Can't use this character.\r\ncharacter : \" \""},
+        {"abcdefghijklmnopqrst", "abcdefghijklmnop", ""},
+        {"Take_2+mix-B", "Take_2+mix-B", ""},
+        {"Caf\xC3\xA9", "Caf", "Can't use this character.\r\ncharacter : \"\xC3\xA9\""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        PanelFixture f;
+        f.panel.vekDriveComboSetCurSel(0);
+        f.type("x");
+        f.type(QString::fromUtf8(c.typed));
+        EXPECT_EQ(f.songText(), c.box) << c.typed;
+        const auto titles = f.alerts.titles();
+        if (*c.alert) {
+            ASSERT_EQ(titles.size(), 1u) << c.typed;
+            EXPECT_EQ(titles[0], c.alert);
+            EXPECT_EQ(f.alerts.shown()[0].buttons, (std::vector<std::string>{"OK"}));
+        } else {
+            EXPECT_TRUE(titles.empty()) << c.typed;
+        }
+    }
+}
+
+TEST(CPcToVek, TypingKeyByKeyStopsAtTheRefusedCharacter)
+{
+    PanelFixture f;
+    f.panel.vekDriveComboSetCurSel(0);
+    QTest::keyClicks(f.panel.songCombo()->lineEdit(), "Ab#");
+    EXPECT_EQ(f.songText(), "Ab");
+    EXPECT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"Can't use this character.\r\ncharacter : \"#\""}));
+    QTest::keyClicks(f.panel.songCombo()->lineEdit(), "cdefghijklmnopqrs");
+    EXPECT_EQ(f.songText(), "Abcdefghijklmnop");
+}
+
+TEST(CPcToVek, ExportWithoutASongNameAsksForOne)
+{
+    PanelFixture f;
+    f.trackFile(1);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    f.panel.exportButton()->click();
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Please select song first."}));
+    EXPECT_FALSE(f.panel.lastReport().checksPassed);
+    EXPECT_EQ(window.progressText().toStdString(), "") << "no worker ran";
+}
+
+TEST(CPcToVek, ExportButtonMakesTheProposedSongAndListsIt)
+{
+    PanelFixture f;
+    f.songs({"Song01", "Song03"});
+    f.trackFile(1, 1000);
+    f.trackFile(2, 1000);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    f.panel.trackMatrix()->button(1)->setChecked(false);
+    f.pickFromSongList(2);
+    ASSERT_EQ(f.songText(), "Song03-01");
+    f.songNameIdx = 0;
+
+    f.alerts.answerNext(1);  // OK to the new song
+    f.panel.exportButton()->click();
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Create new song. Are you ok?"}));
+    ASSERT_TRUE(f.panel.lastReport().allCopied());
+    EXPECT_TRUE(fs::exists(f.songFile("vek80001.wav", "Song03-01")));
+    EXPECT_FALSE(fs::exists(f.songFile("vek80002.wav", "Song03-01")));
+    // Listed again from the worker, through the UI thread.
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song03", "Song03-01"}));
+    EXPECT_EQ(f.songNameIdx, 2);
+    EXPECT_EQ(f.songText(), "Song03-01");
+    EXPECT_EQ(window.progressText().toStdString(), "PC to VEK");
+    EXPECT_EQ(window.optionalText().toStdString(), "Track1");
+    EXPECT_FALSE(window.isVisible());
+
+    // Again into the song now listed: the event goes after the first.
+    f.alerts.answerNext(1);
+    f.panel.exportButton()->click();
+    EXPECT_EQ(f.alerts.titles().back(), "Overwrite this song?");
+    EXPECT_TRUE(f.panel.lastReport().allCopied());
+    EXPECT_EQ(f.entryLines("Song03-01").size(), 2u);
+}
+
+TEST(CPcToVek, WorkerGetsTheWidgetsCopiedBeforeItStarts)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    f.trackFile(2, 100);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    const ExportRequest request = f.panel.currentRequest();
+    EXPECT_EQ(request.volumeFolder, f.volumeFolder);
+    EXPECT_EQ(request.songName, "Song01");
+    EXPECT_EQ(request.sourceFolder, f.sourceFolder);
+    EXPECT_TRUE(request.tracks[1]);
+
+    // Cancel to the question: nothing is written, the song box keeps its name.
+    f.panel.exportButton()->click();
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?"}));
+    EXPECT_TRUE(f.panel.lastReport().declined);
+    EXPECT_EQ(f.songText(), "Song01");
+}

@@ -1,0 +1,206 @@
+#include "support/ImportFixture.h"
+
+#include "gui/shell/CProgressWindow.h"
+#include "gui/import/CVekToPc.h"
+#include "gui/widgets/CPopupComboBox.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace sonnelo;
+using namespace sonnelo::test;
+
+namespace {
+
+std::string cellStates(const CVekToPc& panel)
+{
+    // Per cell: "1" enabled and on, "0" disabled and off, "?" anything else.
+    std::string s;
+    for (int tag = 0; tag < 16; ++tag) {
+        QAbstractButton* cell = panel.trackMatrix()->button(tag);
+        if (cell->isEnabled() && cell->isChecked())
+            s += '1';
+        else if (!cell->isEnabled() && !cell->isChecked())
+            s += '0';
+        else
+            s += '?';
+    }
+    return s;
+}
+
+std::vector<std::string> items(const QComboBox* box)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < box->count(); ++i)
+        names.push_back(box->itemText(i).toStdString());
+    return names;
+}
+
+// An import panel linked as the application controller links it, on one volume.
+struct PanelFixture : ImportFixture {
+    PanelFixture()
+        : panel(fs, alerts)
+    {
+        volumes = {{"REC", volumeFolder}};
+        panel.setLinkValue(&vekDriveIdx, &songNameIdx);
+        panel.setLinkVolumes(&volumes);
+        panel.vekDriveComboAddString("REC");
+    }
+    void song(const std::string& name, const AdlBuilder& adl)
+    {
+        std::filesystem::create_directories(volumeFolder + "/" + name);
+        adl.write(volumeFolder + "/" + name + "/" + name + ".adl");
+    }
+    int vekDriveIdx = -1;
+    int songNameIdx = -1;
+    std::vector<Volume> volumes;
+    CVekToPc panel;
+};
+
+}  // namespace
+
+TEST(CVekToPc, VolumeListsOnlySongFolders)
+{
+    PanelFixture f;
+    const std::string v = f.volumeFolder;
+    std::filesystem::create_directory(v + "/.hidden");
+    std::filesystem::create_directory(v + "/(System)");
+    std::filesystem::create_directory(v + "/Take2");
+    writeFileBytes(v + "/notes.txt", Bytes{'x'});
+    std::filesystem::create_directory_symlink(v + "/Take2", v + "/Linked");
+
+    EXPECT_EQ(f.panel.vekDriveComboSetCurSel(0), 0);
+    EXPECT_EQ(f.vekDriveIdx, 0);
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Linked", "Song01", "Take2"}));
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), -1);
+    EXPECT_FALSE(f.panel.importButton()->isEnabled());
+
+    EXPECT_EQ(f.panel.vekDriveComboSetCurSel(-1), -1);
+    EXPECT_EQ(f.vekDriveIdx, -1);
+    EXPECT_TRUE(items(f.panel.songCombo()).empty());
+    EXPECT_EQ(f.panel.vekDriveComboSetCurSel(5), -1);  // out of range: nothing changes
+}
+
+TEST(CVekToPc, SongShowsRateBitsAndOffersTracksThatHoldAudio)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01",
+           AdlBuilder().rate(48000).cut(1, 1, "src1.wav", 0, 0, 10).cut(2, 3, "src1.wav", 0, 0, 10));
+    f.panel.vekDriveComboSetCurSel(0);
+    EXPECT_EQ(f.panel.songNameComboSetCurSel(0), 0);
+    EXPECT_EQ(f.songNameIdx, 0);
+    EXPECT_EQ(f.panel.rateField()->text().toStdString(), "48000");
+    EXPECT_EQ(f.panel.bitField()->text().toStdString(), "16");
+    EXPECT_EQ(cellStates(f.panel), "1010000000000000");
+    EXPECT_TRUE(f.panel.importButton()->isEnabled());
+
+    // An index equal to the count changes nothing.
+    EXPECT_EQ(f.panel.songNameComboSetCurSel(1), 0);
+    EXPECT_EQ(f.panel.songNameComboSetCurSel(-1), -1);
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), 0);
+}
+
+TEST(CVekToPc, BitDepthTexts)
+{
+    for (auto [bits, text] : {std::pair<int, const char*>{24, "24"}, {8, " 8"}}) {
+        PanelFixture f;
+        f.source(1, 100, static_cast<std::uint16_t>(bits));
+        f.song("Song01", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 10));
+        f.panel.vekDriveComboSetCurSel(0);
+        f.panel.songNameComboSetCurSel(0);
+        EXPECT_EQ(f.panel.bitField()->text().toStdString(), text);
+    }
+}
+
+TEST(CVekToPc, SongWithoutAudioOrAdlOffersNothing)
+{
+    PanelFixture f;
+    f.song("Song01", AdlBuilder().cut(1, 17, "src1.wav", 0, 0, 10).cut(2, 0, "src1.wav", 0, 0, 10));
+    std::filesystem::create_directory(f.volumeFolder + "/NoAdl");
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);  // NoAdl
+    EXPECT_EQ(f.panel.rateField()->text().toStdString(), "");
+    EXPECT_EQ(f.panel.bitField()->text().toStdString(), "");
+    EXPECT_EQ(cellStates(f.panel), "0000000000000000");
+    EXPECT_FALSE(f.panel.importButton()->isEnabled());
+    f.panel.songNameComboSetCurSel(1);  // Song01, channels outside 1..16
+    EXPECT_EQ(f.panel.rateField()->text().toStdString(), "44100");
+    EXPECT_EQ(cellStates(f.panel), "0000000000000000");
+    EXPECT_FALSE(f.panel.importButton()->isEnabled());
+}
+
+TEST(CVekToPc, UserChoicesWriteTheSharedIndices)
+{
+    PanelFixture f;
+    f.song("A", AdlBuilder());
+    f.song("B", AdlBuilder());
+    std::filesystem::remove_all(f.volumeFolder + "/Song01");
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songCombo()->setCurrentIndex(1);  // as the user's pick does
+    EXPECT_EQ(f.songNameIdx, 1);
+
+    // A volume picked by the user lists its songs and shows the first one.
+    f.panel.volumeCombo()->setCurrentIndex(-1);
+    EXPECT_EQ(f.vekDriveIdx, -1);
+    f.panel.volumeCombo()->setCurrentIndex(0);
+    EXPECT_EQ(f.vekDriveIdx, 0);
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), 0);
+    EXPECT_EQ(f.songNameIdx, 0);
+}
+
+TEST(CVekToPc, DismissWithoutSelectionTakesSharedVolume)
+{
+    PanelFixture f;
+    f.panel.vekDriveComboSetCurSel(-1);
+    f.vekDriveIdx = 0;
+    emit f.panel.volumeCombo()->willDismiss();
+    EXPECT_EQ(f.panel.volumeCombo()->currentIndex(), 0);
+    EXPECT_EQ(f.panel.volumeCombo()->currentText().toStdString(), "REC");
+}
+
+TEST(CVekToPc, VolumesWithTheSameLabelKeepTheirOwnFolders)
+{
+    PanelFixture f;
+    const std::string second = f.dir.file("REC-2");
+    std::filesystem::create_directories(second + "/Other");
+    f.volumes.push_back({"REC", second});
+    f.panel.vekDriveComboAddString("REC");
+    f.panel.vekDriveComboSetCurSel(1);
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Other"}));
+    f.panel.vekDriveComboSetCurSel(0);
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01"}));
+}
+
+TEST(CVekToPc, ImportButtonImportsCheckedTracksIntoChosenFolder)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01",
+           AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 2, "src1.wav", 0, 50, 80).locate(10, 60));
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.trackMatrix()->button(1)->setChecked(false);      // track 2 off
+    f.panel.importModeMatrix()->button(1)->setChecked(true);  // A to B
+
+    ImportRequest request = f.panel.currentRequest();
+    EXPECT_TRUE(request.abMode);
+    EXPECT_TRUE(request.tracks[0]);
+    EXPECT_FALSE(request.tracks[1]);
+    EXPECT_EQ(request.destFolder, f.destFolder);
+
+    f.panel.importButton()->click();
+    EXPECT_EQ(f.trackRuns(1), "X1[10,60)");
+    EXPECT_EQ(f.trackRuns(2), "missing");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(f.panel.lastReport().allWritten());
+}

@@ -1,0 +1,295 @@
+#include "gui/shell/CProgressWindow.h"
+#include "support/QtTestWait.h"
+#include "gui/shell/QtAlerts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+
+using sonnelo::AlertSpec;
+using sonnelo::CProgressWindow;
+using sonnelo::CProgressWorker;
+using sonnelo::QtAlerts;
+using sonnelo::test::processUntil;
+using sonnelo::test::waitUntil;
+
+namespace {
+
+pid_t threadId()
+{
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+struct LambdaWorker : CProgressWorker {
+    explicit LambdaWorker(std::function<void()> f)
+        : body(std::move(f))
+    { }
+    void progressWork() override
+    {
+        ++runs;
+        tid = threadId();
+        body();
+    }
+    std::function<void()> body;
+    std::atomic<int> runs{0};
+    std::atomic<pid_t> tid{0};
+};
+
+// A worker that waits for Cancel, then for the test to let it return.
+struct CancellableWorker : CProgressWorker {
+    explicit CancellableWorker(std::atomic<bool>& flag)
+        : cancel(flag)
+    { }
+    void progressWork() override
+    {
+        sawCancel = waitUntil([this] { return cancel.load(); });
+        waitUntil([this] { return release.load(); });
+    }
+    std::atomic<bool>& cancel;
+    std::atomic<bool> sawCancel{false};
+    std::atomic<bool> release{false};
+};
+
+// Runs step on the UI thread once the window's modal loop is running.
+void whileRunning(CProgressWindow& window, std::function<void()> step)
+{
+    QTimer::singleShot(0, &window, std::move(step));
+}
+
+void pressKey(QWidget& widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+}
+
+}  // namespace
+
+TEST(CProgressWindow, WorkerThatReturnsAtOnceClosesTheWindow)
+{
+    CProgressWindow window;
+    std::atomic<bool> cancel{true};
+    bool cancelAtStart = true;
+    LambdaWorker worker([&] { cancelAtStart = cancel.load(); });
+    window.setProgressText("old text", nullptr);
+
+    window.runWorker(&worker, &cancel);
+
+    EXPECT_EQ(worker.runs, 1);
+    EXPECT_NE(worker.tid, threadId());
+    EXPECT_FALSE(cancelAtStart);  // the run clears the caller's flag first
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.isRunning());
+    EXPECT_EQ(window.progressText(), "");
+    EXPECT_EQ(window.optionalText(), "");
+}
+
+TEST(CProgressWindow, RunWithoutWorkerOrFlagClosesAtOnce)
+{
+    CProgressWindow window;
+    window.runWorker(nullptr, nullptr);
+    EXPECT_FALSE(window.isVisible());
+    window.OnButtonCancel();  // no flag linked: nothing to raise
+}
+
+TEST(CProgressWindow, EveryRunStartsExactlyOneThread)
+{
+    CProgressWindow window;
+    std::atomic<bool> cancel{false};
+    std::vector<pid_t> threads;
+    for (int run = 0; run < 2; ++run) {
+        std::atomic<bool> shownAgain{false};
+        LambdaWorker worker([&] { waitUntil([&] { return shownAgain.load(); }); });
+        // The window shown once more during the run (restored by the window manager)
+        // starts no second thread.
+        whileRunning(window, [&] {
+            QShowEvent again;
+            QApplication::sendEvent(&window, &again);
+            shownAgain = true;
+        });
+        window.runWorker(&worker, &cancel);
+        EXPECT_EQ(worker.runs, 1) << "run " << run;
+        threads.push_back(worker.tid);
+    }
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_NE(threads[0], threads[1]);
+    EXPECT_NE(threads[0], threadId());
+    EXPECT_NE(threads[1], threadId());
+}
+
+TEST(CProgressWindow, CancelOnlyRaisesTheFlag)
+{
+    CProgressWindow window;
+    std::atomic<bool> cancel{false};
+    CancellableWorker worker(cancel);
+    bool visibleAfterCancel = false;
+    bool runningAfterCancel = false;
+    whileRunning(window, [&] {
+        window.cancelButton()->click();
+        processUntil([&] { return worker.sawCancel.load(); });
+        visibleAfterCancel = window.isVisible();
+        runningAfterCancel = window.isRunning();
+        worker.release = true;
+    });
+    window.runWorker(&worker, &cancel);
+
+    EXPECT_TRUE(cancel);
+    EXPECT_TRUE(worker.sawCancel);
+    EXPECT_TRUE(visibleAfterCancel);
+    EXPECT_TRUE(runningAfterCancel);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(CProgressWindow, EscCloseAndAcceptWhileRunningActAsCancel)
+{
+    const std::pair<const char*, std::function<void(CProgressWindow&)>> ways[] = {
+        {"Esc", [](CProgressWindow& w) { pressKey(w, Qt::Key_Escape); }},
+        {"close", [](CProgressWindow& w) { EXPECT_FALSE(w.close()); }},
+        {"accept", [](CProgressWindow& w) { w.accept(); }},
+    };
+    for (const auto& [name, closeIt] : ways) {
+        CProgressWindow window;
+        std::atomic<bool> cancel{false};
+        CancellableWorker worker(cancel);
+        bool visibleAfter = false;
+        whileRunning(window, [&, &closeIt = closeIt] {
+            closeIt(window);
+            processUntil([&] { return worker.sawCancel.load(); });
+            visibleAfter = window.isVisible();
+            worker.release = true;
+        });
+        window.runWorker(&worker, &cancel);
+        EXPECT_TRUE(cancel) << name;
+        EXPECT_TRUE(visibleAfter) << name;
+        EXPECT_FALSE(window.isVisible()) << name;
+    }
+}
+
+TEST(CProgressWindow, ReportsReachTheWidgets)
+{
+    CProgressWindow window;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> checked{false};
+    struct Seen {
+        QString text, optional;
+        double min = -1, max = -1, value = -1;
+        int bar = -1;
+        bool visible = false;
+    } seen;
+    LambdaWorker worker([&] {
+        const std::string file = "tr01.wav";
+        window.setProgressText("Track 1", &file);
+        window.setProgressRange(0.0, 200.0);
+        window.setProgressValue(50.0);
+        // Queued behind the reports: sees the widgets as the user does mid-run.
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                seen = {window.progressText(),    window.optionalText(),  window.progressMinimum(),
+                        window.progressMaximum(), window.progressValue(), window.progressBar()->value(),
+                        window.isVisible()};
+                checked = true;
+            },
+            Qt::QueuedConnection);
+        waitUntil([&] { return checked.load(); });
+        window.setProgressText("Track 2", nullptr);  // leaves the second line
+    });
+    window.runWorker(&worker, &cancel);
+
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(seen.text, "Track 1");
+    EXPECT_EQ(seen.optional, "tr01.wav");
+    EXPECT_EQ(seen.min, 0.0);
+    EXPECT_EQ(seen.max, 200.0);
+    EXPECT_EQ(seen.value, 50.0);
+    EXPECT_EQ(seen.bar, 250);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_EQ(window.progressText(), "Track 2");
+    EXPECT_EQ(window.optionalText(), "tr01.wav");
+}
+
+TEST(CProgressWindow, FrequentValuesEndOnTheLastOne)
+{
+    CProgressWindow window;
+    std::atomic<bool> cancel{false};
+    // Byte counts beyond the int range, and a value reported before its range.
+    const double total = 6.0e9;
+    LambdaWorker worker([&] {
+        window.setProgressValue(total / 4);
+        window.setProgressRange(0.0, total);
+        for (int i = 0; i <= 20000; ++i)
+            window.setProgressValue(total * i / 40000);
+    });
+    window.runWorker(&worker, &cancel);
+    EXPECT_EQ(window.progressValue(), total / 2);
+    EXPECT_EQ(window.progressBar()->value(), CProgressWindow::kBarSteps / 2);
+}
+
+TEST(CProgressWindow, ValuesMapOntoTheBar)
+{
+    CProgressWindow window;
+    struct Case {
+        double min, max, value;
+        int steps;
+    };
+    const Case cases[] = {
+        {0, 100, 0, 0},  {0, 100, 100, 1000}, {0, 100, 25, 250}, {100, 200, 150, 500},
+        {0, 100, -5, 0}, {0, 100, 500, 1000}, {5, 5, 5, 0},      {10, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        window.setProgressRange(c.min, c.max);
+        window.setProgressValue(c.value);
+        EXPECT_EQ(window.progressBar()->value(), c.steps) << c.min << ".." << c.max << " " << c.value;
+    }
+}
+
+TEST(CProgressWindow, WorkerAsksAndActsOnTheAnswer)
+{
+    const std::pair<int, const char*> answers[] = {{0, "kept"}, {1, "replaced"}};
+    for (const auto& [answer, outcome] : answers) {
+        CProgressWindow window;
+        QtAlerts alerts;
+        std::atomic<bool> cancel{false};
+        bool askedWhileShown = false;
+        bool askedOnUiThread = false;
+        alerts.setPresenter([&, answer = answer](const AlertSpec& alert) {
+            EXPECT_EQ(alert.title, "Overwrite tr01.wav?");
+            askedWhileShown = window.isVisible() && window.isRunning();
+            askedOnUiThread = threadId() == ::getpid();
+            return answer;
+        });
+        LambdaWorker worker([&] {
+            bool replace = alerts.confirm("Overwrite tr01.wav?", "The file exists.");
+            window.setProgressText(replace ? "replaced" : "kept", nullptr);
+        });
+        window.runWorker(&worker, &cancel);
+        EXPECT_EQ(window.progressText(), outcome);
+        EXPECT_TRUE(askedWhileShown);
+        EXPECT_TRUE(askedOnUiThread);
+    }
+}
+
+TEST(CProgressWindow, WorkerExceptionReachesTheCallerAfterTheWindowClosed)
+{
+    CProgressWindow window;
+    std::atomic<bool> cancel{false};
+    LambdaWorker worker([] { throw std::runtime_error("disk gone"); });
+    EXPECT_THROW(window.runWorker(&worker, &cancel), std::runtime_error);
+    EXPECT_FALSE(window.isVisible());
+    // The window is ready for the next run.
+    LambdaWorker next([] {});
+    window.runWorker(&next, &cancel);
+    EXPECT_EQ(next.runs, 1);
+}

@@ -1,0 +1,183 @@
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/CPlaceholderPanel.h"
+#include "gui/shell/CProgressWindow.h"
+#include "support/QtTestWait.h"
+#include "support/RecordingPanel.h"
+#include "support/FakeWorkspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using sonnelo::CPlaceholderPanel;
+using sonnelo::MainPanels;
+using sonnelo::MainWindow;
+using sonnelo::test::FakeWorkspace;
+using sonnelo::test::RecordingPanel;
+using Log = std::vector<std::string>;
+
+namespace {
+
+class RecordingPage : public QWidget, public RecordingPanel {
+public:
+    RecordingPage(const std::string& name, Log& log)
+        : RecordingPanel(name, log)
+    { }
+};
+
+// A main window with recording panels on its three tabs.
+struct RecordedWindow {
+    explicit RecordedWindow(FakeWorkspace& workspace)
+        : import(new RecordingPage("import", log))
+        , exportPanel(new RecordingPage("export", log))
+        , cd(new RecordingPage("cd", log))
+        , window(workspace, MainPanels{import, import, exportPanel, exportPanel, cd, cd})
+    { }
+    Log log;
+    RecordingPage* import;
+    RecordingPage* exportPanel;
+    RecordingPage* cd;
+    MainWindow window;
+};
+
+QStandardItemModel* folderModel(QObject* parent)
+{
+    auto* model = new QStandardItemModel(parent);
+    auto* home = new QStandardItem("/home");
+    home->setData("/home", Qt::UserRole);
+    auto* takes = new QStandardItem("Takes");
+    takes->setData("/home/studio/Takes", Qt::UserRole);
+    home->appendRow(takes);
+    model->appendRow(home);
+    return model;
+}
+
+std::string pathOf(const QModelIndex& index)
+{
+    return index.data(Qt::UserRole).toString().toStdString();
+}
+
+}  // namespace
+
+TEST(MainWindow, TabsTitleAndMenuCommand)
+{
+    FakeWorkspace workspace;
+    MainWindow window(workspace);
+    EXPECT_EQ(window.windowTitle(), "Sonnelo");
+    ASSERT_EQ(window.tabs()->count(), 3);
+    const char* titles[] = {"Import", "Export", "CD Writer"};
+    const char* identifiers[] = {"VEKtoPC", "PCtoVEK", "CDWriter"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(window.tabs()->tabText(i), titles[i]);
+        EXPECT_EQ(window.tabIdentifier(i), identifiers[i]);
+    }
+    EXPECT_EQ(window.selectedTabIdentifier(), "VEKtoPC");
+    EXPECT_EQ(window.rescanAction()->text(), "Rescan Recorder Volumes");
+    EXPECT_TRUE(window.menuBar()->actions().size() >= 1);
+    ASSERT_NE(window.progressWindow(), nullptr);
+    EXPECT_EQ(window.progressWindow()->parentWidget(), &window);
+}
+
+TEST(MainWindow, PlaceholderPanelsReceiveTheDiscoveredVolumes)
+{
+    FakeWorkspace workspace;
+    workspace.setMedia({{"REC", "/media/studio/REC"}, {"DATA", "/media/studio/DATA"}});
+    MainWindow window(workspace);
+    for (int i = 0; i < 3; ++i) {
+        auto* placeholder = dynamic_cast<CPlaceholderPanel*>(window.panel(i));
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(placeholder->volumeNames(), (std::vector<std::string>{"REC", "DATA"}));
+        EXPECT_EQ(placeholder->currentVolume(), 0);
+    }
+    EXPECT_EQ(window.main().vekDriveIdx(), 0);
+    EXPECT_EQ(workspace.mediaQueries(), 1);
+}
+
+TEST(MainWindow, SwitchingTabsHandsTheSelectionToThatPanel)
+{
+    FakeWorkspace workspace;
+    workspace.setMedia({{"REC", "/media/studio/REC"}, {"DATA", "/media/studio/DATA"}});
+    RecordedWindow w(workspace);
+    w.import->userPicks(1, 2);
+    w.log.clear();
+    w.window.tabs()->setCurrentIndex(1);
+    EXPECT_EQ(w.log, (Log{"export:waves /home", "export:drive 1", "export:song 2"}));
+    w.log.clear();
+    w.window.tabs()->setCurrentIndex(2);
+    EXPECT_EQ(w.log, (Log{"cd:waves /home", "cd:drive 1", "cd:song 2"}));
+}
+
+TEST(MainWindow, FolderChosenInTheTreeGoesToTheVisiblePanel)
+{
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    QStandardItemModel* model = folderModel(&w.window);
+    w.window.setFolderModel(model, pathOf);
+    w.log.clear();
+
+    QModelIndex takes = model->index(0, 0, model->index(0, 0));
+    w.window.folderView()->setCurrentIndex(takes);
+    EXPECT_EQ(w.log, (Log{"import:dir /home/studio/Takes"}));
+    EXPECT_EQ(w.window.main().dirPath(), "/home/studio/Takes");
+
+    w.window.tabs()->setCurrentIndex(2);
+    w.log.clear();
+    w.window.folderView()->setCurrentIndex(model->index(0, 0));
+    EXPECT_EQ(w.log, (Log{"cd:waves /home"}));
+}
+
+TEST(MainWindow, ReplacingTheFolderModelKeepsTheChoiceWorking)
+{
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    w.window.setFolderModel(folderModel(&w.window), pathOf);
+    QStandardItemModel* second = folderModel(&w.window);
+    w.window.setFolderModel(second, pathOf);
+    w.log.clear();
+    w.window.folderView()->setCurrentIndex(second->index(0, 0));
+    EXPECT_EQ(w.log, (Log{"import:dir /home"}));
+}
+
+TEST(MainWindow, RescanCommandDiscoversTheVolumesAgain)
+{
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    EXPECT_TRUE(w.import->names.empty());
+    workspace.setMedia({{"REC", "/media/studio/REC"}});
+    w.window.rescanAction()->trigger();
+    EXPECT_EQ(workspace.mediaQueries(), 2);
+    EXPECT_EQ(w.cd->names, (std::vector<std::string>{"REC"}));
+    EXPECT_EQ(w.window.main().vekDriveIdx(), 0);
+    EXPECT_EQ((*w.exportPanel->volumes)[0].folder, "/media/studio/REC");
+}
+
+TEST(MainWindow, ClosingTheLastWindowEndsTheApplication)
+{
+    FakeWorkspace workspace;
+    MainWindow window(workspace);
+    QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
+    window.show();
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
+    watchdog.start(10000);
+    const int status = QApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(false);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(MainWindow, HelpMenuShowsAboutWithVersion)
+{
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    ASSERT_NE(w.window.aboutAction(), nullptr);
+    EXPECT_EQ(w.window.aboutAction()->text(), QStringLiteral("About Sonnelo"));
+    EXPECT_TRUE(MainWindow::aboutText().startsWith(QStringLiteral("Sonnelo 0.")));
+}

@@ -1,0 +1,165 @@
+// Our libburn data source and the reader under it, read directly: libburn itself
+// needs a drive to pull from them.
+#include "linux/BurnDiscRecording.h"
+#include "linux/PcmSectorReader.h"
+#include "support/TempDir.h"
+
+#include <libburn/libburn.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+using namespace sonnelo;
+
+namespace {
+
+constexpr std::size_t kSector = 2352;
+
+// A file of a junk header and then bytes 0, 1, 2, ... (mod 251), so every byte tells
+// its place.
+std::vector<unsigned char> writeFile(const std::string& path, std::size_t header, std::size_t data)
+{
+    std::vector<unsigned char> body(data);
+    for (std::size_t i = 0; i < data; ++i)
+        body[i] = static_cast<unsigned char>(i % 251 + 1);
+    std::ofstream out(path, std::ios::binary);
+    const std::string junk(header, 'H');
+    out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+    return body;
+}
+
+std::vector<unsigned char> readAll(PcmSectorReader& reader, std::size_t piece)
+{
+    std::vector<unsigned char> got;
+    std::vector<unsigned char> buffer(piece);
+    for (;;) {
+        const long n = reader.read(buffer.data(), buffer.size());
+        if (n <= 0) {
+            EXPECT_EQ(n, 0) << reader.error();
+            break;
+        }
+        got.insert(got.end(), buffer.begin(), buffer.begin() + n);
+    }
+    return got;
+}
+
+}  // namespace
+
+TEST(PcmSectorReaderDisc, DeliversTheDataThenZerosToTheSectorEnd)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("t.wav");
+    // Sizes around the sector boundary; pieces of a sector, odd and large.
+    for (const std::size_t data :
+         {std::size_t(0), std::size_t(1), kSector - 1, kSector, kSector + 1, 3 * kSector + 100}) {
+        const std::vector<unsigned char> body = writeFile(path, 44, data);
+        for (const std::size_t piece : {kSector, std::size_t(1000), std::size_t(1 << 20)}) {
+            PcmSectorReader reader(path, 44, data);
+            ASSERT_TRUE(reader.open());
+            const std::vector<unsigned char> got = readAll(reader, piece);
+            const std::size_t padded = (data + kSector - 1) / kSector * kSector;
+            ASSERT_EQ(got.size(), padded) << data << " " << piece;
+            EXPECT_EQ(reader.paddedBytes(), padded);
+            EXPECT_TRUE(std::equal(body.begin(), body.end(), got.begin())) << data;
+            EXPECT_TRUE(std::all_of(got.begin() + static_cast<long>(data), got.end(),
+                                    [](unsigned char c) { return c == 0; }));
+        }
+    }
+}
+
+TEST(PcmSectorReaderDisc, StopsAtTheDataEndEvenWhenTheFileGoesOn)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("t.wav");
+    writeFile(path, 10, 5000);  // a chunk after the data: must not be burned
+    PcmSectorReader reader(path, 10, 3000);
+    ASSERT_TRUE(reader.open());
+    const std::vector<unsigned char> got = readAll(reader, kSector);
+    ASSERT_EQ(got.size(), 2 * kSector);
+    EXPECT_EQ(got[2999], static_cast<unsigned char>(2999 % 251 + 1));
+    EXPECT_EQ(got[3000], 0);
+}
+
+TEST(PcmSectorReaderDisc, AFileShorterThanItsDataIsAnError)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("short.wav");
+    writeFile(path, 44, 3000);
+    PcmSectorReader reader(path, 44, 10000);
+    ASSERT_TRUE(reader.open());
+    std::vector<unsigned char> buffer(kSector);
+    EXPECT_EQ(reader.read(buffer.data(), buffer.size()), static_cast<long>(kSector));
+    EXPECT_EQ(reader.read(buffer.data(), buffer.size()), -1);
+    EXPECT_NE(reader.error().find(path), std::string::npos);
+
+    PcmSectorReader missing(dir.file("gone.wav"), 44, 10);
+    EXPECT_FALSE(missing.open());
+    EXPECT_NE(missing.error().find("gone.wav"), std::string::npos);
+}
+
+TEST(BurnDiscSource, ReadsExactlyTheTrackPaddedToWholeSectors)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("t.wav");
+    const std::size_t data = 2 * kSector + 7;
+    const std::vector<unsigned char> body = writeFile(path, 44, data);
+    std::string error;
+    burn::burn_source* source = BurnDiscRecording::newPcmSource(AudioTrack{path, 44, data}, error);
+    ASSERT_NE(source, nullptr) << error;
+    EXPECT_EQ(source->refcount, 1);
+    EXPECT_EQ(source->read_sub, nullptr);
+    EXPECT_EQ(source->next, nullptr);
+    ASSERT_NE(source->read, nullptr);  // version 0: libburn calls read
+    EXPECT_EQ(source->get_size(source), static_cast<off_t>(3 * kSector));
+
+    // libburn reads one sector per call.
+    std::vector<unsigned char> got;
+    unsigned char sector[kSector];
+    int n = 0;
+    while ((n = source->read(source, sector, static_cast<int>(kSector))) > 0) {
+        EXPECT_EQ(n, static_cast<int>(kSector));
+        got.insert(got.end(), sector, sector + n);
+    }
+    EXPECT_EQ(n, 0);
+    ASSERT_EQ(got.size(), 3 * kSector);
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), got.begin()));
+    EXPECT_EQ(got[data], 0);
+    EXPECT_EQ(got.back(), 0);
+
+    // libburn may fix the size it expects; the source reports it back.
+    EXPECT_EQ(source->set_size(source, 10 * static_cast<off_t>(kSector)), 1);
+    EXPECT_EQ(source->get_size(source), 10 * static_cast<off_t>(kSector));
+    burn::burn_source_free(source);  // frees the data and the struct (checked by the sanitizer build)
+}
+
+TEST(BurnDiscSource, AMissingFileGivesNoSource)
+{
+    test::TempDir dir;
+    std::string error;
+    EXPECT_EQ(BurnDiscRecording::newPcmSource(AudioTrack{dir.file("gone.wav"), 44, 100}, error), nullptr);
+    EXPECT_NE(error.find("gone.wav"), std::string::npos);
+}
+
+TEST(BurnDiscRecording, ADriveThatIsNotListedIsRefusedWithoutAHang)
+{
+    // Scans the machine's drives (none on a build machine) and grabs none.
+    BurnDiscRecording disc;
+    const std::vector<DiscDrive> drives = disc.drives();
+    EXPECT_EQ(disc.drives().size(), drives.size());  // scanned once, the same list
+    for (const DiscDrive& d : drives) {
+        EXPECT_FALSE(d.isImage);
+        EXPECT_FALSE(d.device.empty());
+    }
+    const int missing = static_cast<int>(drives.size());
+    const std::string expected = "There is no drive " + std::to_string(missing) + ".";
+    EXPECT_EQ(disc.mediaInfo(missing).problem, expected);
+    const std::atomic<bool> cancel{false};
+    EXPECT_EQ(disc.burn(missing, BurnRequest{}, cancel).reason, expected);
+    EXPECT_EQ(disc.erase(missing, cancel).reason, expected);
+    EXPECT_EQ(disc.eject(-1).reason, "There is no drive -1.");
+    EXPECT_EQ(disc.progress().phase, DiscProgress::Phase::Idle);
+}
