@@ -1,10 +1,10 @@
 // Opening a folder of 2,000 subfolders in the folder tree (target: well under 0.3 s).
 // Half of the subfolders hold a subfolder of their own, so both the branch and the leaf
 // test are paid for; each also holds a few files that the branch test must skip.
-#include "linux/LocalFileSystem.h"
 #include "folders/CDirectoryReader.h"
 #include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CDirectoryTreeView.h"
+#include "linux/LocalFileSystem.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,5 @@
 #include "cli/CliApp.h"
 
-#include "recorder/RecorderLayout.h"
 #include "cli/CdCommands.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliProgress.h"
@@ -11,6 +10,7 @@
 #include "import/SongInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/Workspace.h"
+#include "recorder/RecorderLayout.h"
 
 #include <algorithm>
 #include <cstdlib>

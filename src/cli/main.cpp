@@ -1,8 +1,8 @@
 #include "cli/CliApp.h"
 #include "linux/CompositeDiscRecording.h"
-#include "platform/DiscRecording.h"
 #include "linux/LinuxWorkspace.h"
 #include "linux/LocalFileSystem.h"
+#include "platform/DiscRecording.h"
 
 #include <atomic>
 #include <csignal>

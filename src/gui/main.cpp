@@ -1,13 +1,13 @@
-#include "gui/shell/MainWindow.h"
 #include "gui/cdwriter/CCdWriter.h"
 #include "gui/cdwriter/CMenu.h"
 #include "gui/export/CPcToVek.h"
 #include "gui/import/CVekToPc.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/QtAlerts.h"
+#include "gui/widgets/CDirectoryTree.h"
 #include "linux/CompositeDiscRecording.h"
 #include "linux/LinuxWorkspace.h"
 #include "linux/LocalFileSystem.h"
-#include "gui/shell/QtAlerts.h"
-#include "gui/widgets/CDirectoryTree.h"
 
 #include <QApplication>
 #include <QMenuBar>

@@ -1,11 +1,11 @@
 // Starts the real main window offscreen on the real workspace and prints what the
 // Import tab offers: the volume list, the selected song and the tracks offered.
-#include "gui/shell/MainWindow.h"
 #include "gui/import/CVekToPc.h"
-#include "linux/LinuxWorkspace.h"
-#include "linux/LocalFileSystem.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/QtAlerts.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "linux/LinuxWorkspace.h"
+#include "linux/LocalFileSystem.h"
 
 #include <QAbstractButton>
 #include <QApplication>

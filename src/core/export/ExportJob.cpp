@@ -1,13 +1,13 @@
 #include "export/ExportJob.h"
 
 #include "adl/CAdl.h"
-#include "recorder/RecorderLayout.h"
 #include "export/FileGrowthWatch.h"
 #include "export/SongName.h"
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"
 #include "platform/Workspace.h"
+#include "recorder/RecorderLayout.h"
 #include "timecode/CTimeCode.h"
 #include "wave/CWave.h"
 

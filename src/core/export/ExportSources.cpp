@@ -1,7 +1,7 @@
 #include "export/ExportSources.h"
 
-#include "recorder/RecorderLayout.h"
 #include "platform/FileSystem.h"
+#include "recorder/RecorderLayout.h"
 #include "wave/CWave.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FileSystem.h"
 #include "folders/CDirectoryBranch.h"
+#include "platform/FileSystem.h"
 
 #include <memory>
 #include <string>

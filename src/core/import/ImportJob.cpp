@@ -1,11 +1,11 @@
 #include "import/ImportJob.h"
 
-#include "recorder/RecorderLayout.h"
 #include "import/CTrackSearch.h"
 #include "import/TrackWalk.h"
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"
+#include "recorder/RecorderLayout.h"
 #include "wave/CWave.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "import/SongInfo.h"
 
-#include "recorder/RecorderLayout.h"
 #include "import/SongTimeline.h"
+#include "recorder/RecorderLayout.h"
 #include "wave/CWave.h"
 
 #include <algorithm>

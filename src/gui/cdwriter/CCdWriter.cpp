@@ -1,17 +1,17 @@
 #include "gui/cdwriter/CCdWriter.h"
 
-#include "recorder/RecorderLayout.h"
-#include "gui/cdwriter/CCdWriterTrackList.h"
-#include "gui/cdwriter/CCdWriterWaveFileList.h"
-#include "gui/cdwriter/CDiscProgressDialog.h"
 #include "cd/CdBurnPlan.h"
 #include "cd/CdMessages.h"
 #include "cd/CdSourceListing.h"
 #include "cd/CdTrackPlan.h"
-#include "platform/Alerts.h"
-#include "linux/CueBinDiscRecording.h"
-#include "platform/FileSystem.h"
+#include "gui/cdwriter/CCdWriterTrackList.h"
+#include "gui/cdwriter/CCdWriterWaveFileList.h"
+#include "gui/cdwriter/CDiscProgressDialog.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "linux/CueBinDiscRecording.h"
+#include "platform/Alerts.h"
+#include "platform/FileSystem.h"
+#include "recorder/RecorderLayout.h"
 
 #include <QButtonGroup>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/shell/CRecorderPanel.h"
 #include "cd/CdCurrentDrive.h"
+#include "gui/shell/CRecorderPanel.h"
 #include "platform/DiscRecording.h"
 
 #include <QWidget>

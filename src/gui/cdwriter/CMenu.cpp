@@ -1,8 +1,8 @@
 #include "gui/cdwriter/CMenu.h"
 
-#include "gui/cdwriter/CDiscProgressDialog.h"
 #include "cd/CdCurrentDrive.h"
 #include "cd/CdMessages.h"
+#include "gui/cdwriter/CDiscProgressDialog.h"
 #include "platform/Alerts.h"
 #include "platform/DiscRecording.h"
 

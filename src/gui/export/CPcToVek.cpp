@@ -1,11 +1,11 @@
 #include "gui/export/CPcToVek.h"
 
-#include "gui/shell/CProgressWindow.h"
-#include "recorder/RecorderLayout.h"
 #include "export/SongName.h"
-#include "platform/Alerts.h"
+#include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CWaveFileList.h"
+#include "platform/Alerts.h"
+#include "recorder/RecorderLayout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

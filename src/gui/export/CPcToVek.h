@@ -1,8 +1,8 @@
 #pragma once
 
+#include "export/ExportJob.h"
 #include "gui/shell/CProgressWorker.h"
 #include "gui/shell/CRecorderPanel.h"
-#include "export/ExportJob.h"
 
 #include <QWidget>
 

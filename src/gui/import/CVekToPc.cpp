@@ -1,9 +1,9 @@
 #include "gui/import/CVekToPc.h"
 
 #include "gui/shell/CProgressWindow.h"
-#include "recorder/RecorderLayout.h"
-#include "import/SongInfo.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "import/SongInfo.h"
+#include "recorder/RecorderLayout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "gui/shell/CRecorderPanel.h"
 
-#include "recorder/RecorderLayout.h"
-#include "platform/FileSystem.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "platform/FileSystem.h"
+#include "recorder/RecorderLayout.h"
 
 #include <QSignalBlocker>
 

@@ -1,8 +1,8 @@
 #include "gui/shell/MainWindow.h"
 
+#include "SonneloVersion.h"
 #include "gui/shell/CPlaceholderPanel.h"
 #include "gui/shell/CProgressWindow.h"
-#include "SonneloVersion.h"
 #include "gui/widgets/CDirectoryTreeView.h"
 
 #include <QAbstractItemModel>

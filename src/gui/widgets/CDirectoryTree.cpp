@@ -1,7 +1,7 @@
 #include "gui/widgets/CDirectoryTree.h"
 
-#include "linux/LocalFileSystem.h"
 #include "folders/CDirectoryLeaf.h"
+#include "linux/LocalFileSystem.h"
 
 #include <QFileIconProvider>
 #include <QPersistentModelIndex>

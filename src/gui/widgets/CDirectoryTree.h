@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/FileSystem.h"
 #include "folders/CDirectoryBranch.h"
 #include "folders/CDirectoryReader.h"
+#include "platform/FileSystem.h"
 
 #include <QAbstractItemModel>
 #include <QFileSystemWatcher>

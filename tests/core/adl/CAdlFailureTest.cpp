@@ -4,8 +4,8 @@
 
 #include "adl/CAdl.h"
 
-#include "support/AdlTestFiles.h"
 #include "support/AdlBuilder.h"
+#include "support/AdlTestFiles.h"
 #include "support/RecordingAlerts.h"
 #include "support/TempDir.h"
 

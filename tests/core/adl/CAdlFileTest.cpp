@@ -2,8 +2,8 @@
 
 #include "adl/CAdl.h"
 
-#include "support/AdlTestFiles.h"
 #include "support/AdlBuilder.h"
+#include "support/AdlTestFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

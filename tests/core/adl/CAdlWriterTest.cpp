@@ -2,9 +2,9 @@
 
 #include "adl/CAdl.h"
 
+#include "support/AdlBuilder.h"
 #include "support/AdlNewSong.h"
 #include "support/AdlTestFiles.h"
-#include "support/AdlBuilder.h"
 #include "support/RecordingAlerts.h"
 #include "support/TempDir.h"
 

@@ -1,10 +1,10 @@
 #include "support/ExportFixture.h"
 
+#include "adl/CAdl.h"
+#include "import/ImportJob.h"
+#include "recorder/RecorderLayout.h"
 #include "support/AdlNewSong.h"
 #include "support/ChildProcess.h"
-#include "adl/CAdl.h"
-#include "recorder/RecorderLayout.h"
-#include "import/ImportJob.h"
 #include "support/ScopedUnprivileged.h"
 
 #include <gtest/gtest.h>

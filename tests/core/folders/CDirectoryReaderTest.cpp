@@ -1,10 +1,10 @@
 #include "support/TreeFixture.h"
 
-#include "linux/LocalFileSystem.h"
-#include "support/ScopedUnprivileged.h"
 #include "folders/CDirectoryBranch.h"
 #include "folders/CDirectoryLeaf.h"
 #include "folders/CDirectoryReader.h"
+#include "linux/LocalFileSystem.h"
+#include "support/ScopedUnprivileged.h"
 
 #include <gtest/gtest.h>
 

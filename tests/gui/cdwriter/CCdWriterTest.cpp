@@ -1,13 +1,13 @@
 #include "CdPanelFixture.h"
 
-#include "gui/shell/MainWindow.h"
 #include "gui/cdwriter/CDiscProgressDialog.h"
 #include "gui/cdwriter/CMenu.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/widgets/CDirectoryTree.h"
+#include "gui/widgets/CPopupComboBox.h"
 #include "linux/CompositeDiscRecording.h"
 #include "linux/CueBinDiscRecording.h"
 #include "support/FakeWorkspace.h"
-#include "gui/widgets/CDirectoryTree.h"
-#include "gui/widgets/CPopupComboBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "gui/cdwriter/CMenu.h"
-#include "gui/cdwriter/CDiscProgressDialog.h"
 #include "cd/CdCurrentDrive.h"
+#include "gui/cdwriter/CDiscProgressDialog.h"
 #include "support/FakeDiscRecording.h"
 #include "support/RecordingAlerts.h"
 

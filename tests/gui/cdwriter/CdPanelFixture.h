@@ -1,11 +1,11 @@
 #pragma once
 
-#include "support/QtTestWait.h"
 #include "gui/cdwriter/CCdWriter.h"
 #include "gui/cdwriter/CCdWriterTrackList.h"
 #include "gui/cdwriter/CCdWriterWaveFileList.h"
 #include "linux/LocalFileSystem.h"
 #include "support/FakeDiscRecording.h"
+#include "support/QtTestWait.h"
 #include "support/RecordingAlerts.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"

@@ -1,7 +1,7 @@
 #include "support/ExportFixture.h"
 
-#include "gui/shell/CProgressWindow.h"
 #include "gui/export/CPcToVek.h"
+#include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CWaveFileList.h"
 

@@ -1,7 +1,7 @@
 #include "support/ImportFixture.h"
 
-#include "gui/shell/CProgressWindow.h"
 #include "gui/import/CVekToPc.h"
+#include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "gui/shell/CMain.h"
-#include "support/RecordingPanel.h"
 #include "support/FakeWorkspace.h"
+#include "support/RecordingPanel.h"
 
 #include <gtest/gtest.h>
 

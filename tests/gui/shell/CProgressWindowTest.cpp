@@ -1,6 +1,6 @@
 #include "gui/shell/CProgressWindow.h"
-#include "support/QtTestWait.h"
 #include "gui/shell/QtAlerts.h"
+#include "support/QtTestWait.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/CPlaceholderPanel.h"
 #include "gui/shell/CProgressWindow.h"
+#include "support/FakeWorkspace.h"
 #include "support/QtTestWait.h"
 #include "support/RecordingPanel.h"
-#include "support/FakeWorkspace.h"
 
 #include <QAction>
 #include <QApplication>

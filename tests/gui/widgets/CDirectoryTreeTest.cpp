@@ -1,9 +1,9 @@
 #include "support/TreeFixture.h"
 
-#include "linux/LocalFileSystem.h"
 #include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CDirectoryTreeView.h"
 #include "gui/widgets/CIconCell.h"
+#include "linux/LocalFileSystem.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

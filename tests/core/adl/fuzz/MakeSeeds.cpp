@@ -4,8 +4,8 @@
 
 #include "adl/CAdl.h"
 
-#include "support/AdlNewSong.h"
 #include "support/AdlBuilder.h"
+#include "support/AdlNewSong.h"
 
 #include <cstdio>
 #include <cstring>
