@@ -391,3 +391,94 @@ TEST_F(CDirectoryTreeTest, ViewReportsTheCurrentFolder)
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected[0][0].toString().toStdString(), home + "/b");
 }
+
+// ---- places ------------------------------------------------------------------------
+
+class CDirectoryTreePlacesTest : public CDirectoryTreeTest {
+protected:
+    std::string music = t.dir("home/Music");
+    std::string rec = t.dir("media/REC");
+    std::vector<sonnelo::FolderPlace> places{
+        {"Home", home}, {"Music", music}, {"REC", rec}, {"File System", t.root().string()}};
+
+    std::unique_ptr<CDirectoryTree> makePlacesTree(const std::string& appPath = "")
+    {
+        return std::make_unique<CDirectoryTree>(appPath, places, lfs);
+    }
+};
+
+TEST_F(CDirectoryTreePlacesTest, ShowsEachPlaceAsATopRowWithItsName)
+{
+    auto tree = makePlacesTree();
+    EXPECT_EQ(childNames(*tree, QModelIndex()), QStringList({"Home", "Music", "REC", "File System"}));
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(tree->getPath(tree->index(row, 0)), places[static_cast<std::size_t>(row)].path);
+        EXPECT_TRUE(tree->canFetchMore(tree->index(row, 0)));
+    }
+    EXPECT_EQ(tree->indexForPath(rec), tree->index(2, 0));
+    checkModel(*tree);
+}
+
+TEST_F(CDirectoryTreePlacesTest, OpensOnlyTheInnermostPlaceHoldingTheApplication)
+{
+    t.dir("home/Music/Sonnelo/bin");
+    auto tree = makePlacesTree(t.path("home/Music/Sonnelo/bin"));
+    QSignalSpy requests(tree.get(), &CDirectoryTree::expandRequested);
+    for (int row = 0; row < tree->rowCount(); ++row)
+        tree->index(row, 0).data();  // every top row is drawn
+    QCoreApplication::processEvents();
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(tree->getPath(requests[0][0].toModelIndex()), music);
+}
+
+TEST_F(CDirectoryTreePlacesTest, RevealReadsTheWayFromTheInnermostPlace)
+{
+    t.dir("home/Music/Live/2024");
+    t.dir("home/.hidden/x");
+    auto tree = makePlacesTree();
+    const QModelIndex found = tree->revealPath(t.path("home/Music/Live/2024"));
+    ASSERT_TRUE(found.isValid());
+    EXPECT_EQ(tree->getPath(found), t.path("home/Music/Live/2024"));
+    // Found below the music place, not below home.
+    EXPECT_EQ(tree->parent(tree->parent(found)), tree->index(1, 0));
+    EXPECT_TRUE(tree->canFetchMore(tree->index(0, 0)));
+    EXPECT_EQ(tree->revealPath(music), tree->index(1, 0));
+    EXPECT_FALSE(tree->revealPath(t.path("home/.hidden/x")).isValid());
+    EXPECT_FALSE(tree->revealPath(t.path("home/none")).isValid());
+    EXPECT_FALSE(tree->revealPath("relative/path").isValid());
+}
+
+TEST_F(CDirectoryTreePlacesTest, AFolderShownBelowTwoPlacesFollowsTheDiskInBoth)
+{
+    auto tree = makePlacesTree();
+    checkModel(*tree);
+    const QModelIndex viaMusic = tree->index(1, 0);
+    tree->fetchMore(viaMusic);
+    const QModelIndex homeIndex = tree->index(0, 0);
+    tree->fetchMore(homeIndex);
+    ASSERT_EQ(tree->index(0, 0, homeIndex).data().toString(), "Music");
+    tree->fetchMore(tree->index(0, 0, homeIndex));
+    t.dir("home/Music/Take1");
+    tree->folderChanged(QString::fromStdString(music));
+    EXPECT_EQ(childNames(*tree, viaMusic), QStringList({"Take1"}));
+    EXPECT_EQ(childNames(*tree, tree->index(0, 0, homeIndex)), QStringList({"Take1"}));
+}
+
+TEST_F(CDirectoryTreePlacesTest, SetPlacesKeepsThePlacesThatStay)
+{
+    t.dir("home/Songs");
+    t.dir("media/USB");
+    auto tree = makePlacesTree();
+    checkModel(*tree);
+    tree->fetchMore(tree->index(0, 0));
+    const QPersistentModelIndex songs = tree->index(0, 0, tree->index(0, 0));
+    ASSERT_EQ(songs.data().toString(), "Music");
+
+    std::vector<sonnelo::FolderPlace> next{
+        {"Home", home}, {"Music", music}, {"USB", t.path("media/USB")}, {"File System", t.root().string()}};
+    tree->setPlaces(next);
+    EXPECT_EQ(childNames(*tree, QModelIndex()), QStringList({"Home", "Music", "USB", "File System"}));
+    EXPECT_TRUE(songs.isValid());
+    EXPECT_EQ(childNames(*tree, tree->index(0, 0)), QStringList({"Music", "Songs"}));
+    EXPECT_EQ(tree->getPath(tree->index(2, 0)), t.path("media/USB"));
+}
