@@ -5,6 +5,8 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/QtAlerts.h"
 #include "gui/widgets/CDirectoryTree.h"
+#include "gui/widgets/CDirectoryTreeView.h"
+#include "gui/widgets/UserFolderPlaces.h"
 #include "linux/CompositeDiscRecording.h"
 #include "linux/LinuxWorkspace.h"
 #include "linux/LocalFileSystem.h"
@@ -43,9 +45,13 @@ int main(int argc, char* argv[])
     driveMedium.addMenuCommand(window.menuBar(), window.helpMenuAction());
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
 
-    // The folder tree of the computer, opened down to the application's folder.
-    CDirectoryTree tree(workspace.applicationFolder());
+    // The folder tree of the computer's places, opened down to the application's
+    // folder; it starts at the home folder.
+    CDirectoryTree tree(workspace.applicationFolder(), sonnelo::userFolderPlaces(workspace), fs);
     window.setFolderModel(&tree, [&tree](const QModelIndex& index) { return tree.getPath(index); });
+    if (auto* treeView = qobject_cast<CDirectoryTreeView*>(window.folderView()))
+        treeView->setFolderServices(&fs, &alerts);
+    window.showFolder(sonnelo::userHomeFolder());
 
     // The visible panel starts with the shared selection, as after a tab switch.
     window.main().willSelectTab(window.selectedTabIdentifier());

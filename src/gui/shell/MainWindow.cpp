@@ -3,6 +3,8 @@
 #include "SonneloVersion.h"
 #include "gui/shell/CPlaceholderPanel.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/widgets/CChooseFolderButton.h"
+#include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CDirectoryTreeView.h"
 
 #include <QAbstractItemModel>
@@ -47,6 +49,13 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     m_dlgProgress = new CProgressWindow(this);
 
     m_main = std::make_unique<CMain>(workspace, *m_panels[0], *m_panels[1], *m_panels[2], *this);
+
+    // Each panel's "Choose Folder…" picks a folder the way the tree does.
+    for (CChooseFolderButton* chooser : m_tabPanel->findChildren<CChooseFolderButton*>()) {
+        chooser->setStartFolderSource([this] { return QString::fromStdString(m_main->dirPath()); });
+        connect(chooser, &CChooseFolderButton::folderChosen, this,
+                [this](const QString& path) { showFolder(path.toStdString()); });
+    }
 
     QMenu* recorder = menuBar()->addMenu(tr("&Recorder"));
     m_actionRescan = recorder->addAction(tr("Rescan Recorder Volumes"));
@@ -105,6 +114,24 @@ void MainWindow::folderChosen(const QModelIndex& index)
     if (!index.isValid() || !m_getPath)
         return;
     m_main->shouldSelectFolder(m_getPath(index));
+}
+
+void MainWindow::showFolder(const std::string& path)
+{
+    auto* tree = qobject_cast<CDirectoryTree*>(m_treeDirectory->model());
+    const QModelIndex index = tree ? tree->revealPath(path) : QModelIndex();
+    if (index.isValid()) {
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+            m_treeDirectory->expand(above);
+        m_treeDirectory->setCurrentIndex(index);
+        m_treeDirectory->scrollTo(index);
+    } else if (QItemSelectionModel* selection = m_treeDirectory->selectionModel()) {
+        // The tree does not show it (a hidden folder): no other row may look chosen.
+        selection->clear();
+    }
+    // Already the tree's current row, or not in the tree: no pick reported it.
+    if (m_main->dirPath() != path)
+        m_main->shouldSelectFolder(path);
 }
 
 QString MainWindow::aboutText()

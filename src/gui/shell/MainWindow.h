@@ -46,6 +46,10 @@ public:
     // current row goes to CMain as the chosen folder. The model is not owned.
     void setFolderModel(QAbstractItemModel* model, std::function<std::string(const QModelIndex&)> getPath);
 
+    // Makes the folder the chosen one, exactly as a pick in the tree: selected in the
+    // tree where the tree shows it, handed to CMain either way.
+    void showFolder(const std::string& path);
+
     std::string selectedTabIdentifier() const override;
 
     // Identifier of the tab at index i ("VEKtoPC", "PCtoVEK", "CDWriter").

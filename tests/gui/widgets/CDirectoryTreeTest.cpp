@@ -4,6 +4,9 @@
 #include "gui/widgets/CDirectoryTreeView.h"
 #include "gui/widgets/CIconCell.h"
 #include "linux/LocalFileSystem.h"
+#include "support/RecordingAlerts.h"
+
+#include <QMenu>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -481,4 +484,70 @@ TEST_F(CDirectoryTreePlacesTest, SetPlacesKeepsThePlacesThatStay)
     EXPECT_TRUE(songs.isValid());
     EXPECT_EQ(childNames(*tree, tree->index(0, 0)), QStringList({"Music", "Songs"}));
     EXPECT_EQ(tree->getPath(tree->index(2, 0)), t.path("media/USB"));
+}
+
+// ---- New Folder --------------------------------------------------------------------
+
+namespace {
+
+// Local files whose folders cannot be made, as on a read-only disk.
+class ReadOnlyFileSystem : public sonnelo::LocalFileSystem {
+public:
+    sonnelo::FsResult makeFolder(const std::string&) override
+    {
+        return sonnelo::FsResult::failure("Read-only file system");
+    }
+};
+
+void triggerNewFolder(CDirectoryTreeView& view, const QModelIndex& index)
+{
+    std::unique_ptr<QMenu> menu(view.makeContextMenu(index, &view));
+    ASSERT_TRUE(menu);
+    QAction* action = menu->findChild<QAction*>("newFolder");
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->text(), "New Folder");
+    action->trigger();
+}
+
+}  // namespace
+
+TEST_F(CDirectoryTreePlacesTest, NewFolderIsMadeInTheRowsFolderAndSelected)
+{
+    t.dir("home/Songs");
+    auto tree = makePlacesTree();
+    CDirectoryTreeView view;
+    view.setModel(tree.get());
+    sonnelo::test::RecordingAlerts alerts;
+    EXPECT_FALSE(view.makeContextMenu(tree->index(0, 0), &view));  // no services: no menu
+    view.setFolderServices(&lfs, &alerts);
+    QSignalSpy picked(&view, &CDirectoryTreeView::directorySelected);
+
+    // Songs is a leaf that has never been opened.
+    const QModelIndex songs = tree->revealPath(t.path("home/Songs"));
+    ASSERT_TRUE(songs.isValid());
+    triggerNewFolder(view, songs);
+    EXPECT_TRUE(fs::is_directory(t.path("home/Songs/New Folder")));
+    EXPECT_EQ(tree->getPath(view.currentIndex()), t.path("home/Songs/New Folder"));
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked[0][0].toString().toStdString(), t.path("home/Songs/New Folder"));
+
+    triggerNewFolder(view, tree->indexForPath(t.path("home/Songs")));
+    EXPECT_EQ(tree->getPath(view.currentIndex()), t.path("home/Songs/New Folder 2"));
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(CDirectoryTreePlacesTest, NewFolderFailureSaysTheSystemsReason)
+{
+    auto tree = makePlacesTree();
+    CDirectoryTreeView view;
+    view.setModel(tree.get());
+    ReadOnlyFileSystem readOnly;
+    sonnelo::test::RecordingAlerts alerts;
+    view.setFolderServices(&readOnly, &alerts);
+    triggerNewFolder(view, tree->index(1, 0));
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].title, "The new folder could not be created in " + music + ".");
+    EXPECT_EQ(alerts.shown()[0].message, "Read-only file system");
+    EXPECT_FALSE(fs::exists(music + "/New Folder"));
+    EXPECT_FALSE(view.currentIndex().isValid());
 }
