@@ -52,6 +52,9 @@ int main(int argc, char* argv[])
     if (auto* treeView = qobject_cast<CDirectoryTreeView*>(window.folderView()))
         treeView->setFolderServices(&fs, &alerts);
     window.showFolder(sonnelo::userHomeFolder());
+    // A disk plugged in or pulled out comes and goes among the places too.
+    QObject::connect(&window, &sonnelo::MainWindow::volumesChanged, &tree,
+                     [&tree, &workspace] { tree.setPlaces(sonnelo::userFolderPlaces(workspace)); });
 
     // The visible panel starts with the shared selection, as after a tab switch.
     window.main().willSelectTab(window.selectedTabIdentifier());

@@ -1,6 +1,7 @@
 #include "gui/shell/MainWindow.h"
 
 #include "SonneloVersion.h"
+#include "gui/shell/CMountWatcher.h"
 #include "gui/shell/CPlaceholderPanel.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CChooseFolderButton.h"
@@ -60,8 +61,13 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     QMenu* recorder = menuBar()->addMenu(tr("&Recorder"));
     m_actionRescan = recorder->addAction(tr("Rescan Recorder Volumes"));
     m_actionRescan->setShortcut(QKeySequence::Refresh);
-    // Volumes mounted after start-up are otherwise never seen.
-    connect(m_actionRescan, &QAction::triggered, this, [this] { m_main->enumVekDrive(); });
+    connect(m_actionRescan, &QAction::triggered, this, [this] {
+        m_main->enumVekDrive();
+        emit volumesChanged();
+    });
+    // Disks plugged in or pulled out show up in the lists by themselves.
+    m_mountWatcher = new CMountWatcher(workspace.mountChangeFile(), this);
+    connect(m_mountWatcher, &CMountWatcher::mountsChanged, this, &MainWindow::mountsChanged);
 
     // Connected after the tabs exist: adding the first tab reports a change too.
     connect(m_tabPanel, &QTabWidget::currentChanged, this,
@@ -114,6 +120,14 @@ void MainWindow::folderChosen(const QModelIndex& index)
     if (!index.isValid() || !m_getPath)
         return;
     m_main->shouldSelectFolder(m_getPath(index));
+}
+
+void MainWindow::mountsChanged()
+{
+    const std::vector<Volume> before = m_main->volumes();
+    m_main->volumesChanged();
+    if (m_main->volumes() != before)
+        emit volumesChanged();
 }
 
 void MainWindow::showFolder(const std::string& path)

@@ -17,6 +17,7 @@ class QTreeView;
 
 namespace sonnelo {
 
+class CMountWatcher;
 class CPanel;
 class CProgressWindow;
 class Workspace;
@@ -50,6 +51,10 @@ public:
     // tree where the tree shows it, handed to CMain either way.
     void showFolder(const std::string& path);
 
+    // The mounts have changed: the volume lists follow when the removable media did.
+    // Called by the mount watcher; tests call it directly.
+    void mountsChanged();
+
     std::string selectedTabIdentifier() const override;
 
     // Identifier of the tab at index i ("VEKtoPC", "PCtoVEK", "CDWriter").
@@ -60,6 +65,7 @@ public:
     QTabWidget* tabs() const { return m_tabPanel; }
     QTreeView* folderView() const { return m_treeDirectory; }
     QAction* rescanAction() const { return m_actionRescan; }
+    CMountWatcher* mountWatcher() const { return m_mountWatcher; }
     QAction* aboutAction() const { return m_actionAbout; }
     // The Help menu's entry in the menu bar, for menus that belong before it.
     QAction* helpMenuAction() const { return m_helpMenu; }
@@ -67,6 +73,10 @@ public:
     static QString aboutText();
     // The one progress window the panels run their operations in.
     CProgressWindow* progressWindow() const { return m_dlgProgress; }
+
+signals:
+    // The volume lists have been rebuilt after a mount change or a rescan.
+    void volumesChanged();
 
 private:
     void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier,
@@ -79,6 +89,7 @@ private:
     QAction* m_actionAbout = nullptr;
     QAction* m_helpMenu = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
+    CMountWatcher* m_mountWatcher = nullptr;
     CPanel* m_panels[3] = {nullptr, nullptr, nullptr};
     std::function<std::string(const QModelIndex&)> m_getPath;
     std::unique_ptr<CMain> m_main;

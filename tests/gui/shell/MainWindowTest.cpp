@@ -1,4 +1,5 @@
 #include "gui/shell/MainWindow.h"
+#include "gui/shell/CMountWatcher.h"
 #include "gui/shell/CPlaceholderPanel.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CChooseFolderButton.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
@@ -270,4 +272,38 @@ TEST(MainWindow, ShowFolderStartsAtHomeSelectedInTheTree)
     p.w.log.clear();
     p.w.window.showFolder(p.t.path("home"));  // already chosen: nothing new
     EXPECT_TRUE(p.w.log.empty());
+}
+
+TEST(MainWindow, MountChangeUpdatesTheVolumeListsByThemselves)
+{
+    treetest::TreeBuilder t;
+    const std::string mountInfo = t.file("mountinfo");
+    FakeWorkspace workspace;
+    workspace.setMountChangeFile(mountInfo);
+    RecordedWindow w(workspace);
+    EXPECT_TRUE(w.window.mountWatcher()->isWatching());
+    QSignalSpy changed(&w.window, &MainWindow::volumesChanged);
+
+    workspace.setMedia({{"REC", "/media/REC"}});
+    w.window.mountsChanged();
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(w.window.main().volumes().size(), 1u);
+    EXPECT_EQ(w.window.main().vekDriveIdx(), 0);
+
+    w.window.mountsChanged();  // the same media: nothing to do
+    EXPECT_EQ(changed.count(), 1);
+
+    workspace.setMedia({});
+    w.window.mountsChanged();
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(w.window.main().vekDriveIdx(), -1);
+}
+
+TEST(MainWindow, NoMountChangeFileWatchesNothing)
+{
+    FakeWorkspace workspace;
+    MainWindow window(workspace);
+    EXPECT_FALSE(window.mountWatcher()->isWatching());
+    sonnelo::CMountWatcher missing("/nonexistent/mountinfo");
+    EXPECT_FALSE(missing.isWatching());
 }
