@@ -39,6 +39,10 @@ int main(int argc, char* argv[])
     panels.cdWriterPage = cdWriter;
     panels.cdWriter = cdWriter;
     sonnelo::MainWindow window(workspace, panels);
+    for (sonnelo::CRecorderPanel* panel : {static_cast<sonnelo::CRecorderPanel*>(importPanel),
+                                           static_cast<sonnelo::CRecorderPanel*>(exportPanel),
+                                           static_cast<sonnelo::CRecorderPanel*>(cdWriter)})
+        panel->setLinkAlerts(&alerts);
     importPanel->setProgressWindow(window.progressWindow());
     exportPanel->setProgressWindow(window.progressWindow());
     sonnelo::CMenu driveMedium(*disc, alerts, cdWriter->currentDrive(), &window);

@@ -3,6 +3,7 @@
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "support/QtTestWait.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -203,4 +204,70 @@ TEST(CVekToPc, ImportButtonImportsCheckedTracksIntoChosenFolder)
     EXPECT_EQ(f.trackRuns(2), "missing");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(f.panel.lastReport().allWritten());
+}
+
+TEST(CVekToPc, SongListFollowsTheDiskAndKeepsTheChosenSong)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song05", AdlBuilder().rate(48000).cut(1, 2, "src1.wav", 0, 0, 10));
+    f.panel.setLinkAlerts(&f.alerts);
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(1);
+    ASSERT_EQ(f.panel.songCombo()->currentText(), "Song05");
+    f.panel.trackMatrix()->button(1)->setChecked(false);  // the user's own choice
+
+    std::filesystem::create_directory(f.volumeFolder + "/Song02");
+    f.panel.songListChanged();
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song02", "Song05"}));
+    EXPECT_EQ(f.panel.songCombo()->currentText(), "Song05");
+    EXPECT_EQ(f.songNameIdx, 2);
+    EXPECT_FALSE(f.panel.trackMatrix()->button(1)->isChecked());  // untouched
+    EXPECT_TRUE(f.alerts.shown().empty());
+}
+
+TEST(CVekToPc, ChosenSongThatVanishesIsNamedAndTheFirstSongTakesItsPlace)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song05", AdlBuilder().rate(48000).cut(1, 2, "src1.wav", 0, 0, 10));
+    f.panel.setLinkAlerts(&f.alerts);
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(1);
+
+    std::filesystem::remove_all(f.volumeFolder + "/Song05");
+    f.panel.songListChanged();
+    EXPECT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"The song Song05 is no longer on the recorder disk."}));
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01"}));
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), 0);
+    EXPECT_EQ(f.songNameIdx, 0);
+}
+
+TEST(CVekToPc, PanelOffShowRelistsSilently)
+{
+    PanelFixture f;
+    f.song("Song05", AdlBuilder().rate(48000));
+    f.panel.setLinkAlerts(&f.alerts);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(1);
+    f.songNameIdx = 7;  // what the panel on show wrote
+
+    std::filesystem::remove_all(f.volumeFolder + "/Song05");
+    f.panel.songListChanged();
+    EXPECT_TRUE(f.alerts.shown().empty());
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), -1);
+    EXPECT_EQ(f.songNameIdx, 7);
+}
+
+TEST(CVekToPc, TheVolumeFolderIsWatchedForNewSongs)
+{
+    PanelFixture f;
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    std::filesystem::create_directory(f.volumeFolder + "/Song09");
+    EXPECT_TRUE(processUntil([&] { return f.panel.songCombo()->count() == 2; }));
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song09"}));
 }
