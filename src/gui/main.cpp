@@ -2,8 +2,10 @@
 #include "gui/cdwriter/CMenu.h"
 #include "gui/export/CPcToVek.h"
 #include "gui/import/CVekToPc.h"
+#include "gui/shell/CEjectCommand.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/QtAlerts.h"
+#include "gui/shell/UDisksEjector.h"
 #include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CDirectoryTreeView.h"
 #include "gui/widgets/UserFolderPlaces.h"
@@ -47,6 +49,11 @@ int main(int argc, char* argv[])
     exportPanel->setProgressWindow(window.progressWindow());
     sonnelo::CMenu driveMedium(*disc, alerts, cdWriter->currentDrive(), &window);
     driveMedium.addMenuCommand(window.menuBar(), window.helpMenuAction());
+    sonnelo::UDisksEjector ejector;
+    // A transfer runs behind a modal window; its disk must stay.
+    sonnelo::CEjectCommand eject(window, ejector, alerts,
+                                 [] { return QApplication::activeModalWidget() != nullptr; });
+    eject.addMenuCommand(window.recorderMenu());
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
 
     // The folder tree of the computer's places, opened down to the application's

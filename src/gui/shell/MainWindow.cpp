@@ -59,6 +59,7 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     }
 
     QMenu* recorder = menuBar()->addMenu(tr("&Recorder"));
+    m_recorderMenu = recorder;
     m_actionRescan = recorder->addAction(tr("Rescan Recorder Volumes"));
     m_actionRescan->setShortcut(QKeySequence::Refresh);
     connect(m_actionRescan, &QAction::triggered, this, [this] {

@@ -10,6 +10,7 @@
 
 class QAbstractItemModel;
 class QAction;
+class QMenu;
 class QModelIndex;
 class QSplitter;
 class QTabWidget;
@@ -65,6 +66,7 @@ public:
     QTabWidget* tabs() const { return m_tabPanel; }
     QTreeView* folderView() const { return m_treeDirectory; }
     QAction* rescanAction() const { return m_actionRescan; }
+    QMenu* recorderMenu() const { return m_recorderMenu; }
     CMountWatcher* mountWatcher() const { return m_mountWatcher; }
     QAction* aboutAction() const { return m_actionAbout; }
     // The Help menu's entry in the menu bar, for menus that belong before it.
@@ -85,6 +87,7 @@ private:
 
     QTabWidget* m_tabPanel = nullptr;
     QTreeView* m_treeDirectory = nullptr;
+    QMenu* m_recorderMenu = nullptr;
     QAction* m_actionRescan = nullptr;
     QAction* m_actionAbout = nullptr;
     QAction* m_helpMenu = nullptr;
