@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   sox
+  # a private message bus for the UDisks2 ejector's tests
+  dbus-daemon
   cdrdao cuetools
   # the end-to-end test's disk images: FAT made and filled without mounting, mounted
   # read-only with fusefat; a writable exFAT volume through exfat-fuse
