@@ -6,6 +6,7 @@ CPopupComboBox::CPopupComboBox(QWidget* parent)
 
 void CPopupComboBox::showPopup()
 {
+    m_popupShownFlg = true;
     emit willPopUp();
     QComboBox::showPopup();
 }
@@ -13,5 +14,8 @@ void CPopupComboBox::showPopup()
 void CPopupComboBox::hidePopup()
 {
     QComboBox::hidePopup();
+    if (!m_popupShownFlg)
+        return;
+    m_popupShownFlg = false;
     emit willDismiss();
 }

@@ -15,4 +15,9 @@ public:
 signals:
     void willPopUp();
     void willDismiss();
+
+private:
+    // Qt also hides the list when the box itself is hidden, even while its owner is
+    // being destroyed; only a list that was popped up is dismissed.
+    bool m_popupShownFlg = false;
 };
