@@ -30,8 +30,8 @@ void CEjectCommand::addMenuCommand(QMenu* menu)
 void CEjectCommand::OnMenuEject()
 {
     if (m_isTransferRunning && m_isTransferRunning()) {
-        m_alerts.inform("The recorder disk cannot be ejected while a transfer is running.",
-                        "Wait until it has finished, or cancel it.");
+        m_alerts.warn("The recorder disk cannot be ejected while a transfer is running.",
+                      "Wait until it has finished, or cancel it.");
         return;
     }
     const CMain& main = m_window.main();
@@ -43,7 +43,7 @@ void CEjectCommand::OnMenuEject()
     const Volume volume = *chosen;  // the lists are rebuilt below
     const FsResult ejected = m_ejector.eject(volume);
     if (!ejected) {
-        m_alerts.inform(volume.displayName + " could not be ejected.", ejected.reason);
+        m_alerts.warn(volume.displayName + " could not be ejected.", ejected.reason);
         return;
     }
     // The mount table says so too, but the lists need not wait for it.

@@ -104,7 +104,7 @@ void CRecorderPanel::songListChanged()
     if (!onShow)
         return;
     if (m_pSongAlerts)
-        m_pSongAlerts->inform("The song " + chosen.toStdString() + " is no longer on the recorder disk.");
+        m_pSongAlerts->warn("The song " + chosen.toStdString() + " is no longer on the recorder disk.");
     if (!songs.isEmpty()) {
         const QSignalBlocker block(m_comboSongName);
         m_comboSongName->setCurrentIndex(0);

@@ -90,7 +90,7 @@ bool CDirectoryTreeView::newFolderIn(const QModelIndex& index)
     std::string created;
     const sonnelo::FsResult made = sonnelo::makeNewFolder(*m_pFileSystem, parentPath, created);
     if (!made) {
-        m_pAlerts->inform("The new folder could not be created in " + parentPath + ".", made.reason);
+        m_pAlerts->warn("The new folder could not be created in " + parentPath + ".", made.reason);
         return false;
     }
     // Shown at once, not when the watcher reports it; a leaf turns into a branch in its

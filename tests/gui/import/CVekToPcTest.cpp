@@ -241,6 +241,7 @@ TEST(CVekToPc, ChosenSongThatVanishesIsNamedAndTheFirstSongTakesItsPlace)
     f.panel.songListChanged();
     EXPECT_EQ(f.alerts.titles(),
               (std::vector<std::string>{"The song Song05 is no longer on the recorder disk."}));
+    EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
     EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01"}));
     EXPECT_EQ(f.panel.songCombo()->currentIndex(), 0);
     EXPECT_EQ(f.songNameIdx, 0);
