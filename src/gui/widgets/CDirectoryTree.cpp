@@ -42,7 +42,17 @@ CDirectoryTree::CDirectoryTree(const std::string& strAppPath, const std::string&
 CDirectoryTree::CDirectoryTree(const std::string& strAppPath, const std::vector<sonnelo::FolderPlace>& places,
                                const sonnelo::FileSystem& fs, QObject* parent)
     : CDirectoryTree(nullptr, &fs, strAppPath, places, sonnelo::placeHolding(places, strAppPath), parent)
-{ }
+{
+    // The first place, where the tree starts, opens too. The whole file system does not
+    // open toward the application: an installed one would unfold /usr at every start.
+    if (!places.empty())
+        m_rootItem->childItemAtIndex(0)->setAppDirectoryFlag(true);
+    for (int row = 0; row < m_rootItem->countChildItem(); ++row) {
+        CDirectoryItem* place = m_rootItem->childItemAtIndex(row);
+        if (place->getPath() == "/")
+            place->setAppDirectoryFlag(false);
+    }
+}
 
 CDirectoryTree::CDirectoryTree(std::unique_ptr<sonnelo::FileSystem> ownFileSystem,
                                const sonnelo::FileSystem* fs, const std::string& strAppPath,

@@ -42,8 +42,9 @@ public:
     // The same from another top folder and file system (fs must outlive the tree).
     CDirectoryTree(const std::string& strAppPath, const std::string& strTopPath,
                    const sonnelo::FileSystem& fs, QObject* parent = nullptr);
-    // The tree of places; the innermost place holding the application's folder opens by
-    // itself on the way there.
+    // The tree of places; the first place (home) opens by itself, and so does the
+    // innermost place holding the application's folder on the way there, unless that is
+    // the whole file system.
     CDirectoryTree(const std::string& strAppPath, const std::vector<sonnelo::FolderPlace>& places,
                    const sonnelo::FileSystem& fs, QObject* parent = nullptr);
     ~CDirectoryTree() override;

@@ -422,7 +422,7 @@ TEST_F(CDirectoryTreePlacesTest, ShowsEachPlaceAsATopRowWithItsName)
     checkModel(*tree);
 }
 
-TEST_F(CDirectoryTreePlacesTest, OpensOnlyTheInnermostPlaceHoldingTheApplication)
+TEST_F(CDirectoryTreePlacesTest, OpensHomeAndTheInnermostPlaceHoldingTheApplication)
 {
     t.dir("home/Music/Sonnelo/bin");
     auto tree = makePlacesTree(t.path("home/Music/Sonnelo/bin"));
@@ -430,8 +430,21 @@ TEST_F(CDirectoryTreePlacesTest, OpensOnlyTheInnermostPlaceHoldingTheApplication
     for (int row = 0; row < tree->rowCount(); ++row)
         tree->index(row, 0).data();  // every top row is drawn
     QCoreApplication::processEvents();
+    ASSERT_EQ(requests.count(), 2);
+    EXPECT_EQ(tree->getPath(requests[0][0].toModelIndex()), home);
+    EXPECT_EQ(tree->getPath(requests[1][0].toModelIndex()), music);
+}
+
+TEST_F(CDirectoryTreePlacesTest, TheFileSystemPlaceDoesNotOpenTowardTheApplication)
+{
+    places = {{"Home", home}, {"File System", "/"}};
+    auto tree = makePlacesTree("/usr/bin");
+    QSignalSpy requests(tree.get(), &CDirectoryTree::expandRequested);
+    for (int row = 0; row < tree->rowCount(); ++row)
+        tree->index(row, 0).data();
+    QCoreApplication::processEvents();
     ASSERT_EQ(requests.count(), 1);
-    EXPECT_EQ(tree->getPath(requests[0][0].toModelIndex()), music);
+    EXPECT_EQ(tree->getPath(requests[0][0].toModelIndex()), home);
 }
 
 TEST_F(CDirectoryTreePlacesTest, RevealReadsTheWayFromTheInnermostPlace)
