@@ -41,6 +41,7 @@ int main(int argc, char* argv[])
     panels.cdWriterPage = cdWriter;
     panels.cdWriter = cdWriter;
     sonnelo::MainWindow window(workspace, panels);
+    window.setAlerts(&alerts);
     for (sonnelo::CRecorderPanel* panel : {static_cast<sonnelo::CRecorderPanel*>(importPanel),
                                            static_cast<sonnelo::CRecorderPanel*>(exportPanel),
                                            static_cast<sonnelo::CRecorderPanel*>(cdWriter)})

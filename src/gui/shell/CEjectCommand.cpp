@@ -47,7 +47,7 @@ void CEjectCommand::OnMenuEject()
         return;
     }
     // The mount table says so too, but the lists need not wait for it.
-    m_window.mountsChanged();
+    m_window.volumeEjected();
     m_alerts.inform("It is now safe to unplug " + volume.displayName + ".");
 }
 

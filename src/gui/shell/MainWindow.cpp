@@ -4,9 +4,12 @@
 #include "gui/shell/CMountWatcher.h"
 #include "gui/shell/CPlaceholderPanel.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/CRecorderPanel.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CDirectoryTreeView.h"
+#include "gui/widgets/CPopupComboBox.h"
+#include "platform/Alerts.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -125,10 +128,35 @@ void MainWindow::folderChosen(const QModelIndex& index)
 
 void MainWindow::mountsChanged()
 {
+    updateVolumes(true);
+}
+
+void MainWindow::volumeEjected()
+{
+    updateVolumes(false);
+}
+
+void MainWindow::updateVolumes(bool warnIfChosenSongGone)
+{
     const std::vector<Volume> before = m_main->volumes();
+    const Volume* chosenNow = volumeAt(before, m_main->vekDriveIdx());
+    const Volume chosen = chosenNow ? *chosenNow : Volume{};
+    std::string song;
+    if (auto* panel = dynamic_cast<CRecorderPanel*>(m_tabPanel->currentWidget());
+        panel && panel->songCombo()->currentIndex() >= 0)
+        song = panel->songCombo()->currentText().toStdString();
+
     m_main->volumesChanged();
-    if (m_main->volumes() != before)
-        emit volumesChanged();
+    if (m_main->volumes() == before)
+        return;
+    emit volumesChanged();
+
+    bool chosenStays = chosen.folder.empty();
+    for (const Volume& volume : m_main->volumes())
+        chosenStays = chosenStays || volume.folder == chosen.folder;
+    if (warnIfChosenSongGone && m_pAlerts && !chosenStays && !song.empty())
+        m_pAlerts->warn("The song " + song + " is no longer on the recorder disk.",
+                        chosen.displayName + " has been unplugged or unmounted.");
 }
 
 void MainWindow::showFolder(const std::string& path)

@@ -18,6 +18,7 @@ class QTreeView;
 
 namespace sonnelo {
 
+class Alerts;
 class CMountWatcher;
 class CPanel;
 class CProgressWindow;
@@ -53,8 +54,13 @@ public:
     void showFolder(const std::string& path);
 
     // The mounts have changed: the volume lists follow when the removable media did.
+    // A disk pulled out while a song on it is chosen gets a warning naming the song.
     // Called by the mount watcher; tests call it directly.
     void mountsChanged();
+    // The chosen disk has been ejected on purpose: the lists follow, without a warning.
+    void volumeEjected();
+    // Where the warnings go (not owned); none without it.
+    void setAlerts(Alerts* alerts) { m_pAlerts = alerts; }
 
     std::string selectedTabIdentifier() const override;
 
@@ -84,6 +90,7 @@ private:
     void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier,
                   const QString& placeholderNote);
     void folderChosen(const QModelIndex& index);
+    void updateVolumes(bool warnIfChosenSongGone);
 
     QTabWidget* m_tabPanel = nullptr;
     QTreeView* m_treeDirectory = nullptr;
@@ -93,6 +100,7 @@ private:
     QAction* m_helpMenu = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
     CMountWatcher* m_mountWatcher = nullptr;
+    Alerts* m_pAlerts = nullptr;
     CPanel* m_panels[3] = {nullptr, nullptr, nullptr};
     std::function<std::string(const QModelIndex&)> m_getPath;
     std::unique_ptr<CMain> m_main;

@@ -2,7 +2,9 @@
 
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "support/FakeWorkspace.h"
 #include "support/QtTestWait.h"
 
 #include <QAbstractButton>
@@ -271,4 +273,48 @@ TEST(CVekToPc, TheVolumeFolderIsWatchedForNewSongs)
     std::filesystem::create_directory(f.volumeFolder + "/Song09");
     EXPECT_TRUE(processUntil([&] { return f.panel.songCombo()->count() == 2; }));
     EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song09"}));
+}
+
+namespace {
+
+// An import panel in a main window, on one volume with the song Song01 chosen.
+struct WindowFixture : ImportFixture {
+    WindowFixture()
+        : panel(new CVekToPc(fs, alerts))
+    {
+        workspace.setMedia({{"REC", volumeFolder}});
+        MainPanels panels;
+        panels.vekToPcPage = panel;
+        panels.vekToPc = panel;
+        window = std::make_unique<MainWindow>(workspace, panels);
+        window->setAlerts(&alerts);
+    }
+    FakeWorkspace workspace;
+    CVekToPc* panel;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST(CVekToPc, DiskPulledOutWithTheChosenSongNamesTheSong)
+{
+    WindowFixture f;
+    ASSERT_EQ(f.panel->songCombo()->currentText(), "Song01");
+    f.workspace.setMedia({});
+    f.window->mountsChanged();
+    EXPECT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"The song Song01 is no longer on the recorder disk."}));
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].message, "REC has been unplugged or unmounted.");
+    EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
+    EXPECT_EQ(f.panel->volumeCombo()->count(), 0);
+}
+
+TEST(CVekToPc, DiskEjectedOnPurposeIsNoSurprise)
+{
+    WindowFixture f;
+    f.workspace.setMedia({});
+    f.window->volumeEjected();
+    EXPECT_TRUE(f.alerts.shown().empty());
+    EXPECT_EQ(f.panel->volumeCombo()->count(), 0);
 }
