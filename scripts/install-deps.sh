@@ -10,6 +10,9 @@ PACKAGES=(
   clang libclang-rt-14-dev
   sox
   cdrdao cuetools
+  # the checks of the installed data files: the manual page formatted as man does, and
+  # the AppStream metainfo validated
+  groff-base appstream
   # the end-to-end test's disk images: FAT made and filled without mounting, mounted
   # read-only with fusefat; a writable exFAT volume through exfat-fuse
   dosfstools mtools fusefat fuse exfatprogs exfat-fuse

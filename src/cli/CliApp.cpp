@@ -12,6 +12,8 @@
 #include "platform/Workspace.h"
 #include "recorder/RecorderLayout.h"
 
+#include "SonneloVersion.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -100,6 +102,7 @@ const char* CliApp::usageText()
            "  sonnelo-cli info SONG_FOLDER           rate, bit depth, tracks that hold audio, locate A and B\n"
            "  sonnelo-cli import [--ab] [--tracks LIST] [--yes] SONG_FOLDER DEST_FOLDER\n"
            "  sonnelo-cli export [--tracks LIST] [--yes] SOURCE_FOLDER SONG_FOLDER\n"
+           "  sonnelo-cli --version                  the program's name and version\n"
            "\n"
            "SONG_FOLDER is VOLUME_FOLDER/SONG. LIST is like 1,3,5-8 (tracks 1 to 16); without\n"
            "--tracks, every track that holds audio (import) or has its file trNN.wav (export).\n"
@@ -190,6 +193,10 @@ int CliApp::run(const std::vector<std::string>& args)
         return cmdImport(rest);
     if (command == "export")
         return cmdExport(rest);
+    if (command == "--version") {
+        std::fprintf(m_out, "sonnelo-cli %s\n", SONNELO_VERSION);
+        return kExitOk;
+    }
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(usageText(), m_out);
         std::fputs(cdUsageText(), m_out);

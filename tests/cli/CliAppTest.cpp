@@ -3,11 +3,15 @@
 #include "CliRun.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliApp.h"
+#include "linux/LocalFileSystem.h"
 #include "support/FakeWorkspace.h"
+
+#include "SonneloVersion.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -132,6 +136,20 @@ TEST(CliApp, ExistingFileIsKeptWithoutYes)
     EXPECT_EQ(readFileBytes(s.trackPath(1)), Bytes{'k'});
     EXPECT_NE(run.err.find("[Cancel]"), std::string::npos);
     EXPECT_NE(run.err.find("use --yes"), std::string::npos);
+}
+
+TEST(CliApp, VersionPrintsTheNameAndTheProjectVersion)
+{
+    FakeWorkspace workspace;
+    LocalFileSystem fs;
+    const CliRun run = runCli(workspace, fs, {"--version"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "sonnelo-cli " SONNELO_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::regex_match(SONNELO_VERSION, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
+
+    const CliRun help = runCli(workspace, fs, {"--help"});
+    EXPECT_NE(help.out.find("sonnelo-cli --version"), std::string::npos) << help.out;
 }
 
 TEST(CliApp, FailuresAndUsageErrors)
