@@ -195,8 +195,8 @@ bool AudioConverter::produceConverted()
         if (m_nWorkUsed == m_nWorkFrames && !m_sourceDoneFlg && !readFloatBlock())
             return false;
         const float* work = m_foldFlg ? m_workFloats.data() : m_sourceFloats.data();
-        if (m_pResampler == nullptr) {
-            emitFloat(work, m_nWorkFrames);
+        if (m_pResampler == nullptr) {  // same rate: the block only needs its 16 bits
+            emitFloat(work + m_nWorkUsed * m_nWorkChannels, m_nWorkFrames - m_nWorkUsed);
             m_nWorkUsed = m_nWorkFrames;
             continue;
         }

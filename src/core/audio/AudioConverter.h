@@ -21,9 +21,10 @@ struct ConversionOptions {
     bool foldStereoToMono = false;
     // Checked before every block; a set flag ends the conversion as Cancelled.
     const std::atomic<bool>* cancel = nullptr;
-    // Threads the resampler may use (one per channel helps a stereo source); 0 leaves it
-    // to OMP_NUM_THREADS.
-    unsigned resamplerThreads = 2;
+    // Threads the resampler may use; 0 leaves it to OMP_NUM_THREADS. One by default: a
+    // second thread for stereo measured no faster on the benchmark, and one thread spawns
+    // no OpenMP pool inside the application.
+    unsigned resamplerThreads = 1;
 };
 
 enum class ConversionState { Running, Finished, Cancelled, Failed };

@@ -314,3 +314,40 @@ TEST(AudioConverterCancel, StopsAtTheNextBlockAndSaysCancelled)
     EXPECT_LT(after, 2u * 44100u) << "a cancel is seen within a block or so";
     EXPECT_EQ(converter.read(buffer.data(), 4096), 0u);
 }
+
+TEST(AudioConverterQuality, AgreesWithSoxWithinTheDither)
+{
+    // An independent resampler at the same quality: the same gain, the same timing, and
+    // no difference beyond the dither's step either side.
+    if (std::system("command -v sox >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sox not found: install the Debian package sox to run this check";
+    TempDir dir;
+    const std::string path = dir.file("music.wav");
+    std::vector<float> samples = test::sineFloats(2 * 48000, 2, 997.0, 48000, 0.4);
+    const std::vector<float> high = test::sineFloats(2 * 48000, 2, 15000.0, 48000, 0.3);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] += (i % 2 ? -1.0f : 1.0f) * high[i];
+    ASSERT_TRUE(test::writeFloatFrames(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, samples));
+    const std::string raw = dir.file("sox.f32");
+    const std::string command = "sox '" + path + "' -t raw -e floating-point -b 32 '" + raw +
+                                "' rate -v 44100 2>" + dir.file("sox.err");
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<float> reference(2 * 88200 + 16);
+    std::FILE* in = std::fopen(raw.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    const std::size_t got = std::fread(reference.data(), sizeof(float), reference.size(), in);
+    std::fclose(in);
+
+    AudioSource source;
+    ASSERT_TRUE(source.open(path));
+    AudioConverter converter;
+    ASSERT_TRUE(converter.start(source, {44100, 2}));
+    const std::vector<std::int16_t> out = pullAll(converter, 2);
+    ASSERT_EQ(out.size(), 2u * 88200u);
+    ASSERT_GE(got, out.size() - 2 * 64) << "sox delivered a length far from ours";
+    double worst = 0;
+    for (std::size_t i = 2 * 441; i + 2 * 441 < std::min(got, out.size()); ++i)
+        worst = std::max(worst, std::abs(out[i] - double(reference[i]) * 32768.0));
+    EXPECT_LE(worst, 1.6);
+    RecordProperty("worst_difference_lsb", std::to_string(worst));
+}
