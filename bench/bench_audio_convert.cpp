@@ -1,6 +1,6 @@
 // Converts a 10-minute 48 kHz 24-bit stereo WAV to 44.1 kHz 16-bit stereo raw samples
 // with our reader and converter (libsoxr very high quality, TPDF dither), and the same
-// file with sox (`rate -v 44100 dither`, the same resampler at the same quality), the
+// file with sox (`rate -v 44100 dither`: its own resampler at very high quality), the
 // two in turns, then prints the ratio of their medians. Files live in a fresh folder
 // under /tmp and are removed at the end.
 #include "BenchReport.h"

@@ -351,3 +351,19 @@ TEST(AudioConverterQuality, AgreesWithSoxWithinTheDither)
     EXPECT_LE(worst, 1.6);
     RecordProperty("worst_difference_lsb", std::to_string(worst));
 }
+
+TEST(AudioConverterChannels, AResampledMonoSourceIsTheSameOnBothSides)
+{
+    TempDir dir;
+    const std::string path = dir.file("mono.flac");
+    ASSERT_TRUE(test::writeFloatFrames(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1,
+                                       test::sineFloats(48000, 1, 440.0, 48000, 0.7)));
+    AudioSource source;
+    ASSERT_TRUE(source.open(path));
+    AudioConverter converter;
+    ASSERT_TRUE(converter.start(source, {44100, 2}));
+    const std::vector<std::int16_t> out = pullAll(converter, 2);
+    ASSERT_EQ(out.size(), 2u * 44100u);
+    for (std::size_t f = 0; f < 44100; ++f)
+        ASSERT_EQ(out[2 * f], out[2 * f + 1]) << "frame " << f;
+}
