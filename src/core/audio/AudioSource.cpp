@@ -135,6 +135,15 @@ AudioResult AudioSource::open(const std::string& path)
         return AudioResult::failure(
             audioFileMessage(path, "The file declares no channels or no sample rate."));
     }
+    // A stream that does not declare its length (a FLAC written on the fly can say 0)
+    // would be converted to a wrong, planned length: refuse it rather than lose audio.
+    float probe[64];
+    if (info.frames == SF_COUNT_MAX ||
+        (info.frames == 0 && info.channels <= 64 && sf_readf_float(file, probe, 1) > 0)) {
+        sf_close(file);
+        ::close(fd);
+        return AudioResult::failure(audioFileMessage(path, "The file does not declare its length."));
+    }
     m_pFile = file;
     m_nFd = fd;
     m_strPath = path;

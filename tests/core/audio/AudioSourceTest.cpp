@@ -149,6 +149,22 @@ const BadInputCase kBadInputs[] = {
          std::filesystem::resize_file(path, 20);
      },
      "The file is not audio that can be read"},
+    {"FlacWithoutLength",
+     [](const std::string& path) {
+         // A FLAC whose stream information says "total samples unknown" (0), as one
+         // written on the fly may.
+         test::writeShortFrames(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2,
+                                test::patternShorts(1000, 2));
+         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+         char bytes[26];
+         file.read(bytes, sizeof bytes);
+         bytes[21] = char(bytes[21] & 0xF0);  // "fLaC", block header, 13 bytes in: 36 bits of total
+         for (int i = 22; i < 26; ++i)
+             bytes[i] = 0;
+         file.seekp(0);
+         file.write(bytes, sizeof bytes);
+     },
+     "The file does not declare its length."},
     {"Fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
      "It is not a regular file."},
     {"Folder", [](const std::string& path) { std::filesystem::create_directory(path); },
