@@ -134,6 +134,17 @@ TEST(CdCommands, DrivesListsEveryDriveWithItsMedium)
     EXPECT_EQ(cli.run("drives", {"extra"}), 2);
 }
 
+TEST(CdCommands, DrivesListsADriveThatCannotBeAskedWithTheReason)
+{
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    cli.fake().m_arrayDrive[0].mediaProblem = "The drive /dev/sr0 is busy with another operation.";
+    EXPECT_EQ(cli.run("drives", {}), 0);
+    EXPECT_EQ(cli.out(), "0\tACME Burner\tUnknown\t\t0\n"
+                         "1\tDisc image (CUE/BIN)\tCDR\tBLANK\t360000\n");
+    EXPECT_TRUE(contains(cli.err(), "The drive /dev/sr0 is busy with another operation.")) << cli.err();
+}
+
 TEST(CdCommands, ImageOfTheFilesWithTheirPreGaps)
 {
     test::TempDir dir;
