@@ -105,7 +105,7 @@ public:
     // cancel flag stopped it.
     virtual Result burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) = 0;
 
-    // A fast blank of a rewritable disc.
+    // A fast blank of a rewritable disc; Result::cancelled() when the flag stopped it.
     virtual Result erase(int drive, const std::atomic<bool>& cancel) = 0;
 
     virtual DiscProgress progress() const = 0;
