@@ -112,10 +112,10 @@ double writeImage(const Sources& src)
     ::sync();  // neither side pays for the other's write-back
     const Clock::time_point start = Clock::now();
     CueBinDiscRecording image;
-    const DiscResult result = image.burn(0, BurnRequest{src.tracks, cue}, cancel);
+    const Result result = image.burn(0, BurnRequest{src.tracks, cue}, cancel);
     const double ms = millisecondsSince(start);
-    if (!result.succeeded()) {
-        std::fprintf(stderr, "image failed: %s\n", result.reason.c_str());
+    if (!result.ok()) {
+        std::fprintf(stderr, "image failed: %s\n", result.reason().c_str());
         std::abort();
     }
     std::filesystem::remove(cue);

@@ -27,7 +27,7 @@ constexpr int kExitInterrupted = 130;
 // What the options of a CD command gave.
 struct CdOptions {
     int drive = 0;
-    std::uint16_t preGapSeconds = cdplan::kNewTrackPreGapSeconds;
+    std::uint16_t preGapSeconds = DiscRecording::kDefaultPreGapSeconds;
     bool yes = false;
     std::vector<std::string> positional;
 };
@@ -179,11 +179,11 @@ private:
     }
 
     // Runs a burn or erase on a thread of its own and shows its progress until it ends.
-    DiscResult runWithProgress(const std::function<DiscResult()>& operation, double bytesPerPercent)
+    Result runWithProgress(const std::function<Result()>& operation, double bytesPerPercent)
     {
         CliProgress progress(m_err, m_errIsTerminal, bytesPerPercent);
         progress.setProgressRange(0, 100);
-        std::future<DiscResult> running = std::async(std::launch::async, operation);
+        std::future<Result> running = std::async(std::launch::async, operation);
         std::string shown;
         bool toldNoCancel = false;
         while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
@@ -204,22 +204,20 @@ private:
                 toldNoCancel = true;
             }
         }
-        const DiscResult result = running.get();
+        const Result result = running.get();
         progress.clearLine();
         return result;
     }
 
-    int report(const AlertSpec& alert, const DiscResult& result)
+    int report(const AlertSpec& alert, const Result& result)
     {
-        switch (result.status) {
-        case DiscResult::Status::Succeeded:
+        if (result) {
             std::fprintf(m_out, "%s\n", alert.title.c_str());
             return kExitOk;
-        case DiscResult::Status::Cancelled:
+        }
+        if (result.wasCancelled()) {
             fail(alert.title);
             return kExitInterrupted;
-        case DiscResult::Status::Failed:
-            break;
         }
         return fail(alert.message.empty() ? alert.title
                                           : withoutFinalStop(alert.title) + ": " + alert.message);
@@ -231,9 +229,11 @@ private:
             return usage("drives takes no arguments");
         const std::vector<DiscDrive> drives = m_disc.drives();
         for (std::size_t i = 0; i < drives.size(); ++i) {
-            const MediaInfo media = m_disc.mediaInfo(static_cast<int>(i));
-            if (!media.problem.empty())
-                std::fprintf(m_err, "sonnelo-cli: %s\n", media.problem.c_str());
+            const ResultOf<MediaInfo> asked = m_disc.mediaInfo(static_cast<int>(i));
+            if (!asked)
+                std::fprintf(m_err, "sonnelo-cli: %s\n", asked.reason().c_str());
+            // A drive that could not be asked still gets its line, as an unknown medium.
+            const MediaInfo media = asked ? asked.value() : MediaInfo{};
             std::fprintf(m_out, "%zu\t%s\t%s\t%s\t%u\n", i, drives[i].name().c_str(),
                          cdtext::mediumType(media).c_str(), cdtext::mediumState(media).c_str(),
                          media.freeBlocks);
@@ -267,7 +267,10 @@ private:
             return fail("there is no disc image drive");
 
         CliAlerts alerts(options.yes, m_err);
-        const MediaInfo media = m_disc.mediaInfo(image);
+        const ResultOf<MediaInfo> asked = m_disc.mediaInfo(image);
+        if (!asked)
+            return fail(asked.reason());
+        const MediaInfo& media = asked.value();
         std::vector<CdTrackEntry> list;
         if (!assemble(files, options.preGapSeconds, media.freeBlocks, list, alerts))
             return kExitFailed;
@@ -285,7 +288,7 @@ private:
         const BurnRequest request = plan.request(cue);
         const double bytesPerPercent =
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
-        const DiscResult result =
+        const Result result =
             runWithProgress([&] { return m_disc.burn(image, request, m_cancelFlg); }, bytesPerPercent);
         return report(cdtext::burnResult(result, true), result);
     }
@@ -306,9 +309,10 @@ private:
                          " is the disc image: write it with cd-image OUT.cue WAV...");
 
         CliAlerts alerts(options.yes, m_err);
-        const MediaInfo media = m_disc.mediaInfo(options.drive);
-        if (!media.problem.empty())
-            return fail(media.problem);
+        const ResultOf<MediaInfo> asked = m_disc.mediaInfo(options.drive);
+        if (!asked)
+            return fail(asked.reason());
+        const MediaInfo& media = asked.value();
         std::vector<CdTrackEntry> list;
         if (!assemble(options.positional, options.preGapSeconds, media.freeBlocks, list, alerts))
             return kExitFailed;
@@ -325,7 +329,7 @@ private:
         const BurnRequest request = plan.request();
         const double bytesPerPercent =
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
-        const DiscResult result = runWithProgress(
+        const Result result = runWithProgress(
             [&] { return m_disc.burn(options.drive, request, m_cancelFlg); }, bytesPerPercent);
         return report(cdtext::burnResult(result, false), result);
     }
@@ -341,9 +345,10 @@ private:
         DiscDrive drive;
         if (!pickDrive(options.drive, drive, status))
             return status;
-        const MediaInfo media = m_disc.mediaInfo(options.drive);
-        if (!media.problem.empty())
-            return fail(media.problem);
+        const ResultOf<MediaInfo> asked = m_disc.mediaInfo(options.drive);
+        if (!asked)
+            return fail(asked.reason());
+        const MediaInfo& media = asked.value();
         if (!cdtext::eraseAllowed(media)) {
             const std::string state = cdtext::mediumState(media);
             return fail("the disc in " + drive.name() + " cannot be erased (" + cdtext::mediumType(media) +
@@ -352,8 +357,7 @@ private:
         CliAlerts alerts(options.yes, m_err);
         if (alerts.show(cdtext::eraseQuestion(drive.name())) != 1)
             return fail("nothing erased (use --yes to erase)");
-        const DiscResult result =
-            runWithProgress([&] { return m_disc.erase(options.drive, m_cancelFlg); }, 0.0);
+        const Result result = runWithProgress([&] { return m_disc.erase(options.drive, m_cancelFlg); }, 0.0);
         return report(cdtext::eraseResult(result), result);
     }
 
@@ -368,9 +372,9 @@ private:
         DiscDrive drive;
         if (!pickDrive(options.drive, drive, status))
             return status;
-        const DiscResult result = m_disc.eject(options.drive);
-        if (!result.succeeded())
-            return fail(result.reason);
+        const Result result = m_disc.eject(options.drive);
+        if (!result.ok())
+            return fail(result.reason());
         return kExitOk;
     }
 

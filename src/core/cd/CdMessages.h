@@ -11,6 +11,10 @@ namespace sonnelo::cdtext {
 
 constexpr const char* kEraseDescription = "Erase disc data..";
 
+// Another operation holds the drive; with its device ("/dev/sr0") when it is known.
+std::string driveBusyText();
+std::string driveBusyText(const std::string& device);
+
 // The medium's type as shown: one of the known type texts, else "Unknown".
 std::string mediumType(const MediaInfo& info);
 
@@ -32,9 +36,9 @@ AlertSpec eraseQuestion(const std::string& driveName);
 std::string progressText(const DiscProgress& progress);
 
 // The alert when a burn (image = false) or an image write (image = true) ends.
-AlertSpec burnResult(const DiscResult& result, bool image);
+AlertSpec burnResult(const Result& result, bool image);
 
 // The alert when an erase ends.
-AlertSpec eraseResult(const DiscResult& result);
+AlertSpec eraseResult(const Result& result);
 
 }  // namespace sonnelo::cdtext

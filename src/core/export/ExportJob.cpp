@@ -4,6 +4,7 @@
 #include "export/FileGrowthWatch.h"
 #include "export/SongName.h"
 #include "platform/Alerts.h"
+#include "platform/Cleanup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"
 #include "platform/Workspace.h"
@@ -178,7 +179,7 @@ bool ExportJob::runChecks(const ExportRequest& request, const TrackFileNames& na
         m_alerts.inform("This song is Protected.");
         return false;
     }
-    m_fs.removeFolder(probe);
+    removeProbeFolder(m_fs, m_alerts, probe);
 
     // 2. A new song, or the existing one.
     const std::string songFolder = layout::songFolder(volume, song);
@@ -224,14 +225,14 @@ bool ExportJob::runChecks(const ExportRequest& request, const TrackFileNames& na
     std::uint64_t exportBytes = 0;
     for (const Source& s : sources)
         exportBytes += recorderFileBytes(s.dataBytes) + kAdlRoomPerTrack;
-    const FreeSpace space = m_workspace.freeBytes(volume);
-    if (!space.ok) {
+    const ResultOf<std::uint64_t> space = m_workspace.freeBytes(volume);
+    if (!space) {
         m_alerts.inform("Can't read the free space of the volume.",
-                        "folder : " + volume + "\n" + space.error);
+                        "folder : " + volume + "\n" + space.reason());
         return false;
     }
-    if (space.bytes < exportBytes) {
-        m_alerts.inform(fileTooLargeTitle(space.bytes, exportBytes));
+    if (space.value() < exportBytes) {
+        m_alerts.inform(fileTooLargeTitle(space.value(), exportBytes));
         return false;
     }
 
@@ -301,9 +302,10 @@ bool ExportJob::createNewSong(const ExportRequest& request, const TrackFileNames
         return false;
     }
 
-    // A folder that cannot be made shows as a missing ADL file in the next check.
-    m_fs.makeFolder(songFolder);
-    m_fs.makeFolder(layout::mixFolder(songFolder));
+    // Not examined here: a folder that cannot be made shows as a missing ADL file in the
+    // next check.
+    static_cast<void>(m_fs.makeFolder(songFolder));
+    static_cast<void>(m_fs.makeFolder(layout::mixFolder(songFolder)));
 
     const std::string& song = request.songName;
     CTimeCode zero;
@@ -364,7 +366,7 @@ bool ExportJob::createNewSong(const ExportRequest& request, const TrackFileNames
     const bool closed = adl.CloseFile();
     if (!ok || !closed) {
         // A project file cut short is no song; the next check reports the song Protected.
-        m_fs.removeFile(adlPath);
+        removeUnfinishedFile(m_fs, m_alerts, adlPath);
     }
     return true;
 }
@@ -448,14 +450,14 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
 
         if (writeFailed) {
             // Disk full or volume gone: what is done stays, this file goes, the run ends.
-            m_fs.removeFile(dest);
+            removeUnfinishedFile(m_fs, m_alerts, dest);
             m_alerts.inform("Can not write wave file !", fileMessage(dest));
             result.result = TrackExport::WriteFailed;
             report.tracks.push_back(result);
             break;
         }
         if (m_cancelFlg.load()) {
-            m_fs.removeFile(dest);
+            removeUnfinishedFile(m_fs, m_alerts, dest);
             result.result = TrackExport::Cancelled;
             report.tracks.push_back(result);
             report.cancelled = true;
@@ -463,7 +465,7 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
         }
         if (!copied) {
             // The track file went away (or changed) since the checks read it.
-            m_fs.removeFile(dest);
+            removeUnfinishedFile(m_fs, m_alerts, dest);
             m_alerts.inform("Can not open wave file !", fileMessage(source.path));
             result.result = TrackExport::SourceUnreadable;
             report.tracks.push_back(result);

@@ -3,6 +3,7 @@
 #include "import/CTrackSearch.h"
 #include "import/TrackWalk.h"
 #include "platform/Alerts.h"
+#include "platform/Cleanup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"
 #include "recorder/RecorderLayout.h"
@@ -110,7 +111,8 @@ TrackResult ImportJob::importTrack(const ImportRequest& request, const SongTimel
     if (m_fs.exists(outPath)) {
         if (!m_alerts.confirm("Overwrite wave file.\nAre you oke?\n", fileMessage(outPath)))
             return TrackResult::Declined;
-        m_fs.removeFile(outPath);
+        // Not examined here: a file that stays in the way is reported by the create below.
+        static_cast<void>(m_fs.removeFile(outPath));
     }
 
     EVENTPOS fileEndPos;
@@ -227,22 +229,22 @@ TrackResult ImportJob::importTrack(const ImportRequest& request, const SongTimel
     const bool closed = out.CloseFile();
 
     if (m_cancelFlg.load()) {
-        m_fs.removeFile(outPath);
+        removeUnfinishedFile(m_fs, m_alerts, outPath);
         stopImport = true;
         return TrackResult::Cancelled;
     }
     if (!failure.empty() || !closed) {
-        m_fs.removeFile(outPath);
+        removeUnfinishedFile(m_fs, m_alerts, outPath);
         failTrack(track, failure.empty() ? fileMessage(outPath) + "\nThe file can not be written." : failure);
         return TrackResult::Failed;
     }
     if (end == TrackWalkEnd::NothingToPlay) {
-        m_fs.removeFile(outPath);
+        removeUnfinishedFile(m_fs, m_alerts, outPath);
         return TrackResult::Nothing;
     }
     if (request.abMode && fileEnd > window.start && !sourced) {
         // The track goes on past A, yet not one sample between A and B comes from a source.
-        m_fs.removeFile(outPath);
+        removeUnfinishedFile(m_fs, m_alerts, outPath);
         return TrackResult::Nothing;
     }
     return TrackResult::Written;

@@ -56,7 +56,8 @@ SongInfo readSongInfo(const FileSystem& fs, const std::string& volumeFolder, con
     info.bitText = "?";
     std::vector<std::string> names;
     const std::string folder = layout::songFolder(volumeFolder, song);
-    fs.listFolder(folder, names);
+    // Not examined here: a folder that cannot be listed leaves the bit depth unknown ("?").
+    static_cast<void>(fs.listFolder(folder, names));
     for (const auto& name : names) {
         if (!layout::hasExtension(name, "wav", "WAV"))
             continue;

@@ -53,16 +53,6 @@ QTableView* makeTable(QAbstractItemModel* model, const char* name)
     return table;
 }
 
-bool endsWithCue(const std::string& path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return ext == ".cue";
-}
-
 }  // namespace
 
 CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidget* parent)
@@ -379,17 +369,15 @@ void CCdWriter::OnRadioDrivePC()
 
 // ---- tracks ---------------------------------------------------------------------------
 
-MediaInfo CCdWriter::askMedium(int drive)
+ResultOf<MediaInfo> CCdWriter::askMedium(int drive)
 {
-    MediaInfo info;
+    ResultOf<MediaInfo> info = ResultOf<MediaInfo>::failure(cdtext::driveBusyText());
     const QString name = drive >= 0 && drive < static_cast<int>(m_arrayDrive.size())
                              ? QString::fromStdString(m_arrayDrive[static_cast<std::size_t>(drive)].name())
                              : QString();
-    const bool ran =
-        m_dlgDiscProgress->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
-                               [&](const std::atomic<bool>&) { info = m_disc.mediaInfo(drive); });
-    if (!ran)
-        info.problem = "The drive is busy with another operation.";
+    // While another call is under way the dialog runs nothing and the busy failure stands.
+    m_dlgDiscProgress->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
+                           [&](const std::atomic<bool>&) { info = m_disc.mediaInfo(drive); });
     return info;
 }
 
@@ -409,11 +397,12 @@ void CCdWriter::OnButtonTrackAdd()
         m_alerts.inform(kSelectFilesText);
         return;
     }
-    const MediaInfo media = askMedium(m_driveIdx);
-    if (!media.problem.empty()) {
-        m_alerts.inform(media.problem);
+    const ResultOf<MediaInfo> asked = askMedium(m_driveIdx);
+    if (!asked) {
+        m_alerts.inform(asked.reason());
         return;
     }
+    const MediaInfo& media = asked.value();
 
     // The list as it stands, measured again; a file that cannot be used counts 0.
     std::vector<CdTrackEntry> list;
@@ -538,7 +527,7 @@ std::string CCdWriter::chooseImagePath()
     std::string cue = m_chooseCuePath ? m_chooseCuePath(suggested) : defaultCuePath(suggested);
     if (cue.empty())
         return {};
-    if (!endsWithCue(cue))
+    if (!CueBinDiscRecording::endsWithCue(cue))
         cue += ".cue";
     for (const std::string& path : {cue, CueBinDiscRecording::binPathFor(cue)}) {
         if (m_fs.exists(path) &&
@@ -555,11 +544,12 @@ void CCdWriter::OnButtonBurn()
     const int drive = g_devDrive.index();
     const DiscDrive device = *g_devDrive.drive();
 
-    const MediaInfo media = askMedium(drive);
-    if (!media.problem.empty()) {
-        m_alerts.inform(media.problem);
+    const ResultOf<MediaInfo> asked = askMedium(drive);
+    if (!asked) {
+        m_alerts.inform(asked.reason());
         return;
     }
+    const MediaInfo& media = asked.value();
     // Measured again with the pre-gaps as they now are: the field may have raised them
     // past what Add counted.
     std::vector<CdTrackEntry> list;
@@ -584,7 +574,7 @@ void CCdWriter::OnButtonBurn()
     const QString text = device.isImage
                              ? tr("Writing the disc image %1").arg(QString::fromStdString(cue))
                              : tr("Burning the disc in %1").arg(QString::fromStdString(device.name()));
-    DiscResult result = DiscResult::failure("The drive is busy with another operation.");
+    Result result = Result::failure(cdtext::driveBusyText());
     m_dlgDiscProgress->run(text, CDiscProgressDialog::Kind::Operation, [&](const std::atomic<bool>& cancel) {
         result = m_disc.burn(drive, request, cancel);
     });

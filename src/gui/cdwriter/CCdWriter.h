@@ -103,7 +103,7 @@ private:
     std::string selectedSongFolder() const;
     std::string sourceFolder() const;
     // The medium in the drive, asked off the UI thread.
-    MediaInfo askMedium(int drive);
+    ResultOf<MediaInfo> askMedium(int drive);
     std::string chooseImagePath();
     std::string defaultCuePath(const std::string& suggested);
 

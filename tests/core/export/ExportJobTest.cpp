@@ -577,6 +577,40 @@ TEST(ExportJob, CancelDuringTheSecondOfThree)
     EXPECT_TRUE(adl.OpenFile(layout::songAdlPath(f.volumeFolder, "Song01").c_str(), true));
 }
 
+TEST(ExportJob, CancelledTrackThatCannotBeRemovedIsReported)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1, 1000);
+    f.trackFile(2, 200000);
+    f.progress.onTrack = [&f](const std::string& track) {
+        if (track == "Track2")
+            f.cancel.store(true);
+    };
+    f.fs.refuseRemoval(f.songFile("vek80002.wav"));
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1, 2}));
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite, "Can not remove file !"}));
+    EXPECT_EQ(f.alerts.shown()[1].message,
+              "file : " + f.songFile("vek80002.wav") + "\n" + RefusingFileSystem::kReason);
+}
+
+TEST(ExportJob, ProbeFolderThatCannotBeRemovedIsReportedAndTheExportGoesOn)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1, 1000);
+    const std::string probe = layout::probeFolder(f.volumeFolder);
+    f.fs.refuseRemoval(probe);
+    f.alerts.answerNext(0);  // OK of the alert
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1}));
+    EXPECT_TRUE(report.allCopied());
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not remove folder !", kOverwrite}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "folder : " + probe + "\n" + RefusingFileSystem::kReason);
+}
+
 TEST(ExportJob, SourceGoneSinceTheCheckIsSkippedWithAnAlert)
 {
     ExportFixture f;

@@ -448,14 +448,14 @@ TEST(CCdWriter, AddTellsWhyTheDriveCannotBeAsked)
 {
     CdPanelFixture f;
     f.wavBlocks("a.wav", 75);
-    MediaInfo busy;
-    busy.problem = "The drive /dev/sr0 is already in use by another program.";
-    f.disc.addDrive("ACME", "Writer", busy);
+    const std::string problem = "The drive /dev/sr0 is already in use by another program.";
+    f.disc.addDrive("ACME", "Writer", MediaInfo{});
+    f.disc.m_arrayDrive[0].mediaProblem = problem;
     f.open();
     f.listPc();
     f.add({0});
     EXPECT_TRUE(f.trackNames().empty());
-    EXPECT_EQ(f.alerts.titles(), (Strings{busy.problem}));
+    EXPECT_EQ(f.alerts.titles(), (Strings{problem}));
 }
 
 // ---- removing, moving, pre-gaps ---------------------------------------------------------
@@ -636,7 +636,7 @@ TEST(CCdWriter, BurnHandsTheTracksWithTheirPreGapsAndShowsTheResult)
     f.panel->trackList()->setPreGapValue(0, 0);
     f.panel->trackList()->setPreGapValue(65535, 2);
 
-    f.disc.m_burnResult = DiscResult::failure("There is no disc in the drive.");
+    f.disc.m_burnResult = Result::failure("There is no disc in the drive.");
     f.panel->burnButton()->click();
     ASSERT_EQ(f.disc.m_burns.size(), 1u);
     EXPECT_EQ(f.disc.m_burns[0].first, 0);
@@ -656,7 +656,7 @@ TEST(CCdWriter, BurnHandsTheTracksWithTheirPreGapsAndShowsTheResult)
     EXPECT_EQ(f.trackNames(), (Strings{"a.wav", "b.wav", "c.wav"}));
     EXPECT_TRUE(f.panel->burnButton()->isEnabled());
 
-    f.disc.m_burnResult = DiscResult::success();
+    f.disc.m_burnResult = Result::success();
     f.panel->burnButton()->click();
     ASSERT_EQ(f.disc.m_burns.size(), 2u);
     for (int i = 0; i < 3; ++i) {
@@ -727,7 +727,7 @@ TEST(CCdWriter, BurnRunsUnderAProgressDialogThatCancels)
     f.listPc();
     f.add({0, 1});
     bool sawCancel = false;
-    f.disc.m_duringOperation = [&](const std::atomic<bool>& cancel) -> std::optional<DiscResult> {
+    f.disc.m_duringOperation = [&](const std::atomic<bool>& cancel) -> std::optional<Result> {
         DiscProgress p;
         p.phase = DiscProgress::Phase::Writing;
         p.track = 1;
@@ -736,7 +736,7 @@ TEST(CCdWriter, BurnRunsUnderAProgressDialogThatCancels)
         p.canCancel = true;
         f.disc.setProgress(p);
         sawCancel = waitUntil([&] { return cancel.load(); });
-        return DiscResult::cancelled();
+        return Result::cancelled();
     };
     int ticks = 0;  // the UI thread's own timer keeps running during the burn
     QString phase;
