@@ -33,7 +33,7 @@ AudioConverter::~AudioConverter()
         soxr_delete(m_pResampler);
 }
 
-AudioResult AudioConverter::start(AudioSource& source, const AudioTarget& target,
+Result AudioConverter::start(AudioSource& source, const AudioTarget& target,
                                   const ConversionOptions& options)
 {
     if (m_pResampler != nullptr)
@@ -49,7 +49,7 @@ AudioResult AudioConverter::start(AudioSource& source, const AudioTarget& target
     const AudioFormat& format = source.format();
     auto refuse = [&](const std::string& reason) {
         m_strMessage = audioFileMessage(source.path(), reason);
-        return AudioResult::failure(m_strMessage);
+        return Result::failure(m_strMessage);
     };
     if (!source.isOpen())
         return refuse("The file is not open.");
@@ -102,7 +102,7 @@ AudioResult AudioConverter::start(AudioSource& source, const AudioTarget& target
     m_state = ConversionState::Running;
     if (m_nTotalFrames == 0)
         m_state = ConversionState::Finished;
-    return AudioResult::success();
+    return Result::success();
 }
 
 std::size_t AudioConverter::read(std::int16_t* out, std::size_t frames)

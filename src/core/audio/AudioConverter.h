@@ -51,7 +51,7 @@ public:
     // until the conversion ends). Refuses, with a message, what can not be converted:
     // a stereo source to a mono target without foldStereoToMono, more than two channels,
     // a target that is neither mono nor stereo.
-    [[nodiscard]] AudioResult start(AudioSource& source, const AudioTarget& target,
+    Result start(AudioSource& source, const AudioTarget& target,
                                     const ConversionOptions& options = {});
 
     // Writes up to frames interleaved 16-bit frames; returns how many. Fewer than asked

@@ -19,16 +19,16 @@ AudioFileWriter::~AudioFileWriter()
         discard();
 }
 
-AudioResult AudioFileWriter::create(const std::string& path, AudioFileKind kind, std::uint32_t rate,
+Result AudioFileWriter::create(const std::string& path, AudioFileKind kind, std::uint32_t rate,
                                     std::uint16_t channels)
 {
     if (m_pFile != nullptr)
         discard();
     if (rate == 0 || channels == 0)
-        return AudioResult::failure(audioFileMessage(path, "The file must have a sample rate and channels."));
+        return Result::failure(audioFileMessage(path, "The file must have a sample rate and channels."));
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
-        return AudioResult::failure(
+        return Result::failure(
             audioFileMessage(path, std::string("The file can not be created: ") + std::strerror(errno)));
     SF_INFO info{};
     info.samplerate = static_cast<int>(rate);
@@ -39,31 +39,31 @@ AudioResult AudioFileWriter::create(const std::string& path, AudioFileKind kind,
         const std::string why = sf_strerror(nullptr);
         ::close(fd);
         ::unlink(path.c_str());
-        return AudioResult::failure(audioFileMessage(path, "The file can not be written: " + why));
+        return Result::failure(audioFileMessage(path, "The file can not be written: " + why));
     }
     m_pFile = file;
     m_nFd = fd;
     m_strPath = path;
     m_nFramesWritten = 0;
-    return AudioResult::success();
+    return Result::success();
 }
 
-AudioResult AudioFileWriter::write(const std::int16_t* frames, std::size_t count)
+Result AudioFileWriter::write(const std::int16_t* frames, std::size_t count)
 {
     if (m_pFile == nullptr)
-        return AudioResult::failure(audioFileMessage(m_strPath, "The file is not open for writing."));
+        return Result::failure(audioFileMessage(m_strPath, "The file is not open for writing."));
     const sf_count_t written = sf_writef_short(m_pFile, frames, static_cast<sf_count_t>(count));
     if (written != static_cast<sf_count_t>(count))
-        return AudioResult::failure(
+        return Result::failure(
             audioFileMessage(m_strPath, std::string("The file can not be written: ") + sf_strerror(m_pFile)));
     m_nFramesWritten += count;
-    return AudioResult::success();
+    return Result::success();
 }
 
-AudioResult AudioFileWriter::close()
+Result AudioFileWriter::close()
 {
     if (m_pFile == nullptr)
-        return AudioResult::failure(audioFileMessage(m_strPath, "The file is not open for writing."));
+        return Result::failure(audioFileMessage(m_strPath, "The file is not open for writing."));
     // sf_close writes the final header; the fsync after it makes that header durable.
     const int closeError = sf_close(m_pFile);
     m_pFile = nullptr;
@@ -76,8 +76,8 @@ AudioResult AudioFileWriter::close()
         why = std::strerror(errno);
     m_nFd = -1;
     if (!why.empty())
-        return AudioResult::failure(audioFileMessage(m_strPath, "The file can not be finished: " + why));
-    return AudioResult::success();
+        return Result::failure(audioFileMessage(m_strPath, "The file can not be finished: " + why));
+    return Result::success();
 }
 
 void AudioFileWriter::discard()

@@ -22,12 +22,12 @@ public:
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-    [[nodiscard]] AudioResult create(const std::string& path, AudioFileKind kind, std::uint32_t rate,
+    Result create(const std::string& path, AudioFileKind kind, std::uint32_t rate,
                                      std::uint16_t channels);
     // Writes interleaved frames; fails with the library's reason.
-    [[nodiscard]] AudioResult write(const std::int16_t* frames, std::size_t count);
+    Result write(const std::int16_t* frames, std::size_t count);
     // Finishes the header, syncs the file to the disk and closes it.
-    [[nodiscard]] AudioResult close();
+    Result close();
     // Closes and removes an unfinished file, so nothing incomplete stays behind.
     void discard();
 

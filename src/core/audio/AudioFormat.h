@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <string>
 
@@ -26,16 +28,8 @@ struct AudioTarget {
     std::uint16_t channels = 2;
 };
 
-// The outcome of an audio operation: on failure, a message for the user, in the product's
-// style ("file : PATH", a new line, then the reason).
-struct AudioResult {
-    bool ok = true;
-    std::string message;
-
-    static AudioResult success() { return AudioResult{}; }
-    static AudioResult failure(std::string why) { return AudioResult{false, std::move(why)}; }
-    explicit operator bool() const { return ok; }
-};
+// Audio operations report through Result; a failure's reason is the message for the user,
+// in the product's style ("file : PATH", a new line, then the reason).
 
 // Bits per sample of a sample format; 0 for Other.
 int bitsOf(SampleFormat sample);

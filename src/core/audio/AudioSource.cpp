@@ -108,17 +108,17 @@ AudioSource::~AudioSource()
     close();
 }
 
-AudioResult AudioSource::open(const std::string& path)
+Result AudioSource::open(const std::string& path)
 {
     close();
     std::string reason;
     const int fd = openRegularFile(path, reason);
     if (fd < 0)
-        return AudioResult::failure(audioFileMessage(path, "The file can not be opened: " + reason));
+        return Result::failure(audioFileMessage(path, "The file can not be opened: " + reason));
     struct stat st { };
     if (::fstat(fd, &st) == 0 && st.st_size == 0) {
         ::close(fd);
-        return AudioResult::failure(audioFileMessage(path, "The file is empty."));
+        return Result::failure(audioFileMessage(path, "The file is empty."));
     }
     SF_INFO info{};
     // The descriptor stays ours (close_desc false): the library's own error path would
@@ -127,12 +127,12 @@ AudioResult AudioSource::open(const std::string& path)
     if (file == nullptr) {
         const std::string why = sf_strerror(nullptr);
         ::close(fd);
-        return AudioResult::failure(audioFileMessage(path, "The file is not audio that can be read: " + why));
+        return Result::failure(audioFileMessage(path, "The file is not audio that can be read: " + why));
     }
     if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
         sf_close(file);
         ::close(fd);
-        return AudioResult::failure(
+        return Result::failure(
             audioFileMessage(path, "The file declares no channels or no sample rate."));
     }
     // A stream that does not declare its length (a FLAC written on the fly can say 0)
@@ -142,7 +142,7 @@ AudioResult AudioSource::open(const std::string& path)
         (info.frames == 0 && info.channels <= 64 && sf_readf_float(file, probe, 1) > 0)) {
         sf_close(file);
         ::close(fd);
-        return AudioResult::failure(audioFileMessage(path, "The file does not declare its length."));
+        return Result::failure(audioFileMessage(path, "The file does not declare its length."));
     }
     m_pFile = file;
     m_nFd = fd;
@@ -158,7 +158,7 @@ AudioResult AudioSource::open(const std::string& path)
     // Floats and doubles beyond full scale are clipped where they become 16 bits, not
     // wrapped by the library's integer reads.
     sf_command(m_pFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    return AudioResult::success();
+    return Result::success();
 }
 
 void AudioSource::close()

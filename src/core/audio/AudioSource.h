@@ -23,7 +23,7 @@ public:
 
     // Opens the file and reads its format. On failure the message names the file and
     // the reason (the system's or the library's).
-    [[nodiscard]] AudioResult open(const std::string& path);
+    Result open(const std::string& path);
     void close();
 
     bool isOpen() const { return m_pFile != nullptr; }

@@ -260,10 +260,10 @@ TEST(AudioConverterChannels, StereoIntoMonoIsRefusedUnlessAsked)
     ASSERT_TRUE(source.open(path));
 
     AudioConverter refused;
-    const AudioResult result = refused.start(source, {44100, 1});
+    const Result result = refused.start(source, {44100, 1});
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.message.rfind("file : " + path + "\n", 0), 0u) << result.message;
-    EXPECT_NE(result.message.find("stereo"), std::string::npos) << result.message;
+    EXPECT_EQ(result.reason().rfind("file : " + path + "\n", 0), 0u) << result.reason();
+    EXPECT_NE(result.reason().find("stereo"), std::string::npos) << result.reason();
     EXPECT_EQ(refused.read(samples.data(), 10), 0u);
 
     ConversionOptions fold;
@@ -285,9 +285,9 @@ TEST(AudioConverterChannels, MoreThanTwoChannelsAreRefused)
     AudioSource source;
     ASSERT_TRUE(source.open(path));
     AudioConverter converter;
-    const AudioResult result = converter.start(source, {44100, 2});
+    const Result result = converter.start(source, {44100, 2});
     ASSERT_FALSE(result);
-    EXPECT_NE(result.message.find("6 channels"), std::string::npos) << result.message;
+    EXPECT_NE(result.reason().find("6 channels"), std::string::npos) << result.reason();
 }
 
 TEST(AudioConverterCancel, StopsAtTheNextBlockAndSaysCancelled)

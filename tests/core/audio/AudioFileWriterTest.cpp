@@ -46,18 +46,18 @@ std::string writeCase(const TempDir& dir, const WriterCase& c, const std::vector
 {
     const std::string path = dir.file(c.fileName);
     AudioFileWriter writer;
-    AudioResult result = writer.create(path, c.kind, c.rate, c.channels);
-    EXPECT_TRUE(result) << result.message;
+    Result result = writer.create(path, c.kind, c.rate, c.channels);
+    EXPECT_TRUE(result) << result.reason();
     // In uneven pieces, as a converter hands them over.
     for (std::size_t at = 0; at < kFrames;) {
         const std::size_t n = std::min<std::size_t>(4097, kFrames - at);
         result = writer.write(samples.data() + at * c.channels, n);
-        EXPECT_TRUE(result) << result.message;
+        EXPECT_TRUE(result) << result.reason();
         at += n;
     }
     EXPECT_EQ(writer.framesWritten(), kFrames);
     result = writer.close();
-    EXPECT_TRUE(result) << result.message;
+    EXPECT_TRUE(result) << result.reason();
     return path;
 }
 
@@ -120,9 +120,9 @@ TEST(AudioFileWriter, NeverWritesOverAnExistingFile)
     const std::string path = dir.file("mine.wav");
     std::ofstream(path) << "the user's file";
     AudioFileWriter writer;
-    const AudioResult result = writer.create(path, AudioFileKind::Wav, 44100, 2);
+    const Result result = writer.create(path, AudioFileKind::Wav, 44100, 2);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.message, "file : " + path + "\nThe file can not be created: File exists");
+    EXPECT_EQ(result.reason(), "file : " + path + "\nThe file can not be created: File exists");
     std::ifstream in(path);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
               "the user's file");

@@ -85,8 +85,8 @@ TEST_P(AudioSourceRoundTrip, ReadsTheFormatAndEverySampleExactly)
                         : test::writeIntFrames(path, c.sfFormat, c.rate, c.channels, written));
 
     AudioSource source;
-    const AudioResult opened = source.open(path);
-    ASSERT_TRUE(opened) << opened.message;
+    const Result opened = source.open(path);
+    ASSERT_TRUE(opened) << opened.reason();
     const AudioFormat& f = source.format();
     EXPECT_EQ(f.container, c.container);
     EXPECT_EQ(f.sample, c.sample);
@@ -181,10 +181,10 @@ TEST_P(AudioSourceBadInput, IsRefusedWithTheFileAndTheReason)
     const std::string path = dir.file("tr01.wav");
     GetParam().make(path);
     AudioSource source;
-    const AudioResult opened = source.open(path);  // a FIFO without a writer must not block here
+    const Result opened = source.open(path);  // a FIFO without a writer must not block here
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.message.rfind("file : " + path + "\n", 0), 0u) << opened.message;
-    EXPECT_NE(opened.message.find(GetParam().reasonPart), std::string::npos) << opened.message;
+    EXPECT_EQ(opened.reason().rfind("file : " + path + "\n", 0), 0u) << opened.reason();
+    EXPECT_NE(opened.reason().find(GetParam().reasonPart), std::string::npos) << opened.reason();
     EXPECT_FALSE(source.isOpen());
 }
 
