@@ -245,7 +245,7 @@ bool CAdlStream::Truncate(std::int64_t length)
         return false;
     }
     DropCache();
-    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) {
+    if (!fileio::Truncate(m_fd, length)) {
         m_failFlg = true;
         return false;
     }

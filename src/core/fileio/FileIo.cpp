@@ -151,6 +151,17 @@ std::size_t PwriteFull(int fd, const void* buffer, std::size_t count, std::int64
     return WriteLoop(fd, buffer, count, offset);
 }
 
+bool Truncate(int fd, std::int64_t length)
+{
+    if (FaultInjection::shouldFail(Op::Write))
+        return false;
+    int rc;
+    do {
+        rc = ::ftruncate(fd, static_cast<off_t>(length));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
 bool SyncData(int fd)
 {
     return SyncWith(fd, ::fdatasync);

@@ -30,6 +30,9 @@ ssize_t PreadFull(int fd, void* buffer, std::size_t count, std::int64_t offset);
 std::size_t WriteFull(int fd, const void* buffer, std::size_t count);
 std::size_t PwriteFull(int fd, const void* buffer, std::size_t count, std::int64_t offset);
 
+// Passes the seam as a write.
+bool Truncate(int fd, std::int64_t length);
+
 // Push data to the device; a file kind without sync (EINVAL, ENOTSUP) counts as done.
 bool SyncData(int fd);
 bool SyncFile(int fd);
