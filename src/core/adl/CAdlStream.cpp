@@ -86,7 +86,8 @@ bool CAdlStream::Commit()
         m_failFlg = true;
         return false;
     }
-    const bool ok = m_created.Commit();
+    // A commit that renamed but could not sync the folder still put the new file in place.
+    const bool ok = m_created.Commit() || m_created.Committed();
     if (!m_created.IsOpen())
         m_fd = -1;  // the commit failed and removed the temporary file
     if (!ok)
@@ -103,18 +104,26 @@ bool CAdlStream::ReplaceContent(const std::string& bytes)
     // What an earlier, interrupted replacement left behind goes first.
     fileio::TempFile::RemoveLeftovers(m_strPath);
     fileio::TempFile next;
-    if (!next.Create(m_strPath) || fileio::WriteFull(next.Fd(), bytes.data(), bytes.size()) != bytes.size() ||
-        !next.Commit()) {
-        if (!next.Committed()) {
-            m_failFlg = true;
-            return false;
-        }
-        // Renamed, only the folder sync failed: the new file is in place all the same.
-    }
+    if (!next.Create(m_strPath))
+        return Fail();
+    // The new file keeps the old one's permissions.
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0)
+        ::fchmod(next.Fd(), st.st_mode & 07777);
+    // A commit that renamed but could not sync the folder still put the new file in place.
+    if (fileio::WriteFull(next.Fd(), bytes.data(), bytes.size()) != bytes.size() ||
+        (!next.Commit() && !next.Committed()))
+        return Fail();
     fileio::Close(m_fd);
     m_fd = next.Release();
     DropCache();
     return true;
+}
+
+bool CAdlStream::Fail()
+{
+    m_failFlg = true;
+    return false;
 }
 
 bool CAdlStream::ReadAll(std::string& bytes)

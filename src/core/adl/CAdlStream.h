@@ -81,6 +81,7 @@ public:
 
 private:
     int GetByteSlow();
+    bool Fail();  // sets the failure state, returns false
     void DropCache()
     {
         m_cacheStart = 0;

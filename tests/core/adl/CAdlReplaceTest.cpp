@@ -175,6 +175,20 @@ TEST(CAdlReplace, EveryChangeReplacesTheFileInsteadOfEditingIt)
     }
 }
 
+TEST(CAdlReplace, TheNewFileKeepsTheOldOnesPermissions)
+{
+    TempDir dir;
+    const std::string path = TwoCutSong(dir);
+    const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                      std::filesystem::perms::group_read;
+    std::filesystem::permissions(path, mode);
+    CAdl adl;
+    ASSERT_TRUE(adl.OpenFile(path.c_str(), false));
+    CAdl::_EVENT event = SomeEvent();
+    ASSERT_TRUE(adl.AddEvent(event));
+    EXPECT_EQ(std::filesystem::status(path).permissions(), mode);
+}
+
 TEST(CAdlReplace, ALeftoverTemporaryIsIgnoredByTheReaderAndRemovedByTheNextWrite)
 {
     TempDir dir;
