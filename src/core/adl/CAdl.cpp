@@ -222,6 +222,15 @@ std::int32_t CAdl::GetCurPosP() const
     return ToPos32(m_file.Tell());
 }
 
+bool CAdl::DiscardFile()
+{
+    if (!m_file.IsOpen())
+        return false;
+    m_created = false;
+    m_file.Close();
+    return true;
+}
+
 std::int32_t CAdl::GetCurPosG() const
 {
     return ToPos32(m_file.Tell());

@@ -166,6 +166,9 @@ public:
     // Appends "</ADL>\r\n" to a created file, syncs it and renames it over the old one,
     // then closes. False (and no file made, an old one untouched) when that failed.
     bool CloseFile();
+    // Closes without putting a created file in place: it is removed, an old file of that
+    // name untouched. An opened file is just closed. False when no file was open.
+    bool DiscardFile();
     bool IsOpen() const { return m_file.IsOpen(); }
 
     // Reads the next line into buffer (zero-filled first). A line ends at LF, CR LF or

@@ -286,3 +286,18 @@ TEST(CAdlReplace, ANewFileAbandonedWithoutAnOldOneLeavesNothing)
     FaultInjection::reset();
     EXPECT_TRUE(Names(dir).empty());
 }
+
+TEST(CAdlReplace, ADiscardedNewFileLeavesTheOldOneAndNoTemporary)
+{
+    TempDir dir;
+    const std::string path = dir.file("song.adl");
+    WriteBytes(path, "old song");
+    CAdl adl;
+    ASSERT_TRUE(adl.CreateFile(path.c_str()));
+    ASSERT_TRUE(adl.CreateVersion());
+    EXPECT_TRUE(adl.DiscardFile());
+    EXPECT_FALSE(adl.IsOpen());
+    EXPECT_FALSE(adl.DiscardFile());
+    EXPECT_EQ(ReadBytes(path), "old song");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"song.adl"});
+}
