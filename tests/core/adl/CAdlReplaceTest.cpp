@@ -135,6 +135,46 @@ TEST(CAdlReplace, AChangeThatFailsAnywhereLeavesTheOldCompleteFileAndNoTemporary
     }
 }
 
+TEST(CAdlReplace, AddEventSurvivesAFailureAtEveryCallOfTheFileLayer)
+{
+    const Op ops = Op::Open | Op::Read | Op::Write | Op::Sync | Op::Rename;
+    int calls = 0;
+    {
+        // Armed to count, never to fail: how many calls one insertion makes.
+        TempDir dir;
+        const std::string path = TwoCutSong(dir);
+        CAdl adl;
+        ASSERT_TRUE(adl.OpenFile(path.c_str(), false));
+        CAdl::_EVENT event = SomeEvent();
+        FaultInjection::failNth(ops, 0, 0);
+        ASSERT_TRUE(adl.AddEvent(event));
+        calls = FaultInjection::callsSeen(ops);
+        FaultInjection::reset();
+    }
+    ASSERT_GT(calls, 3);
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(testing::Message() << "call " << n << " of " << calls);
+        TempDir dir;
+        const std::string path = TwoCutSong(dir);
+        const std::string original = ReadBytes(path);
+        CAdl adl;
+        ASSERT_TRUE(adl.OpenFile(path.c_str(), false));
+        CAdl::_EVENT event = SomeEvent();
+        FaultInjection::failNth(ops, n, EIO);
+        const bool added = adl.AddEvent(event);
+        FaultInjection::reset();
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"song.adl"});
+        CAdl reader;
+        ASSERT_TRUE(reader.OpenFile(path.c_str(), true)) << "always a complete file";
+        // The old file or the new one, whole. A failure after the rename (the re-read of
+        // the list) reports false with the new file in place, as it always did.
+        if (added)
+            EXPECT_EQ(reader.GetEventCount(), 3);
+        else if (reader.GetEventCount() != 3)
+            EXPECT_EQ(ReadBytes(path), original);
+    }
+}
+
 TEST(CAdlReplace, AFailedAddEventShowsErrorAAndTheFileStaysReadable)
 {
     TempDir dir;
