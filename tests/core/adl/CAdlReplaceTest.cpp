@@ -168,10 +168,11 @@ TEST(CAdlReplace, AddEventSurvivesAFailureAtEveryCallOfTheFileLayer)
         ASSERT_TRUE(reader.OpenFile(path.c_str(), true)) << "always a complete file";
         // The old file or the new one, whole. A failure after the rename (the re-read of
         // the list) reports false with the new file in place, as it always did.
-        if (added)
+        if (added) {
             EXPECT_EQ(reader.GetEventCount(), 3);
-        else if (reader.GetEventCount() != 3)
+        } else if (reader.GetEventCount() != 3) {
             EXPECT_EQ(ReadBytes(path), original);
+        }
     }
 }
 
