@@ -1,5 +1,7 @@
 #include "linux/CueBinDiscRecording.h"
 
+#include "fileio/FileIo.h"
+#include "fileio/TempFile.h"
 #include "linux/CueSheet.h"
 #include "linux/PcmSectorReader.h"
 
@@ -27,72 +29,44 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A file written under a temporary name and renamed over the final name when done; the
-// temporary file goes away unless commit() succeeded.
+// A file written under a hidden unique temporary name in its folder and renamed over
+// the final name when done; the temporary file goes away unless commit() succeeded.
 class PartFile {
 public:
     explicit PartFile(std::string finalPath)
         : m_strFinal(std::move(finalPath))
-        , m_strPart(m_strFinal + ".part")
     { }
-    ~PartFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_committedFlg && m_openedFlg)
-            ::unlink(m_strPart.c_str());
-    }
 
     bool open(std::string& error)
     {
-        m_fd = ::open(m_strPart.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (m_fd < 0) {
-            error = systemReason("Cannot create", m_strPart);
+        if (!m_temp.Create(m_strFinal)) {
+            error = systemReason("Cannot create", m_strFinal);
             return false;
         }
-        m_openedFlg = true;
         return true;
     }
 
     bool write(const void* data, std::size_t size, std::string& error)
     {
-        const char* p = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::write(m_fd, p, size);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = systemReason("Cannot write", m_strPart);
-                return false;
-            }
-            p += n;
-            size -= static_cast<std::size_t>(n);
+        if (fileio::WriteFull(m_temp.Fd(), data, size) != size) {
+            error = systemReason("Cannot write", m_temp.Path());
+            return false;
         }
         return true;
     }
 
     bool commit(std::string& error)
     {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0) {
-            error = systemReason("Cannot write", m_strPart);
-            return false;
-        }
-        if (::rename(m_strPart.c_str(), m_strFinal.c_str()) != 0) {
+        if (!m_temp.Commit() && !m_temp.Committed()) {
             error = systemReason("Cannot create", m_strFinal);
             return false;
         }
-        m_committedFlg = true;
         return true;
     }
 
 private:
     std::string m_strFinal;
-    std::string m_strPart;
-    int m_fd = -1;
-    bool m_openedFlg = false;
-    bool m_committedFlg = false;
+    fileio::TempFile m_temp;
 };
 
 int percentOf(std::uint64_t done, std::uint64_t total)

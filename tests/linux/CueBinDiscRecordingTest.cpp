@@ -1,9 +1,12 @@
 #include "linux/CueBinDiscRecording.h"
 #include "linux/CueSheet.h"
+#include "linux/PcmSectorReader.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -234,8 +237,44 @@ TEST(CueBinDisc, CancelLeavesNothingAndKeepsAnEarlierImage)
     EXPECT_TRUE(result.wasCancelled());
     EXPECT_EQ(readText(dir.file("d.cue")), "old cue");
     EXPECT_EQ(readText(dir.file("d.bin")), "old bin");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("d.bin.part")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("d.cue.part")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.wav", "d.bin", "d.cue"})) << "no temporary file stays";
+}
+
+TEST(CueBinDisc, AnImageReplacesLinksAtItsNamesNotTheirTargets)
+{
+    test::TempDir dir;
+    const AudioTrack t1 = writeTrack(dir.file("a.wav"), 1, 588);
+    std::ofstream(dir.file("keep.cue")) << "kept cue";
+    std::ofstream(dir.file("keep.bin")) << "kept bin";
+    std::filesystem::create_symlink(dir.file("keep.cue"), dir.file("d.cue"));
+    std::filesystem::create_symlink(dir.file("keep.bin"), dir.file("d.bin"));
+    ASSERT_TRUE(writeImage({{t1, 150}}, dir.file("d.cue")).ok());
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("d.cue")));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("d.bin")));
+    EXPECT_EQ(readText(dir.file("keep.cue")), "kept cue");
+    EXPECT_EQ(readText(dir.file("keep.bin")), "kept bin");
+    EXPECT_NE(readText(dir.file("d.cue")).find("d.bin"), std::string::npos);
+}
+
+TEST(CueBinDisc, SpecialFilesAsTrackInputsAreRefusedAtOnce)
+{
+    test::TempDir dir;
+    test::SpecialFiles special(dir, ".wav");
+    std::vector<test::SpecialFiles::Entry> inputs = special.entries();
+    inputs.push_back({"character device", "/dev/null"});
+    for (const auto& input : inputs) {
+        PcmSectorReader reader(input.path, 44, 4 * 588);
+        EXPECT_FALSE(reader.open()) << input.kind;
+        EXPECT_EQ(reader.error().rfind("Cannot open " + input.path + ": ", 0), 0u) << reader.error();
+        const Result result = writeImage({{AudioTrack{input.path, 44, 4 * 588}, 150}}, dir.file("d.cue"));
+        EXPECT_FALSE(result.ok() || result.wasCancelled()) << input.kind;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d.cue")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d.bin")));
 }
 
 TEST(CueBinDisc, FailuresSayWhyAndLeaveNothing)

@@ -131,7 +131,7 @@ bool CAdl::CloseFile()
     if (m_created && m_file.IsOpen()) {
         static const char kClosing[] = "</ADL>\r\n";
         ok = m_file.SeekEnd() && m_file.Write(kClosing, sizeof kClosing - 1) == sizeof kClosing - 1 &&
-             m_file.Flush();
+             m_file.Commit();
     }
     m_created = false;
     m_file.Close();
@@ -222,6 +222,15 @@ std::int32_t CAdl::GetCurPosP() const
     return ToPos32(m_file.Tell());
 }
 
+bool CAdl::DiscardFile()
+{
+    if (!m_file.IsOpen())
+        return false;
+    m_created = false;
+    m_file.Close();
+    return true;
+}
+
 std::int32_t CAdl::GetCurPosG() const
 {
     return ToPos32(m_file.Tell());
@@ -236,8 +245,30 @@ std::int32_t CAdl::WriteFile(const char* buffer, std::uint32_t count)
         m_file.SeekEnd();
         return -1;
     }
+    if (!m_created)
+        return OverwriteWholeFile(before, buffer, count);
     m_file.Write(buffer, count);
     return ToPos32(m_file.Tell() - before);
+}
+
+std::int32_t CAdl::OverwriteWholeFile(std::int64_t at, const char* buffer, std::uint32_t count)
+{
+    // The bytes land in the new file that replaces the old one; nothing is edited in place.
+    std::string bytes;
+    if (!m_file.IsWritable() || !m_file.ReadAll(bytes)) {
+        m_file.ClearFailure();
+        return 0;
+    }
+    if (bytes.size() < static_cast<std::size_t>(at) + count)
+        bytes.resize(static_cast<std::size_t>(at) + count, '\0');
+    bytes.replace(static_cast<std::size_t>(at), count, buffer, count);
+    if (!m_file.ReplaceContent(bytes)) {
+        m_file.ClearFailure();
+        m_file.Seek(at);
+        return 0;
+    }
+    m_file.Seek(at + count);
+    return ToPos32(count);
 }
 
 std::int32_t CAdl::ReadFile(char* buffer, std::uint32_t count)

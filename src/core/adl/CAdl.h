@@ -16,7 +16,8 @@ class Alerts;
 //
 // Opening reads all seven sections; a file missing one, or with an empty line inside
 // one, is refused. A file made by CreateFile gets its sections appended one after the
-// other; an opened file gets lines inserted before a list's closing line. Every line
+// other; an opened file gets lines inserted before a list's closing line, each change
+// replacing the whole file (written aside, then renamed over it), never editing it. Every line
 // written ends in CR LF; lines read may end in LF, CR LF or CR alone.
 //
 // Failures are reported through results only, except that AddEvent shows "Error A"
@@ -158,10 +159,16 @@ public:
     // Opens an existing ".adl" / ".ADL" file and reads all seven sections; false (and
     // closed) when the file cannot be opened or a section is refused.
     bool OpenFile(const char* path, bool readOnly);
-    // Creates or empties the file and writes "<ADL>\r\n". False when a file is open.
+    // Starts a new file with "<ADL>\r\n", built under a hidden temporary name in the
+    // folder; an old file of that name stays until CloseFile. False when a file is open,
+    // or when the name is taken by anything but a regular file.
     bool CreateFile(const char* path);
-    // Appends "</ADL>\r\n" to a created file, then closes. False when that append failed.
+    // Appends "</ADL>\r\n" to a created file, syncs it and renames it over the old one,
+    // then closes. False (and no file made, an old one untouched) when that failed.
     bool CloseFile();
+    // Closes without putting a created file in place: it is removed, an old file of that
+    // name untouched. An opened file is just closed. False when no file was open.
+    bool DiscardFile();
     bool IsOpen() const { return m_file.IsOpen(); }
 
     // Reads the next line into buffer (zero-filled first). A line ends at LF, CR LF or
@@ -296,6 +303,9 @@ private:
     // Replaces the bytes [from, to) with text, moving the rest of the file. Flushed and
     // checked; on failure the old bytes are put back and the file cut to its old length.
     bool ReplaceRange(std::int64_t from, std::int64_t to, const std::string& text);
+    std::int32_t OverwriteWholeFile(std::int64_t at, const char* buffer, std::uint32_t count);
+    bool ReplaceWholeFile(std::int64_t from, std::int64_t to, const std::string& text);
+    bool ReplaceInBuiltFile(std::int64_t from, std::int64_t to, std::int64_t end, const std::string& text);
     bool InsertInList(const char* openTag, const char* closeTag, const std::string& line);
     bool CreateSection(const char* tag, const char* openLine, const char* closeLine);
     bool WriteSection(const char* tag, const char* openLine, const char* closeLine, const std::string& body);

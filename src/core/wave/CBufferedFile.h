@@ -21,6 +21,7 @@ public:
         Read,       // existing file, reading only
         ReadWrite,  // existing file, neither created nor truncated
         Create,     // created, or truncated when it exists; reading and writing
+        CreateNew,  // created; refused when anything, a link included, has the name
     };
 
     static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
@@ -30,7 +31,8 @@ public:
     CBufferedFile(const CBufferedFile&) = delete;
     CBufferedFile& operator=(const CBufferedFile&) = delete;
 
-    // False when the path holds a NUL byte, names a folder, or the system refuses it.
+    // Regular files only, never blocking: false when the path holds a NUL byte, names a
+    // folder, FIFO, device or socket, or the system refuses it.
     bool Open(const std::string& path, Mode mode);
     // Flushes and closes. False if no file was open or a pending write failed; the file
     // is closed either way.

@@ -1,5 +1,7 @@
 #include "wave/CWave.h"
 
+#include "fileio/FileIo.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -262,11 +264,12 @@ bool CWave::OpenFile(const std::string& path, bool readOnly)
 }
 
 bool CWave::CreateFile(const std::string& path, std::uint16_t channels, std::uint16_t bitsPerSample,
-                       std::uint32_t samplesPerSec)
+                       std::uint32_t samplesPerSec, CreateMode mode)
 {
     if (IsOpen() || !HasWavExtension(path))
         return false;
-    if (!m_file.Open(path, CBufferedFile::Mode::Create))
+    if (!m_file.Open(path, mode == CreateMode::Exclusive ? CBufferedFile::Mode::CreateNew
+                                                         : CBufferedFile::Mode::Create))
         return false;
     m_readOnly = false;
 
@@ -283,7 +286,7 @@ bool CWave::CreateFile(const std::string& path, std::uint16_t channels, std::uin
     // A header cut short leaves a file whose data chunk cannot be found: remove it.
     if (!m_file.Flush()) {
         m_file.Close();
-        ::unlink(path.c_str());
+        sonnelo::fileio::Unlink(path);
         return false;
     }
     m_pathName = path;

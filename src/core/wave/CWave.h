@@ -49,10 +49,14 @@ public:
     // Opens an existing file whose path ends in ".wav" or ".WAV". Writable unless
     // readOnly; never created or truncated. False if a file is already open.
     bool OpenFile(const std::string& path, bool readOnly);
+    enum class CreateMode {
+        Replace,    // a regular file of that name is emptied
+        Exclusive,  // refused when anything has the name, a symbolic link included
+    };
     // Creates (or truncates) the file and writes the whole header, data size 0. False,
     // with no file left behind, when any write of the header or the pad fails.
     bool CreateFile(const std::string& path, std::uint16_t channels, std::uint16_t bitsPerSample,
-                    std::uint32_t samplesPerSec);
+                    std::uint32_t samplesPerSec, CreateMode mode = CreateMode::Replace);
     // A writable file first gets its RIFF size set to run to the end of the file. True
     // when a file was open, is closed and every write landed; the file is closed anyway.
     bool CloseFile();
