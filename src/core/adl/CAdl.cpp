@@ -1,6 +1,7 @@
 #include "adl/CAdl.h"
 
 #include "adl/AdlText.h"
+#include "adl/SampleRates.h"
 
 #include <cstring>
 #include <limits>
@@ -440,18 +441,5 @@ const char* CAdl::SampleRateName(std::uint16_t code)
 
 std::uint32_t CAdl::SampleRateHz(std::uint16_t code)
 {
-    switch (code) {
-    case kRate48000:
-        return 48000;
-    case kRate44100:
-        return 44100;
-    case kRate22050:
-        return 22050;
-    case kRate96000:
-        return 96000;
-    case kRate88200:
-        return 88200;
-    default:
-        return 0;
-    }
+    return sonnelo::sampleRateHz(code);
 }

@@ -7,6 +7,7 @@
 
 #include "adl/AdlText.h"
 #include "adl/CAdlTokenizer.h"
+#include "adl/SampleRates.h"
 #include "platform/Alerts.h"
 
 #include <cstdarg>
@@ -107,14 +108,8 @@ std::uint8_t EventFrameMode(const CAdl::_SEQUENCE& sequence)
 // the natural one.
 std::uint8_t EventRateIndex(const CAdl::_SEQUENCE& sequence)
 {
-    switch (sequence.sampleRate) {
-    case CAdl::kRate48000:
-        return 3;
-    case CAdl::kRate22050:
-        return 1;
-    default:
-        return 2;
-    }
+    const sonnelo::SampleRate* rate = sonnelo::sampleRateOfCode(sequence.sampleRate);
+    return rate && rate->timeRateIndex != 0 ? rate->timeRateIndex : 2;
 }
 
 }  // namespace

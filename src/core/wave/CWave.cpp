@@ -42,6 +42,7 @@ void BuildFormatBody(std::uint8_t* body, std::uint16_t channels, std::uint16_t b
 
 CWave::CWave()
     : m_pCancel(nullptr)
+    , m_pProgress(nullptr)
     , m_error(static_cast<WAVE_ERROR>(0))
     , m_writeCount(0)
     , m_readOnly(false)
@@ -241,6 +242,8 @@ CWave::LoopResult CWave::CopyBlocks(CBufferedFile& source, std::uint32_t length,
         remaining -= done;
         result.written += done;
         m_writeCount += done;
+        if (m_pProgress && done > 0)
+            (*m_pProgress)(result.written);
         if (done < n)
             break;  // the source ended (no silence wanted) or a write failed
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // One RIFF/WAVE file held open for reading, or for reading and writing.
@@ -17,8 +18,9 @@
 // data chunk's body. Failure is reported through results (false, 0, or 0xFFFFFFFF for
 // byte counts); only CopyFile throws (WAVE_ERROR, by value).
 //
-// An object is used by one thread at a time. m_pCancel may be set by its owner right
-// after construction; the copy loops read the flag once per 2048-byte block.
+// An object is used by one thread at a time. m_pCancel and m_pProgress may be set by
+// its owner right after construction; the copy loops read the flag and report the
+// bytes copied once per 2048-byte block.
 class CWave {
 public:
     enum WAVE_ERROR : std::int32_t {
@@ -119,6 +121,10 @@ public:
 
     // The owner's cancel flag, written by another thread; null: never cancelled.
     const std::atomic<bool>* m_pCancel;
+    // Called on this thread after every block CopyFile and CopyData copy, with the
+    // bytes that call has copied so far; null: nobody follows the copy.
+    using Progress = std::function<void(std::uint64_t bytesCopied)>;
+    const Progress* m_pProgress;
 
 private:
     enum class Walk {
