@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+namespace sonnelo {
+
 using adltext::CopyTimeCode;
 
 namespace {
@@ -441,5 +443,7 @@ const char* CAdl::SampleRateName(std::uint16_t code)
 
 std::uint32_t CAdl::SampleRateHz(std::uint16_t code)
 {
-    return sonnelo::sampleRateHz(code);
+    return sampleRateHz(code);
 }
+
+}  // namespace sonnelo

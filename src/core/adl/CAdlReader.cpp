@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace sonnelo {
+
 using adltext::CopyField;
 using adltext::ParseDecimalTo;
 using adltext::ParseTcfField;
@@ -386,3 +388,5 @@ bool CAdl::AdlGetEventList()
     }
     return false;
 }
+
+}  // namespace sonnelo

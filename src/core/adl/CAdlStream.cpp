@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace sonnelo {
+
 namespace {
 
 constexpr std::size_t kCacheSize = 64 * 1024;
@@ -217,3 +219,5 @@ bool CAdlStream::Truncate(std::int64_t length)
     }
     return true;
 }
+
+}  // namespace sonnelo

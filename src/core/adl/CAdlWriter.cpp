@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace sonnelo {
+
 using adltext::FieldText;
 using adltext::TcfText;
 
@@ -108,7 +110,7 @@ std::uint8_t EventFrameMode(const CAdl::_SEQUENCE& sequence)
 // the natural one.
 std::uint8_t EventRateIndex(const CAdl::_SEQUENCE& sequence)
 {
-    const sonnelo::SampleRate* rate = sonnelo::sampleRateOfCode(sequence.sampleRate);
+    const SampleRate* rate = sampleRateOfCode(sequence.sampleRate);
     return rate && rate->timeRateIndex != 0 ? rate->timeRateIndex : 2;
 }
 
@@ -433,3 +435,5 @@ bool CAdl::DeleteAllEvent()
     kept.append(region, static_cast<std::size_t>(cursor - listStart), std::string::npos);
     return ReplaceRange(listStart, listEnd, kept);
 }
+
+}  // namespace sonnelo

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+namespace sonnelo {
+
 namespace {
 
 // The zero block behind silence and the pad.
@@ -569,3 +571,5 @@ bool CWave::WriteData(const std::uint8_t* buffer, std::uint32_t length, std::uin
     });
     return FinishDataWrite(!loop.writeFailed);
 }
+
+}  // namespace sonnelo

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace sonnelo {
+
 // One RIFF/WAVE file held open for reading, or for reading and writing.
 //
 // Files this class writes have one fixed layout: "RIFF" header, an 18-byte "fmt "
@@ -161,3 +163,5 @@ private:
     std::uint32_t m_writeCount;
     bool m_readOnly;
 };
+
+}  // namespace sonnelo

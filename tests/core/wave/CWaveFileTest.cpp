@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+using sonnelo::CWave;
 using sonnelo::test::Bytes;
 using sonnelo::test::idAt;
 using sonnelo::test::le16At;

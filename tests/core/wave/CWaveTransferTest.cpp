@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+using sonnelo::CWave;
 using sonnelo::test::Bytes;
 using sonnelo::test::idAt;
 using sonnelo::test::le16At;
