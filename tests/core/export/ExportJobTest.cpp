@@ -449,6 +449,35 @@ TEST(ExportJob, EventsTakeTheTimeFormatOfTheSequenceStart)
     EXPECT_NE(song.tcf(0).find(':'), std::string::npos);
 }
 
+TEST(ExportJob, ANewSongWhoseAdlFileCannotBeWrittenIsReportedProtected)
+{
+    ExportFixture f;
+    f.trackFile(1, 4800, 48000);
+    // A volume path so long that "chk", the song folder and "2mix" fit below the
+    // system's path limit and the song's ADL path does not.
+    constexpr std::size_t kVolumeLength = 4080;  // + "/Song04/2mix" < 4096 <= + "/Song04/Song04.adl"
+    std::string volume = f.dir.file("v");
+    while (volume.size() < kVolumeLength) {
+        const std::size_t rest = kVolumeLength - volume.size();
+        const std::size_t take = rest <= 201 ? rest : (rest - 201 >= 2 ? 201 : 100);
+        volume += "/" + std::string(take - 1, 'd');
+    }
+    ASSERT_EQ(volume.size(), kVolumeLength);
+    fs::create_directories(volume);
+    f.volumeFolder = volume;
+    f.workspace.setFreeBytes(volume, std::uint64_t{1} << 40);
+
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1}, "Song04"));
+    EXPECT_FALSE(report.checksPassed);
+    EXPECT_TRUE(report.songCreated);
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kCreate, kProtected}));
+    EXPECT_EQ(f.listener.calls(), (std::vector<std::string>{"list:Song04"}));
+    EXPECT_TRUE(fs::is_directory(volume + "/Song04/2mix"));
+    EXPECT_TRUE(fs::is_empty(volume + "/Song04/2mix"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(volume + "/Song04"), fs::directory_iterator()), 1);
+}
+
 TEST(ExportJob, NewSongIsTheRecorderFileWithItsEvents)
 {
     ExportFixture f;
