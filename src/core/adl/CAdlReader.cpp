@@ -7,6 +7,7 @@
 
 #include "adl/AdlText.h"
 #include "adl/CAdlTokenizer.h"
+#include "adl/SampleRates.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,9 +75,9 @@ std::uint16_t StatusCode(std::string_view text)
 
 std::uint16_t SampleRateCode(std::string_view text)
 {
-    for (std::uint16_t code = CAdl::kRate48000; code <= CAdl::kRate88200; ++code) {
-        if (text == CAdl::SampleRateName(code))
-            return code;
+    for (const SampleRate& rate : kSampleRates) {
+        if (text == rate.adlText)
+            return rate.code;
     }
     return 0;
 }

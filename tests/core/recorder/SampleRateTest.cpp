@@ -51,6 +51,10 @@ TEST(SampleRateTable, UnknownCodesAndRatesHaveNoRow)
 
 TEST(SampleRateTable, EveryCodeHasItsAdlText)
 {
-    for (const SampleRate& rate : kSampleRates)
-        EXPECT_EQ(std::string(CAdl::SampleRateName(rate.code)), "S" + std::to_string(rate.hz));
+    for (const SampleRate& rate : kSampleRates) {
+        EXPECT_EQ(std::string(rate.adlText), "S" + std::to_string(rate.hz));
+        EXPECT_EQ(CAdl::SampleRateName(rate.code), rate.adlText);
+    }
+    EXPECT_EQ(CAdl::SampleRateName(0), nullptr);
+    EXPECT_EQ(CAdl::SampleRateName(6), nullptr);
 }
