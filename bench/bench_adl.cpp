@@ -16,6 +16,8 @@
 #include <string>
 #include <unistd.h>
 
+using sonnelo::CAdl;
+
 namespace {
 
 std::string Song(int entries)

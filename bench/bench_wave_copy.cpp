@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using sonnelo::CWave;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -5,10 +5,11 @@
 #include "cd/CdTrackPlan.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliProgress.h"
+#include "cli/ExitCodes.h"
 #include "linux/CueBinDiscRecording.h"
 #include "platform/DiscRecording.h"
 #include "platform/FileSystem.h"
-#include "wave/CWave.h"
+#include "recorder/WaveFormat.h"
 
 #include <chrono>
 #include <functional>
@@ -18,11 +19,6 @@
 namespace sonnelo::cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;
 
 // What the options of a CD command gave.
 struct CdOptions {
@@ -48,14 +44,7 @@ bool parseCount(const std::string& text, unsigned long limit, unsigned long& val
 // A WAV file that opens but is not CD audio, to tell it from a missing one.
 bool isOtherWavFormat(const std::string& path)
 {
-    CWave wave;
-    if (!wave.OpenFile(path, true))
-        return false;
-    std::uint16_t channels = 0;
-    std::uint16_t bits = 0;
-    std::uint32_t rate = 0;
-    return wave.GetFormat(channels, bits, rate) && channels != 0 &&
-           !(channels == 2 && bits == 16 && rate == 44100);
+    return isOtherThanCdAudio(readWaveFormat(path));
 }
 
 std::string withoutFinalStop(std::string text)

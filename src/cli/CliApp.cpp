@@ -3,6 +3,7 @@
 #include "cli/CdCommands.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliProgress.h"
+#include "cli/ExitCodes.h"
 #include "export/ExportJob.h"
 #include "export/ExportSources.h"
 #include "export/SongName.h"
@@ -11,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Workspace.h"
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
 
 #include "SonneloVersion.h"
 
@@ -162,7 +164,7 @@ bool CliApp::parseTrackList(const std::string& text, std::vector<int>& tracks)
     return !tracks.empty();
 }
 
-bool CliApp::splitSongFolder(const std::string& songFolder, std::string& volumeFolder, std::string& song)
+bool CliApp::splitSongFolder(const std::string& songFolder, RecorderSong& song)
 {
     std::string path = songFolder;
     while (path.size() > 1 && path.back() == '/')
@@ -170,10 +172,10 @@ bool CliApp::splitSongFolder(const std::string& songFolder, std::string& volumeF
     const auto slash = path.rfind('/');
     if (slash == std::string::npos || slash + 1 >= path.size())
         return false;
-    volumeFolder = slash == 0 ? std::string("/") : path.substr(0, slash);
-    song = path.substr(slash + 1);
+    std::string volumeFolder = slash == 0 ? std::string("/") : path.substr(0, slash);
     if (volumeFolder.size() > 1 && volumeFolder.back() == '/')
         volumeFolder.pop_back();
+    song = RecorderSong(volumeFolder, path.substr(slash + 1));
     return true;
 }
 
@@ -235,14 +237,14 @@ int CliApp::cmdInfo(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
         return usage("info takes one SONG_FOLDER");
-    std::string volumeFolder, song;
-    if (!splitSongFolder(args[0], volumeFolder, song))
+    RecorderSong song;
+    if (!splitSongFolder(args[0], song))
         return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + args[0]);
     if (!requireFolder(args[0]))
         return kExitFailed;
-    const SongInfo info = readSongInfo(m_fs, volumeFolder, song);
+    const SongInfo info = readSongInfo(m_fs, song);
     if (!info.adlRead)
-        return fail("Can not open ADL file ! file : " + layout::songAdlPath(volumeFolder, song));
+        return fail("Can not open ADL file ! file : " + song.adlPath());
     std::fprintf(m_out, "rate\t%s\n", info.rateText.empty() ? "?" : info.rateText.c_str());
     std::fprintf(m_out, "bits\t%s\n", info.bitText.c_str());
     std::fprintf(m_out, "tracks\t%s\n", joinTracks(info.available).c_str());
@@ -266,7 +268,7 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
         return usage("import takes SONG_FOLDER and DEST_FOLDER");
 
     ImportRequest request;
-    if (!splitSongFolder(positional[0], request.volumeFolder, request.songName))
+    if (!splitSongFolder(positional[0], request.song))
         return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + positional[0]);
     if (!requireFolder(positional[0]) || !requireFolder(positional[1]))
         return kExitFailed;
@@ -279,10 +281,9 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
         for (int t : trackList)
             request.tracks[static_cast<std::size_t>(t - 1)] = true;
     } else {
-        const SongInfo info = readSongInfo(m_fs, request.volumeFolder, request.songName);
+        const SongInfo info = readSongInfo(m_fs, request.song);
         if (!info.adlRead)
-            return fail("Can not open ADL file ! file : " +
-                        layout::songAdlPath(request.volumeFolder, request.songName));
+            return fail("Can not open ADL file ! file : " + request.song.adlPath());
         request.tracks = info.available;
         if (!info.anyAvailable())
             return fail("the song has no track that holds audio");
@@ -300,7 +301,7 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     if (!report.started) {
         // A missing ADL file ends the import without an alert; say why here.
         if (alerts.errorCount() == 0)
-            fail("no ADL file: " + layout::songAdlPath(request.volumeFolder, request.songName));
+            fail("no ADL file: " + request.song.adlPath());
         return kExitFailed;
     }
     for (const auto& [track, result] : report.tracks) {
@@ -328,9 +329,10 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
     request.sourceFolder = positional[0];
     while (request.sourceFolder.size() > 1 && request.sourceFolder.back() == '/')
         request.sourceFolder.pop_back();
-    if (!splitSongFolder(positional[1], request.volumeFolder, request.songName))
+    if (!splitSongFolder(positional[1], request.song))
         return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + positional[1]);
-    if (!requireFolder(request.sourceFolder) || !requireFolder(request.volumeFolder))
+    const std::string& songName = request.song.name();
+    if (!requireFolder(request.sourceFolder) || !requireFolder(request.song.volumeFolder()))
         return kExitFailed;
 
     CliAlerts alerts(yes, m_err);
@@ -339,16 +341,16 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
 
     // A song of the volume is taken as listed, as if picked from the panel's list; any
     // other name is typed, and follows the rules of a typed name.
-    const std::vector<std::string> songs = layout::listSongs(m_fs, request.volumeFolder);
-    if (std::find(songs.begin(), songs.end(), request.songName) == songs.end()) {
-        const songname::TypedNameCheck check = songname::checkTypedSongName(request.songName);
+    const std::vector<std::string> songs = layout::listSongs(m_fs, request.song.volumeFolder());
+    if (std::find(songs.begin(), songs.end(), songName) == songs.end()) {
+        const songname::TypedNameCheck check = songname::checkTypedSongName(songName);
         if (!check.refused.empty()) {
             alerts.inform(songname::refusedCharacterTitle(check.refused));
             return kExitFailed;
         }
-        if (check.lengthCut != request.songName)
+        if (check.lengthCut != songName)
             return fail("a song name has at most " + std::to_string(layout::kMaxSongNameLength) +
-                        " characters: " + request.songName);
+                        " characters: " + songName);
     }
 
     const TrackFileNames files = findTrackFiles(m_fs, request.sourceFolder);

@@ -66,14 +66,14 @@ TEST(CliApp, ParsesTrackLists)
 
 TEST(CliApp, SplitsSongFolder)
 {
-    std::string volume, song;
-    ASSERT_TRUE(CliApp::splitSongFolder("/media/me/REC/Song01/", volume, song));
-    EXPECT_EQ(volume, "/media/me/REC");
-    EXPECT_EQ(song, "Song01");
-    ASSERT_TRUE(CliApp::splitSongFolder("REC/Song01", volume, song));
-    EXPECT_EQ(volume, "REC");
-    EXPECT_FALSE(CliApp::splitSongFolder("Song01", volume, song));
-    EXPECT_FALSE(CliApp::splitSongFolder("/", volume, song));
+    sonnelo::RecorderSong song;
+    ASSERT_TRUE(CliApp::splitSongFolder("/media/me/REC/Song01/", song));
+    EXPECT_EQ(song.volumeFolder(), "/media/me/REC");
+    EXPECT_EQ(song.name(), "Song01");
+    ASSERT_TRUE(CliApp::splitSongFolder("REC/Song01", song));
+    EXPECT_EQ(song.volumeFolder(), "REC");
+    EXPECT_FALSE(CliApp::splitSongFolder("Song01", song));
+    EXPECT_FALSE(CliApp::splitSongFolder("/", song));
 }
 
 TEST(CliAlerts, OneLineAndDefaultAnswers)

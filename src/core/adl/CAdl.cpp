@@ -1,9 +1,12 @@
 #include "adl/CAdl.h"
 
 #include "adl/AdlText.h"
+#include "adl/SampleRates.h"
 
 #include <cstring>
 #include <limits>
+
+namespace sonnelo {
 
 using adltext::CopyTimeCode;
 
@@ -453,36 +456,13 @@ bool CAdl::GetEvent(_EVENT& event, int index) const
 
 const char* CAdl::SampleRateName(std::uint16_t code)
 {
-    switch (code) {
-    case kRate48000:
-        return "S48000";
-    case kRate44100:
-        return "S44100";
-    case kRate22050:
-        return "S22050";
-    case kRate96000:
-        return "S96000";
-    case kRate88200:
-        return "S88200";
-    default:
-        return nullptr;
-    }
+    const SampleRate* rate = sampleRateOfCode(code);
+    return rate ? rate->adlText : nullptr;
 }
 
 std::uint32_t CAdl::SampleRateHz(std::uint16_t code)
 {
-    switch (code) {
-    case kRate48000:
-        return 48000;
-    case kRate44100:
-        return 44100;
-    case kRate22050:
-        return 22050;
-    case kRate96000:
-        return 96000;
-    case kRate88200:
-        return 88200;
-    default:
-        return 0;
-    }
+    return sampleRateHz(code);
 }
+
+}  // namespace sonnelo

@@ -8,8 +8,8 @@
 #include <vector>
 
 namespace sonnelo {
+
 class Alerts;
-}
 
 // One ADL project file (an AES31-3 Audio Decision List, the subset the recorder writes)
 // held open, with the content of its sections in fixed-size records.
@@ -325,3 +325,5 @@ private:
     bool m_created;
     sonnelo::Alerts* m_pAlerts;
 };
+
+}  // namespace sonnelo

@@ -7,10 +7,13 @@
 
 #include "adl/AdlText.h"
 #include "adl/CAdlTokenizer.h"
+#include "adl/SampleRates.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+
+namespace sonnelo {
 
 using adltext::CopyField;
 using adltext::ParseDecimalTo;
@@ -72,9 +75,9 @@ std::uint16_t StatusCode(std::string_view text)
 
 std::uint16_t SampleRateCode(std::string_view text)
 {
-    for (std::uint16_t code = CAdl::kRate48000; code <= CAdl::kRate88200; ++code) {
-        if (text == CAdl::SampleRateName(code))
-            return code;
+    for (const SampleRate& rate : kSampleRates) {
+        if (text == rate.adlText)
+            return rate.code;
     }
     return 0;
 }
@@ -386,3 +389,5 @@ bool CAdl::AdlGetEventList()
     }
     return false;
 }
+
+}  // namespace sonnelo

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fileio = sonnelo::fileio;
+namespace sonnelo {
 
 namespace {
 
@@ -260,3 +260,5 @@ bool CAdlStream::Truncate(std::int64_t length)
     }
     return true;
 }
+
+}  // namespace sonnelo

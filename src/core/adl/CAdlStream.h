@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace sonnelo {
+
 // One file opened as raw bytes, with a single position shared by reading and writing.
 // Reads go through a block cache so byte-by-byte line reading stays cheap; writes go
 // straight to the file and report short or failed writes, so a caller can detect a
@@ -98,3 +100,5 @@ private:
     std::int64_t m_cacheStart;
     std::size_t m_cacheLen;
 };
+
+}  // namespace sonnelo

@@ -7,11 +7,14 @@
 
 #include "adl/AdlText.h"
 #include "adl/CAdlTokenizer.h"
+#include "adl/SampleRates.h"
 #include "platform/Alerts.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+namespace sonnelo {
 
 using adltext::FieldText;
 using adltext::TcfText;
@@ -107,14 +110,8 @@ std::uint8_t EventFrameMode(const CAdl::_SEQUENCE& sequence)
 // the natural one.
 std::uint8_t EventRateIndex(const CAdl::_SEQUENCE& sequence)
 {
-    switch (sequence.sampleRate) {
-    case CAdl::kRate48000:
-        return 3;
-    case CAdl::kRate22050:
-        return 1;
-    default:
-        return 2;
-    }
+    const SampleRate* rate = sampleRateOfCode(sequence.sampleRate);
+    return rate && rate->timeRateIndex != 0 ? rate->timeRateIndex : 2;
 }
 
 }  // namespace
@@ -459,3 +456,5 @@ bool CAdl::DeleteAllEvent()
     kept.append(region, static_cast<std::size_t>(cursor - listStart), std::string::npos);
     return ReplaceRange(listStart, listEnd, kept);
 }
+
+}  // namespace sonnelo

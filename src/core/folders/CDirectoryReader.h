@@ -24,7 +24,7 @@ public:
     // A visible entry: a folder (links followed) with a visible name.
     static bool isVisibleEntry(const sonnelo::FsEntry& entry);
 
-    // The full path of an entry: "%@/%@" of the folder's path and the name.
+    // The full path of an entry: the folder's path, "/" and the name.
     static std::string childPath(const std::string& folder, const std::string& name);
 
     // True when the folder has at least one visible subfolder. Stops at the first one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "recorder/RecorderSong.h"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +23,7 @@ struct SongInfo {
 };
 
 // Reads the song's ADL file and the format of the song folder's first WAV file.
-SongInfo readSongInfo(const FileSystem& fs, const std::string& volumeFolder, const std::string& song);
+SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song);
 
 // The tracks that hold audio: a Cut event makes its track available and raises its
 // furthest end; any other event that ends after that furthest end makes it unavailable.

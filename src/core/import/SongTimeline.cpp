@@ -36,22 +36,4 @@ bool loadSongTimeline(const std::string& adlPath, SongTimeline& song)
     return true;
 }
 
-std::uint32_t sampleRateOfCode(std::uint16_t code)
-{
-    switch (code) {
-    case 1:
-        return 48000;
-    case 2:
-        return 44100;
-    case 3:
-        return 22050;
-    case 4:
-        return 96000;
-    case 5:
-        return 88200;
-    default:
-        return 0;
-    }
-}
-
 }  // namespace sonnelo

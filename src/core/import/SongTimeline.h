@@ -19,7 +19,4 @@ struct SongTimeline {
 // Reads the song's ADL file read-only; false when it cannot be opened or read.
 bool loadSongTimeline(const std::string& adlPath, SongTimeline& song);
 
-// Samples per second of an ADL sample-rate code; 0 for an unknown code.
-std::uint32_t sampleRateOfCode(std::uint16_t code);
-
 }  // namespace sonnelo

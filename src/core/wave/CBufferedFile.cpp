@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace sonnelo {
+
 namespace {
 
 constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
@@ -319,3 +321,5 @@ bool CBufferedFile::Truncate(std::uint64_t length)
     }
     return true;
 }
+
+}  // namespace sonnelo

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace sonnelo {
+
 // A file with one current position, read and written through one large buffer, so
 // that the small blocks of the WAV copy loops cost a memory copy, not a system call.
 // Offsets are 64-bit. Reads and writes may be mixed freely: the buffer is flushed or
@@ -86,3 +88,5 @@ private:
     std::size_t m_bufferIdx = 0;               // current position within the buffer
     std::size_t m_fillSize = kFirstFill;       // next read-ahead; grows while reading in order
 };
+
+}  // namespace sonnelo

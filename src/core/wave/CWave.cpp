@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+namespace sonnelo {
+
 namespace {
 
 // The zero block behind silence and the pad.
@@ -44,6 +46,7 @@ void BuildFormatBody(std::uint8_t* body, std::uint16_t channels, std::uint16_t b
 
 CWave::CWave()
     : m_pCancel(nullptr)
+    , m_pProgress(nullptr)
     , m_error(static_cast<WAVE_ERROR>(0))
     , m_writeCount(0)
     , m_readOnly(false)
@@ -243,6 +246,8 @@ CWave::LoopResult CWave::CopyBlocks(CBufferedFile& source, std::uint32_t length,
         remaining -= done;
         result.written += done;
         m_writeCount += done;
+        if (m_pProgress && done > 0)
+            (*m_pProgress)(result.written);
         if (done < n)
             break;  // the source ended (no silence wanted) or a write failed
     }
@@ -569,3 +574,5 @@ bool CWave::WriteData(const std::uint8_t* buffer, std::uint32_t length, std::uin
     });
     return FinishDataWrite(!loop.writeFailed);
 }
+
+}  // namespace sonnelo

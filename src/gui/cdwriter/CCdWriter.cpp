@@ -12,6 +12,7 @@
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -300,7 +301,7 @@ std::string CCdWriter::selectedSongFolder() const
     const std::string volume = volumeFolder();
     if (volume.empty() || m_comboSongName->currentIndex() < 0)
         return {};
-    return layout::songFolder(volume, m_comboSongName->currentText().toStdString());
+    return RecorderSong(volume, m_comboSongName->currentText().toStdString()).folder();
 }
 
 bool CCdWriter::selChangeVekDrive()

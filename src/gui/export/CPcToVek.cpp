@@ -283,8 +283,7 @@ void CPcToVek::waveListEnumItem(const std::string& path)
 ExportRequest CPcToVek::currentRequest() const
 {
     ExportRequest request;
-    request.volumeFolder = volumeFolder();
-    request.songName = songText();
+    request.song = RecorderSong(volumeFolder(), songText());
     request.sourceFolder = m_strDirectoryPath;
     for (int tag = 0; tag < layout::kTrackCount; ++tag)
         request.tracks[static_cast<std::size_t>(tag)] = m_matrixTrack->button(tag)->isChecked();

@@ -166,7 +166,8 @@ void CVekToPc::selChangeSongName()
     if (song < 0)
         return;
 
-    const SongInfo info = readSongInfo(m_fs, volumeFolder(), m_comboSongName->currentText().toStdString());
+    const SongInfo info =
+        readSongInfo(m_fs, RecorderSong(volumeFolder(), m_comboSongName->currentText().toStdString()));
     if (!info.adlRead)
         return;
     m_textFs->setText(QString::fromStdString(info.rateText));
@@ -183,8 +184,7 @@ void CVekToPc::selChangeSongName()
 ImportRequest CVekToPc::currentRequest() const
 {
     ImportRequest request;
-    request.volumeFolder = volumeFolder();
-    request.songName = m_comboSongName->currentText().toStdString();
+    request.song = RecorderSong(volumeFolder(), m_comboSongName->currentText().toStdString());
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
         QAbstractButton* cell = m_matrixTrack->button(tag);
         request.tracks[static_cast<std::size_t>(tag)] = cell->isChecked();

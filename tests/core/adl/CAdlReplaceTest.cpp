@@ -23,6 +23,7 @@
 
 using adltest::ReadBytes;
 using adltest::WriteBytes;
+using sonnelo::CAdl;
 using sonnelo::fileio::FaultInjection;
 using sonnelo::fileio::Op;
 using sonnelo::test::AdlBuilder;

@@ -1,6 +1,7 @@
 #include "support/ImportFixture.h"
 
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
 #include "wave/CWave.h"
 
 #include <gtest/gtest.h>
@@ -293,7 +294,7 @@ TEST(ImportJob, SongLevelRefusals)
     }
     {
         ImportFixture f;
-        writeFileBytes(layout::songAdlPath(f.volumeFolder, f.songName), Bytes{'x', '\0', 'y'});
+        writeFileBytes(RecorderSong(f.volumeFolder, f.songName).adlPath(), Bytes{'x', '\0', 'y'});
         f.run(f.request({1}));
         EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not open ADL file !"}));
     }

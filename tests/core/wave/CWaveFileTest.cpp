@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+using sonnelo::CWave;
 using sonnelo::test::Bytes;
 using sonnelo::test::idAt;
 using sonnelo::test::le16At;

@@ -387,8 +387,8 @@ TEST(CPcToVek, WorkerGetsTheWidgetsCopiedBeforeItStarts)
     f.panel.songNameComboSetCurSel(0);
     f.panel.waveListEnumItem(f.sourceFolder);
     const ExportRequest request = f.panel.currentRequest();
-    EXPECT_EQ(request.volumeFolder, f.volumeFolder);
-    EXPECT_EQ(request.songName, "Song01");
+    EXPECT_EQ(request.song.volumeFolder(), f.volumeFolder);
+    EXPECT_EQ(request.song.name(), "Song01");
     EXPECT_EQ(request.sourceFolder, f.sourceFolder);
     EXPECT_TRUE(request.tracks[1]);
 
