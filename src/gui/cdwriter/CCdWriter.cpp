@@ -201,8 +201,7 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
 CCdWriter::~CCdWriter()
 {
     // The scan may still be asking the system; its answer is dropped with this object.
-    if (m_threadScan.joinable())
-        m_threadScan.join();
+    m_threadScan.join();
 }
 
 void CCdWriter::awakeFromNib()
@@ -216,19 +215,18 @@ void CCdWriter::awakeFromNib()
     // filled when it ends.
     m_comboCdDrive->setEnabled(false);
     m_comboCdDrive->setPlaceholderText(tr("Looking for CD drives…"));
-    m_threadScan = std::thread([this] {
-        const std::vector<DiscDrive> drives = m_disc.drives();
-        const std::string problem = m_disc.drivesProblem();
-        QMetaObject::invokeMethod(
-            this, [this, drives, problem] { listDrives(drives, problem); }, Qt::QueuedConnection);
-    });
+    m_threadScan.start(
+        [this] {
+            m_arrayScannedDrive = m_disc.drives();
+            m_strScanProblem = m_disc.drivesProblem();
+        },
+        [this] { listDrives(); });
 }
 
-void CCdWriter::listDrives(const std::vector<DiscDrive>& drives, const std::string& problem)
+void CCdWriter::listDrives()
 {
-    if (m_threadScan.joinable())
-        m_threadScan.join();
-    m_arrayDrive = drives;
+    m_arrayDrive = m_arrayScannedDrive;
+    const std::string problem = m_strScanProblem;
     {
         const QSignalBlocker block(m_comboCdDrive);
         m_comboCdDrive->clear();

@@ -2,13 +2,13 @@
 
 #include "cd/CdCurrentDrive.h"
 #include "gui/shell/CRecorderPanel.h"
+#include "gui/shell/CWorkerThread.h"
 #include "platform/DiscRecording.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CPopupComboBox;
@@ -89,7 +89,7 @@ public slots:
 
 private:
     void awakeFromNib();
-    void listDrives(const std::vector<DiscDrive>& drives, const std::string& problem);
+    void listDrives();
     void cdDriveSelectionChanged(int index);
     void songSelectionChanged();
     void volumeDismissed();
@@ -117,7 +117,10 @@ private:
     std::string m_strPcDirectoryPath;
     std::string m_strVekDirectoryPath;
     bool m_drivesListedFlg = false;
-    std::thread m_threadScan;
+    // Written by the scan thread, read once it has been joined.
+    std::vector<DiscDrive> m_arrayScannedDrive;
+    std::string m_strScanProblem;
+    CWorkerThread m_threadScan{this};
     CuePathChooser m_chooseCuePath;
 
     QRadioButton* m_buttonLocatePC = nullptr;
