@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class CPopupComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +19,7 @@ class QTableView;
 
 namespace sonnelo {
 
+class CPopupComboBox;
 class Alerts;
 class CCdWriterTrackList;
 class CCdWriterWaveFileList;

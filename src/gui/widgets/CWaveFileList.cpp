@@ -1,5 +1,7 @@
 #include "gui/widgets/CWaveFileList.h"
 
+namespace sonnelo {
+
 namespace {
 
 const char* const kIdentifiers[CWaveFileList::kColumnCount] = {
@@ -115,3 +117,5 @@ QVariant CWaveFileList::headerData(int section, Qt::Orientation orientation, int
         return columnIdentifier(section);
     return QVariant();
 }
+
+}  // namespace sonnelo

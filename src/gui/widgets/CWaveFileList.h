@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace sonnelo {
+
 // The export panel's table of WAV files: one row per item, five text columns chosen by
 // identifier (file name, FS, BIT, CH, SIZE). Items added or inserted show up when
 // reloadData is called; deleteAllItems empties the table at once.
@@ -56,3 +58,5 @@ private:
     std::vector<std::unique_ptr<CWaveFileItem>> m_arrayItemList;
     int m_shownCount = 0;  // rows the table was last told of; never more than the items
 };
+
+}  // namespace sonnelo

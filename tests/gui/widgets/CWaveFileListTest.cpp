@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+using sonnelo::CWaveFileList;
+
 // ---- item texts --------------------------------------------------------------------
 
 struct RateCase {
