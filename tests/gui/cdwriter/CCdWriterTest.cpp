@@ -2,6 +2,8 @@
 
 #include "gui/cdwriter/CDiscProgressDialog.h"
 #include "gui/cdwriter/CMenu.h"
+#include "gui/export/CPcToVek.h"
+#include "gui/import/CVekToPc.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CPopupComboBox.h"
@@ -864,10 +866,9 @@ TEST(CCdWriter, InTheMainWindowWithSomeTracks)
     FakeWorkspace workspace;
     workspace.setMedia({{"REC", f.dir.file("REC")}});
     auto* page = new CCdWriter(f.fs, f.alerts, f.disc);
-    MainPanels panels;
-    panels.cdWriterPage = page;
-    panels.cdWriter = page;
-    MainWindow window(workspace, panels);
+    auto* importPanel = new CVekToPc(f.fs, f.alerts);
+    auto* exportPanel = new CPcToVek(f.fs, workspace, f.alerts);
+    MainWindow window(workspace, MainPanels{importPanel, importPanel, exportPanel, exportPanel, page, page});
     CMenu driveMedium(f.disc, f.alerts, page->currentDrive(), &window);
     QAction* command = driveMedium.addMenuCommand(window.menuBar());
     EXPECT_EQ(command->text(), QString::fromUtf8("Drive and Medium…"));
