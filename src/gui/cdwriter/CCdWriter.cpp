@@ -89,7 +89,6 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     m_listWaveFile = new CCdWriterWaveFileList(this);
     m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
     m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
-    m_listWaveFile->setTableView(m_tableWaveFile);
 
     m_listAudioTrack = new CCdWriterTrackList(this);
     m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
@@ -98,7 +97,6 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     m_tableAudioTrack->setColumnWidth(1, 170);
     m_tableAudioTrack->setColumnWidth(2, 70);
     m_tableAudioTrack->setColumnWidth(3, 60);
-    m_listAudioTrack->setTableView(m_tableAudioTrack);
 
     m_buttonTrackAdd = new QPushButton(tr("Add"));
     m_buttonTrackAdd->setObjectName(QStringLiteral("trackAdd"));
@@ -391,6 +389,16 @@ MediaInfo CCdWriter::askMedium(int drive)
     return info;
 }
 
+QItemSelectionModel& CCdWriter::trackSelection() const
+{
+    return *m_tableAudioTrack->selectionModel();
+}
+
+QItemSelectionModel& CCdWriter::waveSelection() const
+{
+    return *m_tableWaveFile->selectionModel();
+}
+
 void CCdWriter::updateTrackButtons()
 {
     const bool any = m_listAudioTrack->getItemCount() > 0;
@@ -401,7 +409,7 @@ void CCdWriter::updateTrackButtons()
 void CCdWriter::OnButtonTrackAdd()
 {
     // The rows are read once: alerts below run event loops that may change the table.
-    const std::vector<int> sources = m_listWaveFile->selectedRows();
+    const std::vector<int> sources = m_listWaveFile->selectedRows(waveSelection());
     const std::string folder = sourceFolder();
     if (m_driveIdx < 0 || sources.empty() || folder.empty()) {
         m_alerts.inform(kSelectFilesText);
@@ -416,7 +424,7 @@ void CCdWriter::OnButtonTrackAdd()
     // The list as it stands, measured again; a file that cannot be used counts 0.
     std::vector<CdTrackEntry> list;
     for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i) {
-        const std::string path = m_listAudioTrack->getItemText(i, 4);
+        const std::string path = m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::FilePath);
         const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
         list.push_back(
             CdTrackEntry{path, audio ? audio->lengthBlocks() : 0, m_listAudioTrack->getPreGapValue(i)});
@@ -424,7 +432,7 @@ void CCdWriter::OnButtonTrackAdd()
     CdTrackAdder adder(media.freeBlocks, list);
 
     for (int row : sources) {
-        const std::string name = m_listWaveFile->getItemText(row, 0);
+        const std::string name = m_listWaveFile->getItemText(row, CCdWriterWaveFileList::Column::FileName);
         const std::string path = folder + "/" + name;
         const int n = m_listAudioTrack->getItemCount();
         const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
@@ -447,7 +455,7 @@ void CCdWriter::OnButtonTrackAdd()
 
 void CCdWriter::OnButtonTrackRemove()
 {
-    m_listAudioTrack->deleteSelectedItems();
+    m_listAudioTrack->deleteSelectedItems(trackSelection());
     m_listAudioTrack->reloadData();
     updateTrackButtons();
     tableViewSelectionDidChange();
@@ -455,7 +463,7 @@ void CCdWriter::OnButtonTrackRemove()
 
 void CCdWriter::OnButtonTrackMoveUp()
 {
-    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    const std::vector<int> rows = m_listAudioTrack->selectedRows(trackSelection());
     if (rows.empty())
         return;
     if (rows.front() == 0) {
@@ -465,8 +473,8 @@ void CCdWriter::OnButtonTrackMoveUp()
     // Lowest first: each track takes the place of the unselected one above it.
     for (int i : rows) {
         m_listAudioTrack->moveItemPosition(i, i - 1);
-        m_listAudioTrack->deselectItem(i);
-        m_listAudioTrack->selectItem(i - 1, true);
+        m_listAudioTrack->deselectItem(trackSelection(), i);
+        m_listAudioTrack->selectItem(trackSelection(), i - 1, true);
     }
     m_listAudioTrack->reloadData();
     tableViewSelectionDidChange();
@@ -474,7 +482,7 @@ void CCdWriter::OnButtonTrackMoveUp()
 
 void CCdWriter::OnButtonTrackMoveDown()
 {
-    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    const std::vector<int> rows = m_listAudioTrack->selectedRows(trackSelection());
     const int last = rows.empty() ? -1 : rows.back();
     // An empty list meets this too (-1 both).
     if (last == m_listAudioTrack->getItemCount() - 1) {
@@ -485,8 +493,8 @@ void CCdWriter::OnButtonTrackMoveDown()
         return;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         m_listAudioTrack->moveItemPosition(*it, *it + 1);
-        m_listAudioTrack->deselectItem(*it);
-        m_listAudioTrack->selectItem(*it + 1, true);
+        m_listAudioTrack->deselectItem(trackSelection(), *it);
+        m_listAudioTrack->selectItem(trackSelection(), *it + 1, true);
     }
     m_listAudioTrack->reloadData();
     tableViewSelectionDidChange();
@@ -494,7 +502,7 @@ void CCdWriter::OnButtonTrackMoveDown()
 
 void CCdWriter::preGapEdited(const QString& text)
 {
-    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    const std::vector<int> rows = m_listAudioTrack->selectedRows(trackSelection());
     if (rows.empty()) {
         m_textPreGap->clear();
         return;
@@ -510,7 +518,7 @@ void CCdWriter::preGapEdited(const QString& text)
 
 void CCdWriter::tableViewSelectionDidChange()
 {
-    const int first = m_listAudioTrack->getFirstSelectedItemPosition();
+    const int first = m_listAudioTrack->getFirstSelectedItemPosition(trackSelection());
     const QString text =
         first >= 0 ? QString::fromStdString(m_listAudioTrack->getPreGapString(first)) : QString();
     if (m_textPreGap->text() != text)
@@ -562,8 +570,8 @@ void CCdWriter::OnButtonBurn()
     // past what Add counted.
     std::vector<CdTrackEntry> list;
     for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i)
-        list.push_back(
-            CdTrackEntry{m_listAudioTrack->getItemText(i, 4), 0, m_listAudioTrack->getPreGapValue(i)});
+        list.push_back(CdTrackEntry{m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::FilePath), 0,
+                                    m_listAudioTrack->getPreGapValue(i)});
     const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
     if (plan.outcome() == CdBurnPlan::Outcome::Empty)
         return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QItemSelectionModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -100,6 +101,9 @@ private:
     void preGapEdited(const QString& text);
     void tableViewSelectionDidChange();
     void updateTrackButtons();
+    // The tables' own selections, which the lists' selection queries read.
+    QItemSelectionModel& trackSelection() const;
+    QItemSelectionModel& waveSelection() const;
     std::string selectedSongFolder() const;
     std::string sourceFolder() const;
     // The medium in the drive, asked off the UI thread.
