@@ -70,6 +70,16 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     , m_alerts(alerts)
     , m_disc(disc)
 {
+    buildControls();
+    buildTables();
+    layOutPage();
+    m_dlgDiscProgress = new CDiscProgressDialog(m_disc, this);
+    wireSignals();
+    awakeFromNib();
+}
+
+void CCdWriter::buildControls()
+{
     m_buttonLocatePC = new QRadioButton(tr("Computer folder"));
     m_buttonLocatePC->setObjectName(QStringLiteral("locatePC"));
     m_buttonLocateVEK = new QRadioButton(tr("Recorder song (2mix folder)"));
@@ -85,18 +95,6 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     m_textSourceFolder->setTextFormat(Qt::PlainText);
     m_textSourceFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_textSourceFolder->setWordWrap(true);
-
-    m_listWaveFile = new CCdWriterWaveFileList(this);
-    m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
-    m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
-
-    m_listAudioTrack = new CCdWriterTrackList(this);
-    m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
-    m_tableAudioTrack->horizontalHeader()->setStretchLastSection(true);
-    m_tableAudioTrack->setColumnWidth(0, 48);
-    m_tableAudioTrack->setColumnWidth(1, 170);
-    m_tableAudioTrack->setColumnWidth(2, 70);
-    m_tableAudioTrack->setColumnWidth(3, 60);
 
     m_buttonTrackAdd = new QPushButton(tr("Add"));
     m_buttonTrackAdd->setObjectName(QStringLiteral("trackAdd"));
@@ -119,7 +117,26 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     m_textDriveProblem->setTextFormat(Qt::PlainText);
     m_textDriveProblem->setWordWrap(true);
     m_textDriveProblem->setVisible(false);
+}
 
+void CCdWriter::buildTables()
+{
+    m_listWaveFile = new CCdWriterWaveFileList(this);
+    m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
+    m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
+
+    m_listAudioTrack = new CCdWriterTrackList(this);
+    m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
+    m_tableAudioTrack->horizontalHeader()->setStretchLastSection(true);
+    using Track = CCdWriterTrackList::Column;
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Track), 48);
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::FileName), 170);
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Time), 70);
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::PreGap), 60);
+}
+
+void CCdWriter::layOutPage()
+{
     auto* locateRow = new QHBoxLayout;
     locateRow->addWidget(m_buttonLocatePC);
     locateRow->addWidget(m_buttonLocateVEK);
@@ -170,9 +187,10 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     page->addLayout(lists, 1);
     page->addLayout(bottom);
     page->addWidget(m_textDriveProblem);
+}
 
-    m_dlgDiscProgress = new CDiscProgressDialog(m_disc, this);
-
+void CCdWriter::wireSignals()
+{
     connect(m_buttonLocatePC, &QRadioButton::clicked, this, &CCdWriter::OnRadioDrivePC);
     connect(m_buttonLocateVEK, &QRadioButton::clicked, this, &CCdWriter::OnRadioDriveVEK);
     connect(m_buttonTrackAdd, &QPushButton::clicked, this, &CCdWriter::OnButtonTrackAdd);
@@ -192,8 +210,6 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
             [this] { tableViewSelectionDidChange(); });
     connect(m_tableWaveFile->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
-
-    awakeFromNib();
 }
 
 CCdWriter::~CCdWriter()
@@ -209,6 +225,11 @@ void CCdWriter::awakeFromNib()
     m_buttonTrackRemove->setEnabled(false);
     setSourceControls();
 
+    startDriveScan();
+}
+
+void CCdWriter::startDriveScan()
+{
     // The drive scan takes seconds with a real drive: off the UI thread, the list is
     // filled when it ends.
     m_comboCdDrive->setEnabled(false);

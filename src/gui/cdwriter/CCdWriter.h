@@ -89,7 +89,13 @@ public slots:
     void OnButtonBurn();
 
 private:
+    // The steps of construction, in order.
+    void buildControls();
+    void buildTables();
+    void layOutPage();
+    void wireSignals();
     void awakeFromNib();
+    void startDriveScan();
     void listDrives();
     void cdDriveSelectionChanged(int index);
     void songSelectionChanged();
