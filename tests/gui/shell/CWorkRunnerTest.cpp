@@ -1,9 +1,15 @@
 #include "gui/shell/CWorkRunner.h"
+#include "gui/shell/CWorkerThread.h"
+#include "support/QtTestWait.h"
 
 #include <QElapsedTimer>
+#include <QObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,4 +57,37 @@ TEST(CWorkRunner, WorkThatEndsBeforeTheDialogWouldShowShowsNothing)
     EXPECT_TRUE(ran);
     EXPECT_FALSE(runner.isVisible());
     EXPECT_FALSE(runner.isRunning());
+}
+
+TEST(CWorkerThread, EndIsHeardOnTheContextThreadAfterTheWork)
+{
+    QObject context;
+    sonnelo::CWorkerThread thread(&context);
+    std::thread::id workThread;
+    bool finishedOnUiThread = false;
+    bool finished = false;
+    ASSERT_TRUE(thread.start([&] { workThread = std::this_thread::get_id(); },
+                             [&] {
+                                 finishedOnUiThread = QThread::currentThread() == context.thread();
+                                 finished = true;
+                             }));
+    EXPECT_FALSE(thread.start([] {}, [] {}));  // one run at a time
+    ASSERT_TRUE(sonnelo::test::processUntil([&] { return finished; }));
+    EXPECT_NE(workThread, std::this_thread::get_id());
+    EXPECT_TRUE(finishedOnUiThread);
+    EXPECT_FALSE(thread.isRunning());
+    EXPECT_EQ(thread.takeError(), nullptr);
+}
+
+TEST(CWorkerThread, KeepsTheExceptionOfTheWork)
+{
+    QObject context;
+    sonnelo::CWorkerThread thread(&context);
+    bool finished = false;
+    thread.start([] { throw std::runtime_error("drive gone"); }, [&] { finished = true; });
+    ASSERT_TRUE(sonnelo::test::processUntil([&] { return finished; }));
+    std::exception_ptr error = thread.takeError();
+    ASSERT_NE(error, nullptr);
+    EXPECT_THROW(std::rethrow_exception(error), std::runtime_error);
+    EXPECT_EQ(thread.takeError(), nullptr);
 }
