@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+using sonnelo::CDirectoryTree;
+using sonnelo::CDirectoryTreeView;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -73,7 +73,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
 
     // The folder tree of the computer, opened down to the application's folder.
-    CDirectoryTree tree(workspace.applicationFolder());
+    sonnelo::CDirectoryTree tree(workspace.applicationFolder());
     window.setFolderModel(&tree, [&tree](const QModelIndex& index) { return tree.getPath(index); });
 
     // The visible panel starts with the shared selection, as after a tab switch.

@@ -61,6 +61,16 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     , m_alerts(alerts)
     , m_disc(disc)
 {
+    buildControls();
+    buildTables();
+    layOutPage();
+    m_dlgDiscProgress = new CDiscProgressDialog(m_disc, this);
+    wireSignals();
+    awakeFromNib();
+}
+
+void CCdWriter::buildControls()
+{
     m_buttonLocatePC = new QRadioButton(tr("Computer folder"));
     m_buttonLocatePC->setObjectName(QStringLiteral("locatePC"));
     m_buttonLocateVEK = new QRadioButton(tr("Recorder song (2mix folder)"));
@@ -76,20 +86,6 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     m_textSourceFolder->setTextFormat(Qt::PlainText);
     m_textSourceFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_textSourceFolder->setWordWrap(true);
-
-    m_listWaveFile = new CCdWriterWaveFileList(this);
-    m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
-    m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
-    m_listWaveFile->setTableView(m_tableWaveFile);
-
-    m_listAudioTrack = new CCdWriterTrackList(this);
-    m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
-    m_tableAudioTrack->horizontalHeader()->setStretchLastSection(true);
-    m_tableAudioTrack->setColumnWidth(0, 48);
-    m_tableAudioTrack->setColumnWidth(1, 170);
-    m_tableAudioTrack->setColumnWidth(2, 70);
-    m_tableAudioTrack->setColumnWidth(3, 60);
-    m_listAudioTrack->setTableView(m_tableAudioTrack);
 
     m_buttonTrackAdd = new QPushButton(tr("Add"));
     m_buttonTrackAdd->setObjectName(QStringLiteral("trackAdd"));
@@ -112,7 +108,26 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     m_textDriveProblem->setTextFormat(Qt::PlainText);
     m_textDriveProblem->setWordWrap(true);
     m_textDriveProblem->setVisible(false);
+}
 
+void CCdWriter::buildTables()
+{
+    m_listWaveFile = new CCdWriterWaveFileList(this);
+    m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
+    m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
+
+    m_listAudioTrack = new CCdWriterTrackList(this);
+    m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
+    m_tableAudioTrack->horizontalHeader()->setStretchLastSection(true);
+    using Track = CCdWriterTrackList::Column;
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Track), 48);
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::FileName), 170);
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Time), 70);
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::PreGap), 60);
+}
+
+void CCdWriter::layOutPage()
+{
     auto* locateRow = new QHBoxLayout;
     locateRow->addWidget(m_buttonLocatePC);
     locateRow->addWidget(m_buttonLocateVEK);
@@ -163,9 +178,10 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     page->addLayout(lists, 1);
     page->addLayout(bottom);
     page->addWidget(m_textDriveProblem);
+}
 
-    m_dlgDiscProgress = new CDiscProgressDialog(m_disc, this);
-
+void CCdWriter::wireSignals()
+{
     connect(m_buttonLocatePC, &QRadioButton::clicked, this, &CCdWriter::OnRadioDrivePC);
     connect(m_buttonLocateVEK, &QRadioButton::clicked, this, &CCdWriter::OnRadioDriveVEK);
     connect(m_buttonTrackAdd, &QPushButton::clicked, this, &CCdWriter::OnButtonTrackAdd);
@@ -185,15 +201,12 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
             [this] { tableViewSelectionDidChange(); });
     connect(m_tableWaveFile->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
-
-    awakeFromNib();
 }
 
 CCdWriter::~CCdWriter()
 {
     // The scan may still be asking the system; its answer is dropped with this object.
-    if (m_threadScan.joinable())
-        m_threadScan.join();
+    m_threadScan.join();
 }
 
 void CCdWriter::awakeFromNib()
@@ -203,23 +216,27 @@ void CCdWriter::awakeFromNib()
     m_buttonTrackRemove->setEnabled(false);
     setSourceControls();
 
+    startDriveScan();
+}
+
+void CCdWriter::startDriveScan()
+{
     // The drive scan takes seconds with a real drive: off the UI thread, the list is
     // filled when it ends.
     m_comboCdDrive->setEnabled(false);
     m_comboCdDrive->setPlaceholderText(tr("Looking for CD drives…"));
-    m_threadScan = std::thread([this] {
-        const std::vector<DiscDrive> drives = m_disc.drives();
-        const std::string problem = m_disc.drivesProblem();
-        QMetaObject::invokeMethod(
-            this, [this, drives, problem] { listDrives(drives, problem); }, Qt::QueuedConnection);
-    });
+    m_threadScan.start(
+        [this] {
+            m_arrayScannedDrive = m_disc.drives();
+            m_strScanProblem = m_disc.drivesProblem();
+        },
+        [this] { listDrives(); });
 }
 
-void CCdWriter::listDrives(const std::vector<DiscDrive>& drives, const std::string& problem)
+void CCdWriter::listDrives()
 {
-    if (m_threadScan.joinable())
-        m_threadScan.join();
-    m_arrayDrive = drives;
+    m_arrayDrive = m_arrayScannedDrive;
+    const std::string problem = m_strScanProblem;
     {
         const QSignalBlocker block(m_comboCdDrive);
         m_comboCdDrive->clear();
@@ -382,6 +399,16 @@ ResultOf<MediaInfo> CCdWriter::askMedium(int drive)
     return info;
 }
 
+QItemSelectionModel& CCdWriter::trackSelection() const
+{
+    return *m_tableAudioTrack->selectionModel();
+}
+
+QItemSelectionModel& CCdWriter::waveSelection() const
+{
+    return *m_tableWaveFile->selectionModel();
+}
+
 void CCdWriter::updateTrackButtons()
 {
     const bool any = m_listAudioTrack->getItemCount() > 0;
@@ -392,7 +419,7 @@ void CCdWriter::updateTrackButtons()
 void CCdWriter::OnButtonTrackAdd()
 {
     // The rows are read once: alerts below run event loops that may change the table.
-    const std::vector<int> sources = m_listWaveFile->selectedRows();
+    const std::vector<int> sources = m_listWaveFile->selectedRows(waveSelection());
     const std::string folder = sourceFolder();
     if (m_driveIdx < 0 || sources.empty() || folder.empty()) {
         m_alerts.inform(kSelectFilesText);
@@ -408,7 +435,7 @@ void CCdWriter::OnButtonTrackAdd()
     // The list as it stands, measured again; a file that cannot be used counts 0.
     std::vector<CdTrackEntry> list;
     for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i) {
-        const std::string path = m_listAudioTrack->getItemText(i, 4);
+        const std::string path = m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::FilePath);
         const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
         list.push_back(
             CdTrackEntry{path, audio ? audio->lengthBlocks() : 0, m_listAudioTrack->getPreGapValue(i)});
@@ -416,7 +443,7 @@ void CCdWriter::OnButtonTrackAdd()
     CdTrackAdder adder(media.freeBlocks, list);
 
     for (int row : sources) {
-        const std::string name = m_listWaveFile->getItemText(row, 0);
+        const std::string name = m_listWaveFile->getItemText(row, CCdWriterWaveFileList::Column::FileName);
         const std::string path = folder + "/" + name;
         const int n = m_listAudioTrack->getItemCount();
         const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
@@ -439,7 +466,7 @@ void CCdWriter::OnButtonTrackAdd()
 
 void CCdWriter::OnButtonTrackRemove()
 {
-    m_listAudioTrack->deleteSelectedItems();
+    m_listAudioTrack->deleteSelectedItems(trackSelection());
     m_listAudioTrack->reloadData();
     updateTrackButtons();
     tableViewSelectionDidChange();
@@ -447,7 +474,7 @@ void CCdWriter::OnButtonTrackRemove()
 
 void CCdWriter::OnButtonTrackMoveUp()
 {
-    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    const std::vector<int> rows = m_listAudioTrack->selectedRows(trackSelection());
     if (rows.empty())
         return;
     if (rows.front() == 0) {
@@ -457,8 +484,8 @@ void CCdWriter::OnButtonTrackMoveUp()
     // Lowest first: each track takes the place of the unselected one above it.
     for (int i : rows) {
         m_listAudioTrack->moveItemPosition(i, i - 1);
-        m_listAudioTrack->deselectItem(i);
-        m_listAudioTrack->selectItem(i - 1, true);
+        m_listAudioTrack->deselectItem(trackSelection(), i);
+        m_listAudioTrack->selectItem(trackSelection(), i - 1, true);
     }
     m_listAudioTrack->reloadData();
     tableViewSelectionDidChange();
@@ -466,7 +493,7 @@ void CCdWriter::OnButtonTrackMoveUp()
 
 void CCdWriter::OnButtonTrackMoveDown()
 {
-    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    const std::vector<int> rows = m_listAudioTrack->selectedRows(trackSelection());
     const int last = rows.empty() ? -1 : rows.back();
     // An empty list meets this too (-1 both).
     if (last == m_listAudioTrack->getItemCount() - 1) {
@@ -477,8 +504,8 @@ void CCdWriter::OnButtonTrackMoveDown()
         return;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         m_listAudioTrack->moveItemPosition(*it, *it + 1);
-        m_listAudioTrack->deselectItem(*it);
-        m_listAudioTrack->selectItem(*it + 1, true);
+        m_listAudioTrack->deselectItem(trackSelection(), *it);
+        m_listAudioTrack->selectItem(trackSelection(), *it + 1, true);
     }
     m_listAudioTrack->reloadData();
     tableViewSelectionDidChange();
@@ -486,7 +513,7 @@ void CCdWriter::OnButtonTrackMoveDown()
 
 void CCdWriter::preGapEdited(const QString& text)
 {
-    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    const std::vector<int> rows = m_listAudioTrack->selectedRows(trackSelection());
     if (rows.empty()) {
         m_textPreGap->clear();
         return;
@@ -502,7 +529,7 @@ void CCdWriter::preGapEdited(const QString& text)
 
 void CCdWriter::tableViewSelectionDidChange()
 {
-    const int first = m_listAudioTrack->getFirstSelectedItemPosition();
+    const int first = m_listAudioTrack->getFirstSelectedItemPosition(trackSelection());
     const QString text =
         first >= 0 ? QString::fromStdString(m_listAudioTrack->getPreGapString(first)) : QString();
     if (m_textPreGap->text() != text)
@@ -555,8 +582,8 @@ void CCdWriter::OnButtonBurn()
     // past what Add counted.
     std::vector<CdTrackEntry> list;
     for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i)
-        list.push_back(
-            CdTrackEntry{m_listAudioTrack->getItemText(i, 4), 0, m_listAudioTrack->getPreGapValue(i)});
+        list.push_back(CdTrackEntry{m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::FilePath), 0,
+                                    m_listAudioTrack->getPreGapValue(i)});
     const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
     if (plan.outcome() == CdBurnPlan::Outcome::Empty)
         return;

@@ -155,12 +155,6 @@ void CPcToVek::removeNewSongEntries()
 
 void CPcToVek::songWillPopUp()
 {
-    if (m_newSongIdx != -1) {
-        const QSignalBlocker block(m_comboSongName);
-        if (m_newSongIdx < m_comboSongName->count())
-            m_comboSongName->removeItem(m_newSongIdx);
-        m_newSongIdx = -1;
-    }
     removeNewSongEntries();
     if (!m_pVekDriveIdx || *m_pVekDriveIdx == -1)
         return;

@@ -86,7 +86,6 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { songSelectionChanged(); });
     connect(m_comboVekDrive, &CPopupComboBox::willDismiss, this, [this] { volumeDismissed(); });
-    connect(m_comboSongName, &CPopupComboBox::willDismiss, this, [this] { songDismissed(); });
     connect(m_buttonImport, &QPushButton::clicked, this, &CVekToPc::OnButtonImport);
 
     m_textFs->setText(QString());
@@ -125,11 +124,6 @@ void CVekToPc::volumeDismissed()
 {
     if (m_comboVekDrive->currentIndex() < 0 && m_pVekDriveIdx)
         m_comboVekDrive->setCurrentIndex(*m_pVekDriveIdx);
-}
-
-void CVekToPc::songDismissed()
-{
-    // A non-editable box always shows its selected item; nothing to put back.
 }
 
 void CVekToPc::clearTracks()

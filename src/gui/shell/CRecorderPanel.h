@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-class CPopupComboBox;
-
 namespace sonnelo {
 
+class CPopupComboBox;
 class FileSystem;
 
 // What the three panels share: the recorder volume list, the links to the shared

@@ -21,8 +21,8 @@ class CPanel;
 class CProgressWindow;
 class Workspace;
 
-// The three panels of the main window, each a page widget and its contract. A slot
-// left empty gets a placeholder page.
+// The three panels of the main window, each a page widget and its contract; all six
+// are set.
 struct MainPanels {
     QWidget* vekToPcPage = nullptr;
     CPanel* vekToPc = nullptr;
@@ -38,8 +38,7 @@ struct MainPanels {
 class MainWindow : public QMainWindow, public CTabView {
     Q_OBJECT
 public:
-    explicit MainWindow(const Workspace& workspace, MainPanels panels = MainPanels(),
-                        QWidget* parent = nullptr);
+    MainWindow(const Workspace& workspace, MainPanels panels, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The folder tree's model and the full path of one of its rows. The tree's
@@ -65,8 +64,7 @@ public:
     CProgressWindow* progressWindow() const { return m_dlgProgress; }
 
 private:
-    void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier,
-                  const QString& placeholderNote);
+    void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier);
     void folderChosen(const QModelIndex& index);
 
     QTabWidget* m_tabPanel = nullptr;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+namespace sonnelo {
+
 namespace {
 
 // Children are kept in listing order, so a name is found by binary search.
@@ -30,17 +32,16 @@ CDirectoryItem* childNamed(const CDirectoryBranch& branch, const std::string& na
 }  // namespace
 
 CDirectoryTree::CDirectoryTree(const std::string& strAppPath, QObject* parent)
-    : CDirectoryTree(std::make_unique<sonnelo::LocalFileSystem>(), nullptr, strAppPath, "/home", parent)
+    : CDirectoryTree(std::make_unique<LocalFileSystem>(), nullptr, strAppPath, "/home", parent)
 { }
 
 CDirectoryTree::CDirectoryTree(const std::string& strAppPath, const std::string& strTopPath,
-                               const sonnelo::FileSystem& fs, QObject* parent)
+                               const FileSystem& fs, QObject* parent)
     : CDirectoryTree(nullptr, &fs, strAppPath, strTopPath, parent)
 { }
 
-CDirectoryTree::CDirectoryTree(std::unique_ptr<sonnelo::FileSystem> ownFileSystem,
-                               const sonnelo::FileSystem* fs, const std::string& strAppPath,
-                               const std::string& strTopPath, QObject* parent)
+CDirectoryTree::CDirectoryTree(std::unique_ptr<FileSystem> ownFileSystem, const FileSystem* fs,
+                               const std::string& strAppPath, const std::string& strTopPath, QObject* parent)
     : QAbstractItemModel(parent)
     , m_ownFileSystem(std::move(ownFileSystem))
     , m_reader(fs ? *fs : *m_ownFileSystem, strAppPath)
@@ -389,3 +390,5 @@ void CDirectoryTree::releaseRetired()
     m_releaseScheduledFlg = false;
     m_retiredItems.clear();
 }
+
+}  // namespace sonnelo

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace sonnelo {
+
 // The folder tree of the computer's disk, from "/home" down, folders only.
 //
 // Children are read when the view first opens a folder (fetchMore) and are kept in step
@@ -38,8 +40,8 @@ public:
     // The tree starts at "/home" on the local file system.
     explicit CDirectoryTree(const std::string& strAppPath, QObject* parent = nullptr);
     // The same from another top folder and file system (fs must outlive the tree).
-    CDirectoryTree(const std::string& strAppPath, const std::string& strTopPath,
-                   const sonnelo::FileSystem& fs, QObject* parent = nullptr);
+    CDirectoryTree(const std::string& strAppPath, const std::string& strTopPath, const FileSystem& fs,
+                   QObject* parent = nullptr);
     ~CDirectoryTree() override;
 
     // The full path of the item at the index; empty for an invalid index.
@@ -74,7 +76,7 @@ signals:
     void expandRequested(const QModelIndex& index);
 
 private:
-    CDirectoryTree(std::unique_ptr<sonnelo::FileSystem> ownFileSystem, const sonnelo::FileSystem* fs,
+    CDirectoryTree(std::unique_ptr<FileSystem> ownFileSystem, const FileSystem* fs,
                    const std::string& strAppPath, const std::string& strTopPath, QObject* parent);
 
     CDirectoryItem* itemFromIndex(const QModelIndex& index) const;
@@ -90,7 +92,7 @@ private:
     void releaseRetired();
     void requestExpand(CDirectoryItem& item) const;
 
-    std::unique_ptr<sonnelo::FileSystem> m_ownFileSystem;
+    std::unique_ptr<FileSystem> m_ownFileSystem;
     CDirectoryReader m_reader;
     std::unique_ptr<CDirectoryBranch> m_rootItem;  // hidden root "root"; its one child is the top folder
     QFileSystemWatcher m_watcher;
@@ -98,3 +100,5 @@ private:
     bool m_releaseScheduledFlg = false;
     mutable QIcon m_iconFolder;
 };
+
+}  // namespace sonnelo

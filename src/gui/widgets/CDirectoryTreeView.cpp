@@ -5,6 +5,8 @@
 
 #include <QHeaderView>
 
+namespace sonnelo {
+
 CDirectoryTreeView::CDirectoryTreeView(QWidget* parent)
     : QTreeView(parent)
 {
@@ -45,3 +47,5 @@ void CDirectoryTreeView::currentChanged(const QModelIndex& current, const QModel
     if (CDirectoryTree* tree = directoryTree(); tree && current.isValid())
         emit directorySelected(QString::fromStdString(tree->getPath(current)));
 }
+
+}  // namespace sonnelo

@@ -4,6 +4,8 @@
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
+namespace sonnelo {
+
 class CDirectoryTree;
 
 // The view of the folder tree: one column drawn by CIconCell, no header, a column that
@@ -31,3 +33,5 @@ protected:
 private:
     void openRequested(const QModelIndex& index);
 };
+
+}  // namespace sonnelo

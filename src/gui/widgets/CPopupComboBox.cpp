@@ -1,5 +1,7 @@
 #include "gui/widgets/CPopupComboBox.h"
 
+namespace sonnelo {
+
 CPopupComboBox::CPopupComboBox(QWidget* parent)
     : QComboBox(parent)
 { }
@@ -15,3 +17,5 @@ void CPopupComboBox::hidePopup()
     QComboBox::hidePopup();
     emit willDismiss();
 }
+
+}  // namespace sonnelo

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+namespace sonnelo {
+
 // A combo box that says when its list is about to open and when it has closed, so a
 // panel can change the list's entries around the user's pick.
 class CPopupComboBox : public QComboBox {
@@ -16,3 +18,5 @@ signals:
     void willPopUp();
     void willDismiss();
 };
+
+}  // namespace sonnelo

@@ -1,5 +1,4 @@
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/CPlaceholderPanel.h"
 #include "gui/shell/CProgressWindow.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtTestWait.h"
@@ -15,7 +14,8 @@
 
 #include <gtest/gtest.h>
 
-using sonnelo::CPlaceholderPanel;
+#include <algorithm>
+
 using sonnelo::MainPanels;
 using sonnelo::MainWindow;
 using sonnelo::test::FakeWorkspace;
@@ -68,7 +68,8 @@ std::string pathOf(const QModelIndex& index)
 TEST(MainWindow, TabsTitleAndMenuCommand)
 {
     FakeWorkspace workspace;
-    MainWindow window(workspace);
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
     EXPECT_EQ(window.windowTitle(), "Sonnelo");
     ASSERT_EQ(window.tabs()->count(), 3);
     const char* titles[] = {"Import", "Export", "CD Writer"};
@@ -84,18 +85,20 @@ TEST(MainWindow, TabsTitleAndMenuCommand)
     EXPECT_EQ(window.progressWindow()->parentWidget(), &window);
 }
 
-TEST(MainWindow, PlaceholderPanelsReceiveTheDiscoveredVolumes)
+TEST(MainWindow, EveryPanelReceivesTheDiscoveredVolumes)
 {
     FakeWorkspace workspace;
     workspace.setMedia({{"REC", "/media/studio/REC"}, {"DATA", "/media/studio/DATA"}});
-    MainWindow window(workspace);
+    RecordedWindow w(workspace);
+    RecordingPage* pages[] = {w.import, w.exportPanel, w.cd};
+    const char* names[] = {"import", "export", "cd"};
     for (int i = 0; i < 3; ++i) {
-        auto* placeholder = dynamic_cast<CPlaceholderPanel*>(window.panel(i));
-        ASSERT_NE(placeholder, nullptr);
-        EXPECT_EQ(placeholder->volumeNames(), (std::vector<std::string>{"REC", "DATA"}));
-        EXPECT_EQ(placeholder->currentVolume(), 0);
+        EXPECT_EQ(w.window.panel(i), pages[i]);
+        EXPECT_EQ(pages[i]->names, (std::vector<std::string>{"REC", "DATA"}));
+        const std::string chosen = std::string(names[i]) + ":drive 0";
+        EXPECT_NE(std::find(w.log.begin(), w.log.end(), chosen), w.log.end()) << chosen;
     }
-    EXPECT_EQ(window.main().vekDriveIdx(), 0);
+    EXPECT_EQ(w.window.main().vekDriveIdx(), 0);
     EXPECT_EQ(workspace.mediaQueries(), 1);
 }
 
@@ -160,7 +163,8 @@ TEST(MainWindow, RescanCommandDiscoversTheVolumesAgain)
 TEST(MainWindow, ClosingTheLastWindowEndsTheApplication)
 {
     FakeWorkspace workspace;
-    MainWindow window(workspace);
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
     window.show();
     QTimer::singleShot(0, &window, [&] { window.close(); });

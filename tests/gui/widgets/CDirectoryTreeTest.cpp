@@ -15,6 +15,10 @@
 
 #include <filesystem>
 
+using sonnelo::CDirectoryTree;
+using sonnelo::CDirectoryTreeView;
+using sonnelo::CIconCell;
+
 namespace fs = std::filesystem;
 using treetest::TreeBuilder;
 
