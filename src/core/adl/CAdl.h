@@ -20,7 +20,8 @@ class Alerts;
 // written ends in CR LF; lines read may end in LF, CR LF or CR alone.
 //
 // Failures are reported through results only, except that AddEvent shows "Error A"
-// through the Alerts it was given (none when it has no Alerts).
+// through the Alerts it was given (none when it has no Alerts). A refused file leaves
+// the reason in GetErrorReason, for the alerts of the callers.
 class CAdl {
 public:
     static constexpr int kMaxTracks = 64;
@@ -163,6 +164,10 @@ public:
     // Appends "</ADL>\r\n" to a created file, then closes. False when that append failed.
     bool CloseFile();
     bool IsOpen() const { return m_file.IsOpen(); }
+    // Why the last OpenFile (or section reader) refused the file, naming the section or
+    // the line (counted from 1): "no <TRACKLIST> section", "line 31: empty line in
+    // <EVENT_LIST>", "Permission denied"... Empty while nothing was refused.
+    const std::string& GetErrorReason() const { return m_strErrorReason; }
 
     // Reads the next line into buffer (zero-filled first). A line ends at LF, CR LF or
     // CR; its end is dropped unless keepEnd (then kept while there is room). False at
@@ -291,7 +296,19 @@ private:
         long long maxNo = 0;
     };
 
+    // Why a line read came back false.
+    enum class ReadStop { EndOfFile, LongLine, UnendedLastLine };
+
     bool FindLine(const char* tag);
+    // ReadLineStrings for the section readers: counts the lines in m_lineNo and notes
+    // in m_readStop why a read came back false.
+    bool ReadSectionLine(char* line);
+    // The refusals of the section readers: each records its reason and returns false.
+    bool RefuseMissingSection(const char* openTag);
+    bool RefuseUnclosedSection(const char* openTag, int openLineNo, const char* closeTag);
+    bool RefuseLine(const std::string& what);
+    // An empty file or one without "<ADL>" says so rather than which section is missing.
+    void ExplainMissingSection();
     ListScan ScanList(const char* openTag, const char* closeTag, const char* keyword);
     // Replaces the bytes [from, to) with text, moving the rest of the file. Flushed and
     // checked; on failure the old bytes are put back and the file cut to its old length.
@@ -314,4 +331,8 @@ private:
     std::vector<_EVENT> m_event;
     bool m_created;
     sonnelo::Alerts* m_pAlerts;
+    int m_lineNo = 0;  // the line ReadSectionLine read last, from 1
+    ReadStop m_readStop = ReadStop::EndOfFile;
+    bool m_missingSectionFlg = false;  // the reason is a section's missing opening tag
+    std::string m_strErrorReason;
 };
