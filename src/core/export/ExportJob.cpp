@@ -250,7 +250,7 @@ bool ExportJob::compareFormat(const ExportRequest& request, const std::vector<So
         CAdl adl;
         const std::string path = layout::songAdlPath(request.volumeFolder, request.songName);
         if (!adl.OpenFile(path.c_str(), false)) {
-            m_alerts.inform("Can't open adl file.");
+            m_alerts.inform("Can't open adl file.", adl.GetErrorReason());
             return false;
         }
         songRate = CAdl::SampleRateHz(adl.GetSeqSampleRate());
@@ -377,7 +377,7 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
     CAdl adl(&m_alerts);
     const std::string adlPath = layout::songAdlPath(volume, song);
     if (!adl.OpenFile(adlPath.c_str(), false)) {
-        m_alerts.inform("Can not open ADL file !");
+        m_alerts.inform("Can not open ADL file !", adl.GetErrorReason());
         return;
     }
 

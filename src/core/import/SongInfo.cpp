@@ -43,7 +43,7 @@ SongInfo readSongInfo(const FileSystem& fs, const std::string& volumeFolder, con
 {
     SongInfo info;
     SongTimeline timeline;
-    if (!loadSongTimeline(layout::songAdlPath(volumeFolder, song), timeline))
+    if (!loadSongTimeline(layout::songAdlPath(volumeFolder, song), timeline, &info.adlRefusal))
         return info;
     info.adlRead = true;
     info.available = availableTracks(timeline.events);
