@@ -370,7 +370,8 @@ private:
             return status;
         const DiscResult result = m_disc.eject(options.drive);
         if (!result.succeeded())
-            return fail(result.reason);
+            return fail(result.reason.empty() ? "the disc in " + drive.name() + " was not ejected"
+                                              : result.reason);
         return kExitOk;
     }
 
