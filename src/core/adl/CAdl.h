@@ -165,8 +165,9 @@ public:
     bool CloseFile();
     bool IsOpen() const { return m_file.IsOpen(); }
     // Why the last OpenFile (or section reader) refused the file, naming the section or
-    // the line (counted from 1): "no <TRACKLIST> section", "line 31: empty line in
-    // <EVENT_LIST>", "Permission denied"... Empty while nothing was refused.
+    // the line (counted from 1 whatever the line ends): "no <TRACKLIST> section",
+    // "line 31: empty line in the <EVENT_LIST> section", "Permission denied"... Empty
+    // while nothing was refused.
     const std::string& GetErrorReason() const { return m_strErrorReason; }
 
     // Reads the next line into buffer (zero-filled first). A line ends at LF, CR LF or
@@ -297,7 +298,7 @@ private:
     };
 
     // Why a line read came back false.
-    enum class ReadStop { EndOfFile, LongLine, UnendedLastLine };
+    enum class ReadStop { EndOfFile, LongLine, ReadError, UnendedLastLine };
 
     bool FindLine(const char* tag);
     // ReadLineStrings for the section readers: counts the lines in m_lineNo and notes
@@ -307,6 +308,7 @@ private:
     bool RefuseMissingSection(const char* openTag);
     bool RefuseUnclosedSection(const char* openTag, int openLineNo, const char* closeTag);
     bool RefuseLine(const std::string& what);
+    bool RefuseUnreadLine();  // the line at which m_readStop stopped the scan
     // An empty file or one without "<ADL>" says so rather than which section is missing.
     void ExplainMissingSection();
     ListScan ScanList(const char* openTag, const char* closeTag, const char* keyword);

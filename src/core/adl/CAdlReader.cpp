@@ -105,8 +105,6 @@ std::string_view SourceFileName(std::string_view field)
     return field;
 }
 
-constexpr const char* kLongLineText = "longer than 399 characters";
-
 // Text after the last line end is not read, so a tag there is not seen.
 std::string UnendedLastLineNote(int lineNo)
 {
@@ -141,12 +139,13 @@ bool CAdl::ReadSectionLine(char* line)
         ++m_lineNo;
         return true;
     }
-    // A read that stopped before the end was a line too long; one that took bytes up
-    // to the end was a last line without a line end. Either is a line of its own.
+    // A read that stopped before the end took a full line's worth (too long) or met an
+    // error of the system; one that took bytes up to the end was a last line without
+    // a line end. Each is a line of its own.
     const std::int64_t stop = m_file.Tell();
     const std::int64_t size = m_file.Size();
     if (stop >= 0 && size >= 0 && stop < size)
-        m_readStop = ReadStop::LongLine;
+        m_readStop = stop - start >= kLineSize - 1 ? ReadStop::LongLine : ReadStop::ReadError;
     else if (stop > start)
         m_readStop = ReadStop::UnendedLastLine;
     else
@@ -162,10 +161,15 @@ bool CAdl::RefuseLine(const std::string& what)
     return false;
 }
 
+bool CAdl::RefuseUnreadLine()
+{
+    return RefuseLine(m_readStop == ReadStop::LongLine ? "longer than 399 characters" : "could not be read");
+}
+
 bool CAdl::RefuseMissingSection(const char* openTag)
 {
-    if (m_readStop == ReadStop::LongLine)
-        return RefuseLine(kLongLineText);
+    if (m_readStop == ReadStop::LongLine || m_readStop == ReadStop::ReadError)
+        return RefuseUnreadLine();
     m_missingSectionFlg = true;
     m_strErrorReason = std::string("no ") + openTag + " section";
     if (m_readStop == ReadStop::UnendedLastLine)
@@ -175,8 +179,8 @@ bool CAdl::RefuseMissingSection(const char* openTag)
 
 bool CAdl::RefuseUnclosedSection(const char* openTag, int openLineNo, const char* closeTag)
 {
-    if (m_readStop == ReadStop::LongLine)
-        return RefuseLine(kLongLineText);
+    if (m_readStop == ReadStop::LongLine || m_readStop == ReadStop::ReadError)
+        return RefuseUnreadLine();
     m_strErrorReason = std::string("the ") + openTag + " section of line " + std::to_string(openLineNo) +
                        " has no " + closeTag;
     if (m_readStop == ReadStop::UnendedLastLine)
