@@ -147,6 +147,7 @@ void CVekToPc::selChangeSongName()
 {
     m_textFs->setText(QString());
     m_textBit->setText(QString());
+    m_comboSongName->setToolTip(QString());
     clearTracks();
 
     if (m_comboVekDrive->currentIndex() < 0) {
@@ -162,8 +163,12 @@ void CVekToPc::selChangeSongName()
 
     const SongInfo info =
         readSongInfo(m_fs, RecorderSong(volumeFolder(), m_comboSongName->currentText().toStdString()));
-    if (!info.adlRead)
+    if (!info.adlRead) {
+        // No alert while browsing songs; the box tells why nothing is offered.
+        m_comboSongName->setToolTip(QStringLiteral("Can't open adl file.\n") +
+                                    QString::fromStdString(info.adlRefusal));
         return;
+    }
     m_textFs->setText(QString::fromStdString(info.rateText));
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
         QAbstractButton* cell = m_matrixTrack->button(tag);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -203,4 +204,40 @@ TEST(CVekToPc, ImportButtonImportsCheckedTracksIntoChosenFolder)
     EXPECT_EQ(f.trackRuns(2), "missing");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(f.panel.lastReport().allWritten());
+}
+
+TEST(CVekToPc, UnreadableAdlSaysWhyOnTheSongAndInTheImportAlert)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    f.song("Song02", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    const std::string adlPath = f.volumeFolder + "/Song01/Song01.adl";
+    const auto breakAdl = [&] {
+        std::ofstream(adlPath, std::ios::binary) << "<ADL>\r\n<VERSION>\r\n</ADL>\r\n";
+    };
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+
+    f.panel.songNameComboSetCurSel(0);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(), "");
+    ASSERT_TRUE(f.panel.importButton()->isEnabled());
+    // Broken after it was chosen: the import refuses it and says why.
+    breakAdl();
+    f.panel.importButton()->click();
+    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not open ADL file !"}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "the <VERSION> section of line 2 has no </VERSION>");
+    EXPECT_EQ(f.trackRuns(1), "missing");
+
+    // Choosing it again offers nothing, without an alert; the song box tells why.
+    f.panel.songNameComboSetCurSel(1);
+    f.panel.songNameComboSetCurSel(0);
+    EXPECT_FALSE(f.panel.importButton()->isEnabled());
+    EXPECT_EQ(f.alerts.titles().size(), 1u);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(),
+              "Can't open adl file.\nthe <VERSION> section of line 2 has no </VERSION>");
+    f.panel.songNameComboSetCurSel(1);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(), "");
 }
