@@ -27,6 +27,7 @@ inline void reportRow(const std::string& operation, const std::string& size, dou
 class RunTimes {
 public:
     void add(double ms) { m_ms.push_back(ms); }
+    std::size_t count() const { return m_ms.size(); }
     double median() const
     {
         if (m_ms.empty())

@@ -1,6 +1,7 @@
 // ADL project files of the largest size the reader takes: opening one with 5000 entries,
-// and adding 100 events to it as an export of many tracks would (each insertion moves
-// the tail, flushes it to the device and reads the whole event list again).
+// opening it and adding one event, and adding 100 events to it as an export of many
+// tracks would (each insertion writes the whole new file aside, syncs it, renames it over
+// the old one and reads the whole event list again).
 
 #include "adl/CAdl.h"
 
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+using sonnelo::CAdl;
 
 namespace {
 
@@ -66,6 +69,18 @@ private:
 
 sonnelo::bench::RunTimes g_openMs;
 sonnelo::bench::RunTimes g_addMs;
+sonnelo::bench::RunTimes g_openAddOneMs;
+
+CAdl::_EVENT BenchEvent(int i)
+{
+    CAdl::_EVENT event;
+    event.eventType = CAdl::kEventCut;
+    event.srcType = CAdl::kSourceFile;
+    std::snprintf(event.srcFileName, sizeof event.srcFileName, "vek8%04d.wav", 5001 + i);
+    event.destCh = static_cast<std::uint8_t>(1 + i % 16);
+    event.destEnd.SetWord(441000, 2, 2);
+    return event;
+}
 
 void BM_OpenFile5000Entries(benchmark::State& state)
 {
@@ -83,6 +98,26 @@ void BM_OpenFile5000Entries(benchmark::State& state)
 }
 BENCHMARK(BM_OpenFile5000Entries)->Unit(benchmark::kMillisecond);
 
+void BM_OpenAndAddOneEventTo5000Entries(benchmark::State& state)
+{
+    SongFile song;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song.Reset();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        CAdl adl;
+        CAdl::_EVENT event = BenchEvent(0);
+        if (!adl.OpenFile(song.Path(), false) || !adl.AddEvent(event)) {
+            state.SkipWithError("the song did not open or take the event");
+            break;
+        }
+        adl.CloseFile();
+        g_openAddOneMs.add(sonnelo::bench::msSince(start));
+    }
+}
+BENCHMARK(BM_OpenAndAddOneEventTo5000Entries)->Unit(benchmark::kMillisecond);
+
 void BM_Add100EventsTo5000Entries(benchmark::State& state)
 {
     SongFile song;
@@ -98,12 +133,7 @@ void BM_Add100EventsTo5000Entries(benchmark::State& state)
             break;
         }
         for (int i = 0; i < kAdds; ++i) {
-            CAdl::_EVENT event;
-            event.eventType = CAdl::kEventCut;
-            event.srcType = CAdl::kSourceFile;
-            std::snprintf(event.srcFileName, sizeof event.srcFileName, "vek8%04d.wav", 5001 + i);
-            event.destCh = static_cast<std::uint8_t>(1 + i % 16);
-            event.destEnd.SetWord(441000, 2, 2);
+            CAdl::_EVENT event = BenchEvent(i);
             if (!adl.AddEvent(event)) {
                 state.SkipWithError("AddEvent failed");
                 break;
@@ -128,6 +158,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     sonnelo::bench::reportRow("ADL open", "5000 entries", g_openMs.median(), 0, "");
+    sonnelo::bench::reportRow("ADL open + add one event", "5000 entries", g_openAddOneMs.median(), 0, "");
     sonnelo::bench::reportRow("ADL add 100 events", "5000 entries", g_addMs.median(), 0, "");
     return 0;
 }

@@ -1,9 +1,10 @@
 // A 74-minute CUE/BIN image from 20 WAV files, against a plain concatenation of the
-// same sample data in the same run. Files live in a temporary folder under /tmp that
+// same sample data, the two in turns, five rounds; the medians are compared. Files live in a temporary folder under /tmp that
 // is removed at the end.
 #include "linux/CueBinDiscRecording.h"
 
 #include "BenchReport.h"
+#include "BenchTurns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,12 +109,13 @@ double writeImage(const Sources& src)
 {
     const std::string cue = (src.dir / "image.cue").string();
     const std::atomic<bool> cancel{false};
+    ::sync();  // neither side pays for the other's write-back
     const Clock::time_point start = Clock::now();
     CueBinDiscRecording image;
-    const DiscResult result = image.burn(0, BurnRequest{src.tracks, cue}, cancel);
+    const Result result = image.burn(0, BurnRequest{src.tracks, cue}, cancel);
     const double ms = millisecondsSince(start);
-    if (!result.succeeded()) {
-        std::fprintf(stderr, "image failed: %s\n", result.reason.c_str());
+    if (!result.ok()) {
+        std::fprintf(stderr, "image failed: %s\n", result.reason().c_str());
         std::abort();
     }
     std::filesystem::remove(cue);
@@ -126,6 +128,7 @@ double concatenate(const Sources& src)
 {
     const std::string out = (src.dir / "plain.pcm").string();
     std::vector<unsigned char> buffer(1 << 20);
+    ::sync();
     const Clock::time_point start = Clock::now();
     const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (const DiscTrack& t : src.tracks) {
@@ -147,38 +150,18 @@ double concatenate(const Sources& src)
     return ms;
 }
 
-// Both writes in turns, the order swapped every round, the disk flushed before each so
-// that neither pays for the other's write-back; the best of five rounds of each.
-double g_imageMs = 0;  // best runs, for the summary row
-double g_plainMs = 0;
+sonnelo::bench::Turns g_turns({{"image", [] { return writeImage(sources()); }},
+                               {"plain", [] { return concatenate(sources()); }}});
 
 void BM_CueBinImageAgainstConcatenation(benchmark::State& state)
 {
-    Sources& src = sources();
-    double bestImage = 1e300;
-    double bestPlain = 1e300;
-    for (auto _ : state) {
-        for (int round = 0; round < 5; ++round) {
-            for (int turn = 0; turn < 2; ++turn) {
-                ::sync();
-                if ((round + turn) % 2 == 0)
-                    bestImage = std::min(bestImage, writeImage(src));
-                else
-                    bestPlain = std::min(bestPlain, concatenate(src));
-            }
-        }
-    }
-    state.counters["image_ms"] = bestImage;
-    state.counters["plain_ms"] = bestPlain;
-    state.counters["ratio"] = bestImage / bestPlain;  // target: at most 1.3
-    g_imageMs = bestImage;
-    g_plainMs = bestPlain;
-    state.counters["MB"] = static_cast<double>(src.dataBytes()) / 1e6;
+    g_turns.run(state);  // target: image_ratio at most 1.3
+    state.counters["MB"] = static_cast<double>(sources().dataBytes()) / 1e6;
 }
 
 }  // namespace
 
-BENCHMARK(BM_CueBinImageAgainstConcatenation)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CueBinImageAgainstConcatenation)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -187,8 +170,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_imageMs > 0)
-        sonnelo::bench::reportRow("CD image (CUE/BIN)", "74 min, 20 files", g_imageMs, g_plainMs,
-                                  "plain concatenation");
+    if (g_turns.rounds() > 0 && g_turns.referenceMedian() > 0)
+        sonnelo::bench::reportRow("CD image (CUE/BIN)", "74 min, 20 files", g_turns.median(0),
+                                  g_turns.referenceMedian(), "plain concatenation");
     return 0;
 }

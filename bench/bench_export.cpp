@@ -1,9 +1,11 @@
 // Exports 16 ten-minute, 48 kHz, 16-bit mono track files into a new recorder song
 // through the command line front end, and copies the same bytes with a plain 1 MiB
 // read/write loop (the copy floor): each source read whole, each output as long as a
-// recorder file (32768-byte header and the samples). Prints the ratio of the medians of
-// five runs. Files live in a fresh folder under /tmp and are removed at the end.
+// recorder file (32768-byte header and the samples). The two run in turns, five rounds;
+// prints the ratio of their medians. Files live in a fresh folder under /tmp and are
+// removed at the end.
 #include "BenchReport.h"
+#include "BenchTurns.h"
 #include "cli/CliApp.h"
 #include "linux/LocalFileSystem.h"
 #include "support/FakeWorkspace.h"
@@ -32,15 +34,7 @@ constexpr int kTracks = 16;
 constexpr std::uint64_t kHeader = 32768;
 
 std::string g_dir;
-std::vector<double> g_export;  // seconds per run
-std::vector<double> g_floor;
 std::uint64_t g_outputBytes = 0;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 std::string sourceFolder()
 {
@@ -77,62 +71,70 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_ExportWithCli(benchmark::State& state)
+std::string songPath()
+{
+    return volumeFolder() + "/Song01";
+}
+
+std::string floorPath(int track)
+{
+    return g_dir + "/floor/" + std::to_string(track) + ".raw";
+}
+
+// Milliseconds of one export into a fresh new song, or -1 when it failed.
+double exportTurn()
 {
     test::FakeWorkspace workspace;
     workspace.setFreeBytes(volumeFolder(), std::uint64_t{1} << 40);
     LocalFileSystem files;
     std::atomic<bool> cancel{false};
-    const std::string song = volumeFolder() + "/Song01";
-    for (auto _ : state) {
-        fs::remove_all(song);  // a fresh new song each run
-        ::sync();              // no writeback of earlier runs inside the timed part
-        std::FILE* null = std::fopen("/dev/null", "w");
-        cli::CliApp app(workspace, files, null, null, cancel, false);
-        const auto start = std::chrono::steady_clock::now();
-        const int code = app.run({"export", "--yes", sourceFolder(), song});
-        const double s = secondsSince(start);
-        std::fclose(null);
-        if (code != 0)
-            state.SkipWithError("export failed");
-        g_export.push_back(s);
-        state.SetIterationTime(s);
-    }
+    fs::remove_all(songPath());
+    ::sync();  // no writeback of earlier runs inside the timed part
+    std::FILE* null = std::fopen("/dev/null", "w");
+    cli::CliApp app(workspace, files, null, null, cancel, false);
+    const auto start = std::chrono::steady_clock::now();
+    const int code = app.run({"export", "--yes", sourceFolder(), songPath()});
+    const double s = secondsSince(start);
+    std::fclose(null);
+    if (code != 0)
+        return -1.0;
     g_outputBytes = 0;
-    for (const auto& e : fs::directory_iterator(song)) {
+    for (const auto& e : fs::directory_iterator(songPath())) {
         if (e.is_regular_file() && e.path().extension() == ".wav")
             g_outputBytes += e.file_size();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_outputBytes));
+    return s * 1000;
 }
 
-void BM_CopyFloor(benchmark::State& state)
+double floorTurn()
 {
     std::vector<char> block(std::size_t(1) << 20);
     const std::vector<char> header(kHeader - 44, 0);
-    for (auto _ : state) {
-        for (int t = 1; t <= kTracks; ++t)
-            fs::remove(g_dir + "/floor/" + std::to_string(t) + ".raw");
-        ::sync();
-        const auto start = std::chrono::steady_clock::now();
-        for (int t = 1; t <= kTracks; ++t) {
-            const int in = ::open(sourcePath(t).c_str(), O_RDONLY);
-            const std::string outPath = g_dir + "/floor/" + std::to_string(t) + ".raw";
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            bool ok = ::write(out, header.data(), header.size()) == static_cast<ssize_t>(header.size());
-            for (ssize_t n; ok && (n = ::read(in, block.data(), block.size())) > 0;)
-                ok = ::write(out, block.data(), static_cast<std::size_t>(n)) == n;
-            ::close(in);
-            ::close(out);
-        }
-        const double s = secondsSince(start);
-        g_floor.push_back(s);
-        state.SetIterationTime(s);
+    for (int t = 1; t <= kTracks; ++t)
+        fs::remove(floorPath(t));
+    ::sync();
+    const auto start = std::chrono::steady_clock::now();
+    for (int t = 1; t <= kTracks; ++t) {
+        const int in = ::open(sourcePath(t).c_str(), O_RDONLY);
+        const int out = ::open(floorPath(t).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        bool ok = ::write(out, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+        for (ssize_t n; ok && (n = ::read(in, block.data(), block.size())) > 0;)
+            ok = ::write(out, block.data(), static_cast<std::size_t>(n)) == n;
+        ::close(in);
+        ::close(out);
     }
+    return secondsSince(start) * 1000;
 }
 
-BENCHMARK(BM_ExportWithCli)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyFloor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+sonnelo::bench::Turns g_turns({{"export", exportTurn}, {"floor", floorTurn}});
+
+void BM_ExportAgainstFloor(benchmark::State& state)
+{
+    g_turns.run(state);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_outputBytes));
+}
+
+BENCHMARK(BM_ExportAgainstFloor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -142,12 +144,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("export of %d tracks, %.0f MB (median of 5): %.0f ms; copy floor %.0f ms; ratio %.2fx "
-                "(target at most 1.30x)\n",
-                kTracks, g_outputBytes / 1e6, median(g_export) * 1000, median(g_floor) * 1000,
-                median(g_export) / median(g_floor));
-    sonnelo::bench::reportRow("export (CLI)", "16 tracks x 10 min, 48 kHz", median(g_export) * 1000,
-                              median(g_floor) * 1000, "1 MiB read/write");
+    if (g_turns.rounds() > 0 && g_turns.referenceMedian() > 0) {
+        std::printf("export of %d tracks, %.0f MB (median of %zu): %.0f ms; copy floor %.0f ms; ratio %.2fx "
+                    "(target at most 1.30x)\n",
+                    kTracks, g_outputBytes / 1e6, g_turns.rounds(), g_turns.median(0),
+                    g_turns.referenceMedian(), g_turns.median(0) / g_turns.referenceMedian());
+        sonnelo::bench::reportRow("export (CLI)", "16 tracks x 10 min, 48 kHz", g_turns.median(0),
+                                  g_turns.referenceMedian(), "1 MiB read/write");
+    }
     fs::remove_all(g_dir);
     return 0;
 }

@@ -3,6 +3,7 @@
 // 1 MiB read/write loop (the copy floor), the two in turns, then prints the ratio of
 // their medians. Files live in a fresh folder under /tmp and are removed at the end.
 #include "BenchReport.h"
+#include "BenchTurns.h"
 #include "cli/CliApp.h"
 #include "linux/LocalFileSystem.h"
 #include "support/AdlBuilder.h"
@@ -32,15 +33,6 @@ constexpr int kTracks = 16;
 constexpr int kEventsPerTrack = 20;
 
 std::string g_dir;
-std::vector<double> g_import;  // seconds per run
-std::vector<double> g_floor;
-
-// The median run: writeback of earlier runs makes single runs of either side noisy.
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 std::uint64_t g_outputBytes = 0;
 
 std::string songFolder()
@@ -142,32 +134,48 @@ double floorOnce()
     return secondsSince(start);
 }
 
-// Import and floor in turns, so that a slower or faster spell of the machine falls on
-// both sides alike.
+std::vector<std::string> importedFiles()
+{
+    std::vector<std::string> paths;
+    for (int t = 1; t <= kTracks; ++t)
+        paths.push_back(trackPath(t));
+    return paths;
+}
+
+std::vector<std::string> floorFiles()
+{
+    std::vector<std::string> paths;
+    for (int t = 1; t <= kTracks; ++t)
+        paths.push_back(g_dir + "/out/floor" + std::to_string(t) + ".raw");
+    return paths;
+}
+
+// Milliseconds of one import, its output measured and removed afterwards.
+double importTurn()
+{
+    const double s = importOnce();
+    if (s < 0)
+        return -1.0;
+    g_outputBytes = 0;
+    for (const auto& path : importedFiles())
+        g_outputBytes += fs::file_size(path);
+    settle(importedFiles());
+    return s * 1000;
+}
+
+double floorTurn()
+{
+    const double s = floorOnce();
+    settle(floorFiles());
+    return s * 1000;
+}
+
+// The median run speaks for each side: writeback of earlier runs makes single runs noisy.
+sonnelo::bench::Turns g_turns({{"import", importTurn}, {"floor", floorTurn}});
+
 void BM_ImportAgainstFloor(benchmark::State& state)
 {
-    std::vector<std::string> imported, floorFiles;
-    for (int t = 1; t <= kTracks; ++t) {
-        imported.push_back(trackPath(t));
-        floorFiles.push_back(g_dir + "/out/floor" + std::to_string(t) + ".raw");
-    }
-    for (auto _ : state) {
-        g_floor.push_back(floorOnce());
-        settle(floorFiles);
-        const double s = importOnce();
-        if (s < 0) {
-            state.SkipWithError("import failed");
-            break;
-        }
-        g_outputBytes = 0;
-        for (const auto& path : imported)
-            g_outputBytes += fs::file_size(path);
-        settle(imported);
-        g_import.push_back(s);
-        state.SetIterationTime(s);
-    }
-    state.counters["floor_ms"] = median(g_floor) * 1000;
-    state.counters["ratio"] = median(g_floor) > 0 ? median(g_import) / median(g_floor) : 0.0;
+    g_turns.run(state);
 }
 
 BENCHMARK(BM_ImportAgainstFloor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -180,12 +188,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf(
-        "import of %d tracks, %.0f MB (median of 5): %.0f ms; copy floor %.0f ms; ratio %.2fx (target at most 1.30x)\n",
-        kTracks, g_outputBytes / 1e6, median(g_import) * 1000, median(g_floor) * 1000,
-        median(g_import) / median(g_floor));
-    sonnelo::bench::reportRow("import (CLI)", "16 tracks x 10 min, 48 kHz", median(g_import) * 1000,
-                              median(g_floor) * 1000, "1 MiB read/write");
+    if (g_turns.rounds() > 0 && g_turns.referenceMedian() > 0) {
+        std::printf("import of %d tracks, %.0f MB (median of %zu): %.0f ms; copy floor %.0f ms; ratio %.2fx "
+                    "(target at most 1.30x)\n",
+                    kTracks, g_outputBytes / 1e6, g_turns.rounds(), g_turns.median(0),
+                    g_turns.referenceMedian(), g_turns.median(0) / g_turns.referenceMedian());
+        sonnelo::bench::reportRow("import (CLI)", "16 tracks x 10 min, 48 kHz", g_turns.median(0),
+                                  g_turns.referenceMedian(), "1 MiB read/write");
+    }
     fs::remove_all(g_dir);
     return 0;
 }

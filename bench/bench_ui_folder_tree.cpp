@@ -19,6 +19,11 @@
 #include <string>
 #include <vector>
 
+using sonnelo::CDirectoryBranch;
+using sonnelo::CDirectoryReader;
+using sonnelo::CDirectoryTree;
+using sonnelo::CDirectoryTreeView;
+
 namespace fs = std::filesystem;
 
 namespace {

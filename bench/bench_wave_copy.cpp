@@ -1,10 +1,11 @@
 // Copies 500 MB of sample data with CWave::CopyData and CWave::CopyFile, and the same
-// bytes with a plain 1 MiB read/write loop (the copy floor), then prints how far each
-// CWave copy is above the floor. The files live in a fresh folder under /tmp and are
-// removed at the end.
+// bytes with a plain 1 MiB read/write loop (the copy floor), the three in turns, then
+// prints how far the median of each CWave copy is above the floor's. The files live in a
+// fresh folder under /tmp and are removed at the end.
 #include "wave/CWave.h"
 
 #include "BenchReport.h"
+#include "BenchTurns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+using sonnelo::CWave;
 
 namespace fs = std::filesystem;
 
@@ -29,7 +31,6 @@ constexpr std::size_t kFloorBlock = std::size_t(1) << 20;
 
 std::string g_dir;
 std::string g_source;
-std::map<std::string, double> g_secondsPerCopy;  // best run of each benchmark
 
 void WriteLe32(unsigned char* p, std::uint32_t v)
 {
@@ -70,98 +71,72 @@ bool MakeSource()
     return std::fclose(f) == 0 && ok;
 }
 
-void Record(const std::string& name, double seconds)
-{
-    auto it = g_secondsPerCopy.find(name);
-    if (it == g_secondsPerCopy.end() || seconds < it->second)
-        g_secondsPerCopy[name] = seconds;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The floor: the data body of the source into a new file, 1 MiB at a time.
-void BM_CopyFloor(benchmark::State& state)
+double FloorTurn()
 {
     const std::string out = g_dir + "/floor.wav";
     std::vector<unsigned char> block(kFloorBlock);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const int in = ::open(g_source.c_str(), O_RDONLY);
-        const int dst = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || dst < 0 || ::lseek(in, 44, SEEK_SET) != 44) {
-            state.SkipWithError("cannot open the floor files");
+    ::sync();  // no writeback of the previous side inside the timed part
+    const auto start = std::chrono::steady_clock::now();
+    const int in = ::open(g_source.c_str(), O_RDONLY);
+    const int dst = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ok = in >= 0 && dst >= 0 && ::lseek(in, 44, SEEK_SET) == 44;
+    std::uint64_t copied = 0;
+    while (ok) {
+        const ssize_t r = ::read(in, block.data(), block.size());
+        if (r <= 0)
             break;
-        }
-        std::uint64_t copied = 0;
-        for (;;) {
-            const ssize_t r = ::read(in, block.data(), block.size());
-            if (r <= 0)
-                break;
-            if (::write(dst, block.data(), static_cast<std::size_t>(r)) != r) {
-                state.SkipWithError("floor write failed");
-                break;
-            }
-            copied += static_cast<std::uint64_t>(r);
-        }
-        ::close(in);
-        ::close(dst);
-        Record("floor", Seconds(start));
-        benchmark::DoNotOptimize(copied);
-        fs::remove(out);
+        ok = ::write(dst, block.data(), static_cast<std::size_t>(r)) == r;
+        copied += static_cast<std::uint64_t>(r);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kDataBytes);
+    if (in >= 0)
+        ::close(in);
+    if (dst >= 0)
+        ::close(dst);
+    const double ms = sonnelo::bench::msSince(start);
+    fs::remove(out);
+    return ok && copied == kDataBytes ? ms : -1.0;
 }
 
-void BM_CopyData(benchmark::State& state)
+double CopyDataTurn()
 {
     const std::string out = g_dir + "/copydata.wav";
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        CWave wave;
-        if (!wave.CreateFile(out, 2, 16, 44100) || !wave.CopyData(g_source, kDataBytes, 0, 0) ||
-            !wave.CloseFile()) {
-            state.SkipWithError("CopyData failed");
-            break;
-        }
-        Record("CopyData", Seconds(start));
-        fs::remove(out);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kDataBytes);
+    ::sync();
+    const auto start = std::chrono::steady_clock::now();
+    CWave wave;
+    const bool ok =
+        wave.CreateFile(out, 2, 16, 44100) && wave.CopyData(g_source, kDataBytes, 0, 0) && wave.CloseFile();
+    const double ms = sonnelo::bench::msSince(start);
+    fs::remove(out);
+    return ok ? ms : -1.0;
 }
 
-void BM_CopyFile(benchmark::State& state)
+double CopyFileTurn()
 {
     const std::string out = g_dir + "/copyfile.wav";
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        try {
-            CWave wave;
-            if (!wave.CreateFile(out, 2, 16, 44100) || !wave.CopyFile(g_source) || !wave.CloseFile()) {
-                state.SkipWithError("CopyFile failed");
-                break;
-            }
-        } catch (CWave::WAVE_ERROR) {
-            state.SkipWithError("CopyFile threw WAVE_ERR_WRITE");
-            break;
-        }
-        Record("CopyFile", Seconds(start));
-        fs::remove(out);
+    ::sync();
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = false;
+    try {
+        CWave wave;
+        ok = wave.CreateFile(out, 2, 16, 44100) && wave.CopyFile(g_source) && wave.CloseFile();
+    } catch (CWave::WAVE_ERROR) {
+        ok = false;  // WAVE_ERR_WRITE
     }
+    const double ms = sonnelo::bench::msSince(start);
+    fs::remove(out);
+    return ok ? ms : -1.0;
+}
+
+sonnelo::bench::Turns g_turns({{"CopyData", CopyDataTurn}, {"CopyFile", CopyFileTurn}, {"floor", FloorTurn}});
+
+void BM_WaveCopiesAgainstFloor(benchmark::State& state)
+{
+    g_turns.run(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kDataBytes);
 }
 
-// Floor first and last, so that a drift of the machine during the run shows.
-BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CopyData)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CopyFloor)
-    ->Name("BM_CopyFloorAgain")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
+BENCHMARK(BM_WaveCopiesAgainstFloor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -181,18 +156,16 @@ int main(int argc, char** argv)
     std::error_code ec;
     fs::remove_all(g_dir, ec);
 
-    const auto floor = g_secondsPerCopy.find("floor");
-    if (floor == g_secondsPerCopy.end() || floor->second <= 0)
-        return 0;  // filtered out: nothing to compare with
-    std::printf("copy floor (1 MiB read/write): %.0f ms for %u bytes\n", floor->second * 1000, kDataBytes);
-    for (const char* name : {"CopyData", "CopyFile"}) {
-        const auto it = g_secondsPerCopy.find(name);
-        if (it != g_secondsPerCopy.end()) {
-            std::printf("%s / floor = %.2fx (%.0f ms; target at most 1.30x)\n", name,
-                        it->second / floor->second, it->second * 1000);
-            sonnelo::bench::reportRow(std::string("WAV ") + name, "500 MB", it->second * 1000,
-                                      floor->second * 1000, "1 MiB read/write");
-        }
+    if (g_turns.rounds() == 0 || g_turns.referenceMedian() <= 0)
+        return 0;  // filtered out or failed: nothing to compare with
+    const double floorMs = g_turns.referenceMedian();
+    std::printf("copy floor (1 MiB read/write, median of %zu): %.0f ms for %u bytes\n", g_turns.rounds(),
+                floorMs, kDataBytes);
+    const char* names[] = {"CopyData", "CopyFile"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const double ms = g_turns.median(i);
+        std::printf("%s / floor = %.2fx (%.0f ms; target at most 1.30x)\n", names[i], ms / floorMs, ms);
+        sonnelo::bench::reportRow(std::string("WAV ") + names[i], "500 MB", ms, floorMs, "1 MiB read/write");
     }
     return 0;
 }

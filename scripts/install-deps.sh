@@ -6,12 +6,16 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libburn-dev
+  libsndfile1-dev libsoxr-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   sox
   # a private message bus for the UDisks2 ejector's tests
   dbus-daemon
   cdrdao cuetools
+  # the checks of the installed data files: the manual page formatted as man does, and
+  # the AppStream metainfo validated
+  groff-base appstream
   # the end-to-end test's disk images: FAT made and filled without mounting, mounted
   # read-only with fusefat; a writable exFAT volume through exfat-fuse
   dosfstools mtools fusefat fuse exfatprogs exfat-fuse

@@ -5,10 +5,11 @@
 #include "cd/CdTrackPlan.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliProgress.h"
+#include "cli/ExitCodes.h"
 #include "linux/CueBinDiscRecording.h"
 #include "platform/DiscRecording.h"
 #include "platform/FileSystem.h"
-#include "wave/CWave.h"
+#include "recorder/WaveFormat.h"
 
 #include <chrono>
 #include <functional>
@@ -19,15 +20,10 @@ namespace sonnelo::cli {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;
-
 // What the options of a CD command gave.
 struct CdOptions {
     int drive = 0;
-    std::uint16_t preGapSeconds = cdplan::kNewTrackPreGapSeconds;
+    std::uint16_t preGapSeconds = DiscRecording::kDefaultPreGapSeconds;
     bool yes = false;
     std::vector<std::string> positional;
 };
@@ -48,14 +44,7 @@ bool parseCount(const std::string& text, unsigned long limit, unsigned long& val
 // A WAV file that opens but is not CD audio, to tell it from a missing one.
 bool isOtherWavFormat(const std::string& path)
 {
-    CWave wave;
-    if (!wave.OpenFile(path, true))
-        return false;
-    std::uint16_t channels = 0;
-    std::uint16_t bits = 0;
-    std::uint32_t rate = 0;
-    return wave.GetFormat(channels, bits, rate) && channels != 0 &&
-           !(channels == 2 && bits == 16 && rate == 44100);
+    return isOtherThanCdAudio(readWaveFormat(path));
 }
 
 std::string withoutFinalStop(std::string text)
@@ -179,11 +168,11 @@ private:
     }
 
     // Runs a burn or erase on a thread of its own and shows its progress until it ends.
-    DiscResult runWithProgress(const std::function<DiscResult()>& operation, double bytesPerPercent)
+    Result runWithProgress(const std::function<Result()>& operation, double bytesPerPercent)
     {
         CliProgress progress(m_err, m_errIsTerminal, bytesPerPercent);
         progress.setProgressRange(0, 100);
-        std::future<DiscResult> running = std::async(std::launch::async, operation);
+        std::future<Result> running = std::async(std::launch::async, operation);
         std::string shown;
         bool toldNoCancel = false;
         while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
@@ -204,22 +193,20 @@ private:
                 toldNoCancel = true;
             }
         }
-        const DiscResult result = running.get();
+        const Result result = running.get();
         progress.clearLine();
         return result;
     }
 
-    int report(const AlertSpec& alert, const DiscResult& result)
+    int report(const AlertSpec& alert, const Result& result)
     {
-        switch (result.status) {
-        case DiscResult::Status::Succeeded:
+        if (result) {
             std::fprintf(m_out, "%s\n", alert.title.c_str());
             return kExitOk;
-        case DiscResult::Status::Cancelled:
+        }
+        if (result.wasCancelled()) {
             fail(alert.title);
             return kExitInterrupted;
-        case DiscResult::Status::Failed:
-            break;
         }
         return fail(alert.message.empty() ? alert.title
                                           : withoutFinalStop(alert.title) + ": " + alert.message);
@@ -231,9 +218,11 @@ private:
             return usage("drives takes no arguments");
         const std::vector<DiscDrive> drives = m_disc.drives();
         for (std::size_t i = 0; i < drives.size(); ++i) {
-            const MediaInfo media = m_disc.mediaInfo(static_cast<int>(i));
-            if (!media.problem.empty())
-                std::fprintf(m_err, "sonnelo-cli: %s\n", media.problem.c_str());
+            const ResultOf<MediaInfo> asked = m_disc.mediaInfo(static_cast<int>(i));
+            if (!asked)
+                std::fprintf(m_err, "sonnelo-cli: %s\n", asked.reason().c_str());
+            // A drive that could not be asked still gets its line, as an unknown medium.
+            const MediaInfo media = asked ? asked.value() : MediaInfo{};
             std::fprintf(m_out, "%zu\t%s\t%s\t%s\t%u\n", i, drives[i].name().c_str(),
                          cdtext::mediumType(media).c_str(), cdtext::mediumState(media).c_str(),
                          media.freeBlocks);
@@ -267,7 +256,10 @@ private:
             return fail("there is no disc image drive");
 
         CliAlerts alerts(options.yes, m_err);
-        const MediaInfo media = m_disc.mediaInfo(image);
+        const ResultOf<MediaInfo> asked = m_disc.mediaInfo(image);
+        if (!asked)
+            return fail(asked.reason());
+        const MediaInfo& media = asked.value();
         std::vector<CdTrackEntry> list;
         if (!assemble(files, options.preGapSeconds, media.freeBlocks, list, alerts))
             return kExitFailed;
@@ -285,7 +277,7 @@ private:
         const BurnRequest request = plan.request(cue);
         const double bytesPerPercent =
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
-        const DiscResult result =
+        const Result result =
             runWithProgress([&] { return m_disc.burn(image, request, m_cancelFlg); }, bytesPerPercent);
         return report(cdtext::burnResult(result, true), result);
     }
@@ -306,9 +298,10 @@ private:
                          " is the disc image: write it with cd-image OUT.cue WAV...");
 
         CliAlerts alerts(options.yes, m_err);
-        const MediaInfo media = m_disc.mediaInfo(options.drive);
-        if (!media.problem.empty())
-            return fail(media.problem);
+        const ResultOf<MediaInfo> asked = m_disc.mediaInfo(options.drive);
+        if (!asked)
+            return fail(asked.reason());
+        const MediaInfo& media = asked.value();
         std::vector<CdTrackEntry> list;
         if (!assemble(options.positional, options.preGapSeconds, media.freeBlocks, list, alerts))
             return kExitFailed;
@@ -325,7 +318,7 @@ private:
         const BurnRequest request = plan.request();
         const double bytesPerPercent =
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
-        const DiscResult result = runWithProgress(
+        const Result result = runWithProgress(
             [&] { return m_disc.burn(options.drive, request, m_cancelFlg); }, bytesPerPercent);
         return report(cdtext::burnResult(result, false), result);
     }
@@ -341,9 +334,10 @@ private:
         DiscDrive drive;
         if (!pickDrive(options.drive, drive, status))
             return status;
-        const MediaInfo media = m_disc.mediaInfo(options.drive);
-        if (!media.problem.empty())
-            return fail(media.problem);
+        const ResultOf<MediaInfo> asked = m_disc.mediaInfo(options.drive);
+        if (!asked)
+            return fail(asked.reason());
+        const MediaInfo& media = asked.value();
         if (!cdtext::eraseAllowed(media)) {
             const std::string state = cdtext::mediumState(media);
             return fail("the disc in " + drive.name() + " cannot be erased (" + cdtext::mediumType(media) +
@@ -352,8 +346,7 @@ private:
         CliAlerts alerts(options.yes, m_err);
         if (alerts.show(cdtext::eraseQuestion(drive.name())) != 1)
             return fail("nothing erased (use --yes to erase)");
-        const DiscResult result =
-            runWithProgress([&] { return m_disc.erase(options.drive, m_cancelFlg); }, 0.0);
+        const Result result = runWithProgress([&] { return m_disc.erase(options.drive, m_cancelFlg); }, 0.0);
         return report(cdtext::eraseResult(result), result);
     }
 
@@ -368,9 +361,10 @@ private:
         DiscDrive drive;
         if (!pickDrive(options.drive, drive, status))
             return status;
-        const DiscResult result = m_disc.eject(options.drive);
-        if (!result.succeeded())
-            return fail(result.reason);
+        const Result result = m_disc.eject(options.drive);
+        if (!result.ok())
+            return fail(result.reason().empty() ? "the disc in " + drive.name() + " was not ejected"
+                                                : result.reason());
         return kExitOk;
     }
 

@@ -3,6 +3,7 @@
 #include "cli/CdCommands.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliProgress.h"
+#include "cli/ExitCodes.h"
 #include "export/ExportJob.h"
 #include "export/ExportSources.h"
 #include "export/SongName.h"
@@ -11,6 +12,9 @@
 #include "platform/FileSystem.h"
 #include "platform/Workspace.h"
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
+
+#include "SonneloVersion.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -100,6 +104,7 @@ const char* CliApp::usageText()
            "  sonnelo-cli info SONG_FOLDER           rate, bit depth, tracks that hold audio, locate A and B\n"
            "  sonnelo-cli import [--ab] [--tracks LIST] [--yes] SONG_FOLDER DEST_FOLDER\n"
            "  sonnelo-cli export [--tracks LIST] [--yes] SOURCE_FOLDER SONG_FOLDER\n"
+           "  sonnelo-cli --version                  the program's name and version\n"
            "\n"
            "SONG_FOLDER is VOLUME_FOLDER/SONG. LIST is like 1,3,5-8 (tracks 1 to 16); without\n"
            "--tracks, every track that holds audio (import) or has its file trNN.wav (export).\n"
@@ -121,6 +126,17 @@ int CliApp::fail(const std::string& message)
 {
     std::fprintf(m_err, "sonnelo-cli: %s\n", message.c_str());
     return kExitFailed;
+}
+
+int CliApp::failUnreadableAdl(const std::string& adlPath, const std::string& reason)
+{
+    return fail("Can't open adl file. " + reason + " (" + adlPath + ")");
+}
+
+int CliApp::interrupted(const std::string& command)
+{
+    std::fprintf(m_err, "sonnelo-cli: %s interrupted\n", command.c_str());
+    return kExitInterrupted;
 }
 
 bool CliApp::requireFolder(const std::string& path)
@@ -159,7 +175,7 @@ bool CliApp::parseTrackList(const std::string& text, std::vector<int>& tracks)
     return !tracks.empty();
 }
 
-bool CliApp::splitSongFolder(const std::string& songFolder, std::string& volumeFolder, std::string& song)
+bool CliApp::splitSongFolder(const std::string& songFolder, RecorderSong& song)
 {
     std::string path = songFolder;
     while (path.size() > 1 && path.back() == '/')
@@ -167,17 +183,17 @@ bool CliApp::splitSongFolder(const std::string& songFolder, std::string& volumeF
     const auto slash = path.rfind('/');
     if (slash == std::string::npos || slash + 1 >= path.size())
         return false;
-    volumeFolder = slash == 0 ? std::string("/") : path.substr(0, slash);
-    song = path.substr(slash + 1);
+    std::string volumeFolder = slash == 0 ? std::string("/") : path.substr(0, slash);
     if (volumeFolder.size() > 1 && volumeFolder.back() == '/')
         volumeFolder.pop_back();
+    song = RecorderSong(volumeFolder, path.substr(slash + 1));
     return true;
 }
 
 int CliApp::run(const std::vector<std::string>& args)
 {
     if (args.empty())
-        return usage("");
+        return usage("no command given");
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "volumes")
@@ -190,6 +206,10 @@ int CliApp::run(const std::vector<std::string>& args)
         return cmdImport(rest);
     if (command == "export")
         return cmdExport(rest);
+    if (command == "--version") {
+        std::fprintf(m_out, "sonnelo-cli %s\n", SONNELO_VERSION);
+        return kExitOk;
+    }
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(usageText(), m_out);
         std::fputs(cdUsageText(), m_out);
@@ -228,14 +248,14 @@ int CliApp::cmdInfo(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
         return usage("info takes one SONG_FOLDER");
-    std::string volumeFolder, song;
-    if (!splitSongFolder(args[0], volumeFolder, song))
+    RecorderSong song;
+    if (!splitSongFolder(args[0], song))
         return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + args[0]);
     if (!requireFolder(args[0]))
         return kExitFailed;
-    const SongInfo info = readSongInfo(m_fs, volumeFolder, song);
+    const SongInfo info = readSongInfo(m_fs, song);
     if (!info.adlRead)
-        return fail("Can not open ADL file ! file : " + layout::songAdlPath(volumeFolder, song));
+        return failUnreadableAdl(song.adlPath(), info.adlRefusal);
     std::fprintf(m_out, "rate\t%s\n", info.rateText.empty() ? "?" : info.rateText.c_str());
     std::fprintf(m_out, "bits\t%s\n", info.bitText.c_str());
     std::fprintf(m_out, "tracks\t%s\n", joinTracks(info.available).c_str());
@@ -259,7 +279,7 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
         return usage("import takes SONG_FOLDER and DEST_FOLDER");
 
     ImportRequest request;
-    if (!splitSongFolder(positional[0], request.volumeFolder, request.songName))
+    if (!splitSongFolder(positional[0], request.song))
         return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + positional[0]);
     if (!requireFolder(positional[0]) || !requireFolder(positional[1]))
         return kExitFailed;
@@ -268,14 +288,18 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
         request.destFolder.pop_back();
     request.abMode = ab;
 
+    // The song is read here too when the tracks are given, so that a refused ADL file
+    // is told with its reason before anything starts.
+    const std::string adlPath = request.song.adlPath();
+    if (!m_fs.exists(adlPath))
+        return fail("no ADL file: " + adlPath);
+    const SongInfo info = readSongInfo(m_fs, request.song);
+    if (!info.adlRead)
+        return failUnreadableAdl(adlPath, info.adlRefusal);
     if (tracksGiven) {
         for (int t : trackList)
             request.tracks[static_cast<std::size_t>(t - 1)] = true;
     } else {
-        const SongInfo info = readSongInfo(m_fs, request.volumeFolder, request.songName);
-        if (!info.adlRead)
-            return fail("Can not open ADL file ! file : " +
-                        layout::songAdlPath(request.volumeFolder, request.songName));
         request.tracks = info.available;
         if (!info.anyAvailable())
             return fail("the song has no track that holds audio");
@@ -289,19 +313,24 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     progress.clearLine();
 
     if (m_cancelFlg.load() || report.cancelled)
-        return kExitInterrupted;
+        return interrupted("import");
     if (!report.started) {
         // A missing ADL file ends the import without an alert; say why here.
         if (alerts.errorCount() == 0)
-            fail("no ADL file: " + layout::songAdlPath(request.volumeFolder, request.songName));
+            fail("no ADL file: " + request.song.adlPath());
         return kExitFailed;
     }
+    bool toldWhy = alerts.errorCount() > 0;
     for (const auto& [track, result] : report.tracks) {
-        if (result == TrackResult::Declined)
+        if (result == TrackResult::Declined) {
             std::fprintf(m_err, "sonnelo-cli: track %d kept: %s exists (use --yes to overwrite)\n", track,
                          layout::trackFilePath(request.destFolder, track).c_str());
+            toldWhy = true;
+        }
     }
-    return report.allWritten() ? kExitOk : kExitFailed;
+    if (report.allWritten())
+        return kExitOk;
+    return toldWhy ? kExitFailed : fail("not every track was imported");
 }
 
 int CliApp::cmdExport(const std::vector<std::string>& args)
@@ -321,9 +350,10 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
     request.sourceFolder = positional[0];
     while (request.sourceFolder.size() > 1 && request.sourceFolder.back() == '/')
         request.sourceFolder.pop_back();
-    if (!splitSongFolder(positional[1], request.volumeFolder, request.songName))
+    if (!splitSongFolder(positional[1], request.song))
         return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + positional[1]);
-    if (!requireFolder(request.sourceFolder) || !requireFolder(request.volumeFolder))
+    const std::string& songName = request.song.name();
+    if (!requireFolder(request.sourceFolder) || !requireFolder(request.song.volumeFolder()))
         return kExitFailed;
 
     CliAlerts alerts(yes, m_err);
@@ -332,16 +362,16 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
 
     // A song of the volume is taken as listed, as if picked from the panel's list; any
     // other name is typed, and follows the rules of a typed name.
-    const std::vector<std::string> songs = layout::listSongs(m_fs, request.volumeFolder);
-    if (std::find(songs.begin(), songs.end(), request.songName) == songs.end()) {
-        const songname::TypedNameCheck check = songname::checkTypedSongName(request.songName);
+    const std::vector<std::string> songs = layout::listSongs(m_fs, request.song.volumeFolder());
+    if (std::find(songs.begin(), songs.end(), songName) == songs.end()) {
+        const songname::TypedNameCheck check = songname::checkTypedSongName(songName);
         if (!check.refused.empty()) {
             alerts.inform(songname::refusedCharacterTitle(check.refused));
             return kExitFailed;
         }
-        if (check.lengthCut != request.songName)
+        if (check.lengthCut != songName)
             return fail("a song name has at most " + std::to_string(layout::kMaxSongNameLength) +
-                        " characters: " + request.songName);
+                        " characters: " + songName);
     }
 
     const TrackFileNames files = findTrackFiles(m_fs, request.sourceFolder);
@@ -372,10 +402,12 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
             std::fprintf(m_out, "%d\t%s\n", t.track, t.fileName.c_str());
     }
     if (m_cancelFlg.load() || report.cancelled)
-        return kExitInterrupted;
+        return interrupted("export");
+    if (report.allCopied())
+        return kExitOk;
     if (report.declined && !yes)
-        std::fprintf(m_err, "sonnelo-cli: nothing exported (use --yes to answer OK)\n");
-    return report.allCopied() ? kExitOk : kExitFailed;
+        return fail("nothing exported (use --yes to answer OK)");
+    return alerts.errorCount() > 0 ? kExitFailed : fail("not every track was exported");
 }
 
 }  // namespace sonnelo::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recorder/RecorderSong.h"
+
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -17,11 +19,6 @@ namespace sonnelo::cli {
 // progress on stderr.
 class CliApp {
 public:
-    static constexpr int kExitOk = 0;
-    static constexpr int kExitFailed = 1;
-    static constexpr int kExitUsage = 2;
-    static constexpr int kExitInterrupted = 130;
-
     CliApp(Workspace& workspace, FileSystem& fs, std::FILE* out, std::FILE* err,
            const std::atomic<bool>& cancel, bool errIsTerminal);
 
@@ -36,11 +33,14 @@ public:
     static bool parseTrackList(const std::string& text, std::vector<int>& tracks);
 
     // VOLUME_FOLDER/SONG into its two parts; false when there is no volume part.
-    static bool splitSongFolder(const std::string& songFolder, std::string& volumeFolder, std::string& song);
+    static bool splitSongFolder(const std::string& songFolder, RecorderSong& song);
 
 private:
     int usage(const std::string& problem);
     int fail(const std::string& message);
+    // "Can't open adl file." with the reason the reader gave.
+    int failUnreadableAdl(const std::string& adlPath, const std::string& reason);
+    int interrupted(const std::string& command);
     int cmdVolumes(const std::vector<std::string>& args);
     int cmdSongs(const std::vector<std::string>& args);
     int cmdInfo(const std::vector<std::string>& args);

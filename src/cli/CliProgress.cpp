@@ -2,10 +2,12 @@
 
 namespace sonnelo::cli {
 
-CliProgress::CliProgress(std::FILE* out, bool enabled, double bytesPerUnit)
+CliProgress::CliProgress(std::FILE* out, bool enabled, double bytesPerUnit,
+                         std::chrono::milliseconds redrawInterval)
     : m_out(out)
     , m_enabled(enabled)
     , m_bytesPerUnit(bytesPerUnit)
+    , m_redrawInterval(redrawInterval)
     , m_start(std::chrono::steady_clock::now())
 { }
 
@@ -27,6 +29,13 @@ void CliProgress::setProgressRange(double minValue, double maxValue)
 void CliProgress::setProgressValue(double value)
 {
     m_value = value;
+    if (!m_enabled)
+        return;
+    const bool atEnd = value >= m_max;
+    if (!atEnd && m_lineOpen && std::chrono::steady_clock::now() - m_lastDraw < m_redrawInterval) {
+        m_pendingFlg = true;
+        return;
+    }
     draw();
 }
 
@@ -42,10 +51,14 @@ void CliProgress::draw()
     std::fprintf(m_out, "\r%-10s %3d%% %8.1f MB/s", m_strLabel.c_str(), percent, mbPerSecond);
     std::fflush(m_out);
     m_lineOpen = true;
+    m_pendingFlg = false;
+    m_lastDraw = std::chrono::steady_clock::now();
 }
 
 void CliProgress::clearLine()
 {
+    if (m_pendingFlg)
+        draw();
     if (m_lineOpen) {
         std::fprintf(m_out, "\n");
         std::fflush(m_out);

@@ -13,15 +13,44 @@
 #include "linux/LinuxWorkspace.h"
 #include "linux/LocalFileSystem.h"
 
+#include "SonneloVersion.h"
+
 #include <QApplication>
+#include <QIcon>
 #include <QMenuBar>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+namespace {
+
+// The icon of the theme (installed as "sonnelo" in hicolor), else the bundled PNGs.
+QIcon applicationIcon()
+{
+    QIcon bundled;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        bundled.addFile(QStringLiteral(":/icons/sonnelo-%1.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral("sonnelo"), bundled);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
+    // Answered before QApplication, which needs a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("sonnelo %s\n", SONNELO_VERSION);
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonnelo"));
+    // The desktop file's name without .desktop: the taskbar finds the entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.sonnelo.Sonnelo"));
+    QApplication::setWindowIcon(applicationIcon());
 
     sonnelo::LinuxWorkspace workspace;
     sonnelo::LocalFileSystem fs;
@@ -59,9 +88,9 @@ int main(int argc, char* argv[])
 
     // The folder tree of the computer's places, opened down to the application's
     // folder; it starts at the home folder.
-    CDirectoryTree tree(workspace.applicationFolder(), sonnelo::userFolderPlaces(workspace), fs);
+    sonnelo::CDirectoryTree tree(workspace.applicationFolder(), sonnelo::userFolderPlaces(workspace), fs);
     window.setFolderModel(&tree, [&tree](const QModelIndex& index) { return tree.getPath(index); });
-    if (auto* treeView = qobject_cast<CDirectoryTreeView*>(window.folderView()))
+    if (auto* treeView = qobject_cast<sonnelo::CDirectoryTreeView*>(window.folderView()))
         treeView->setFolderServices(&fs, &alerts);
     window.showFolder(sonnelo::userHomeFolder());
     // A disk plugged in or pulled out comes and goes among the places too.

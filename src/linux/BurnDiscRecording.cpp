@@ -1,5 +1,6 @@
 #include "linux/BurnDiscRecording.h"
 
+#include "cd/CdMessages.h"
 #include "linux/BurnDiscRules.h"
 #include "linux/PcmSectorReader.h"
 
@@ -84,19 +85,10 @@ std::vector<burnrules::Message> drainMessages()
     return messages;
 }
 
-std::vector<std::string> messageLines(const std::vector<burnrules::Message>& messages)
+void appendMessages(std::vector<burnrules::Message>& messages)
 {
-    std::vector<std::string> lines;
-    for (const auto& m : messages)
-        lines.push_back(m.severity + ": " + burnrules::messageLine(m));
-    return lines;
-}
-
-DiscResult failedWith(std::string reason, const std::vector<burnrules::Message>& messages)
-{
-    DiscResult result = DiscResult::failure(std::move(reason));
-    result.details = messageLines(messages);
-    return result;
+    std::vector<burnrules::Message> got = drainMessages();
+    messages.insert(messages.end(), got.begin(), got.end());
 }
 
 std::string trimmed(const char* field, std::size_t size)
@@ -180,8 +172,7 @@ public:
                 break;
             burn::burn_drive_info* infos = nullptr;
             const int ret = burn::burn_drive_scan_and_grab(&infos, address.data(), load ? 1 : 0);
-            std::vector<burnrules::Message> got = drainMessages();
-            messages.insert(messages.end(), got.begin(), got.end());
+            appendMessages(messages);
             if (ret > 0 && infos && infos[0].drive) {
                 m_infos = infos;
                 m_drive = infos[0].drive;
@@ -277,9 +268,10 @@ private:
         burn::burn_track_set_byte_swap(track, 0);  // WAV data is little-endian, as the drive wants it
         // Track 1 always has at least the disc's 150-sector pause; a larger value is its
         // whole pre-gap. Later tracks without a pre-gap follow at once (-1).
+        constexpr int kDiscPause = static_cast<int>(DiscRecording::kDefaultPreGapBlocks);
         int pregap = static_cast<int>(spec.preGapBlocks);
-        if (first && pregap < 150)
-            pregap = 150;
+        if (first && pregap < kDiscPause)
+            pregap = kDiscPause;
         if (!first && pregap == 0)
             pregap = -1;
         bool ok = burn::burn_track_set_pregap_size(track, pregap, 0) > 0;
@@ -309,8 +301,127 @@ private:
 struct WriteOptsDeleter {
     void operator()(burn::burn_write_opts* opts) const { burn::burn_write_opts_free(opts); }
 };
+using WriteOpts = std::unique_ptr<burn::burn_write_opts, WriteOptsDeleter>;
+
+// ---- the steps of a burn ----------------------------------------------------------------
+
+// New tracks go only on a blank or appendable disc.
+Result checkWritableDisc(burn::burn_drive* d, const std::string& device)
+{
+    switch (burn::burn_disc_get_status(d)) {
+    case burn::BURN_DISC_BLANK:
+    case burn::BURN_DISC_APPENDABLE:
+        return Result::success();
+    case burn::BURN_DISC_EMPTY:
+        return Result::failure("There is no disc in " + device + ".");
+    case burn::BURN_DISC_FULL:
+        return Result::failure("The disc in " + device + " is not blank" +
+                               std::string(burn::burn_disc_erasable(d) ? "; erase it first." : "."));
+    default:
+        return Result::failure("The disc in " + device + " cannot be written.");
+    }
+}
+
+// SAO audio at 4x, for real, underrun-proof, with power calibration, closing the disc.
+Result makeWriteOptions(burn::burn_drive* d, const std::string& device, WriteOpts& opts)
+{
+    opts.reset(burn::burn_write_opts_new(d));
+    if (!opts)
+        return Result::failure("libburn could not make the write options.");
+    if (burn::burn_write_opts_set_write_type(opts.get(), burn::BURN_WRITE_SAO, burn::BURN_BLOCK_SAO) != 1)
+        return Result::failure("The drive " + device + " cannot write audio discs at once (SAO).");
+    burn::burn_write_opts_set_simulate(opts.get(), 0);
+    burn::burn_write_opts_set_underrun_proof(opts.get(), 1);
+    burn::burn_write_opts_set_perform_opc(opts.get(), 1);
+    burn::burn_write_opts_set_multi(opts.get(), 0);  // close the disc: CD players read one session
+    burn::burn_drive_set_speed(d, 0, DiscRecording::kBurnSpeedKBps);
+    return Result::success();
+}
+
+// libburn's own test of the layout against the medium, before anything is written.
+Result precheckWrite(burn::burn_write_opts* opts, burn::burn_disc* disc, const std::string& device,
+                     std::vector<burnrules::Message>& messages)
+{
+    std::vector<char> reasons(BURN_REASONS_LEN, '\0');
+    if (burn::burn_precheck_write(opts, disc, reasons.data(), 0) > 0)
+        return Result::success();
+    appendMessages(messages);
+    return Result::failure("The disc in " + device +
+                           " cannot take this burn: " + std::string(reasons.data()));
+}
+
+// How a write or blank that ran to its end went, from the drive's verdict and the
+// library's messages.
+Result runOutcome(bool wentWell, bool cancelSent, const std::vector<burnrules::Message>& messages,
+                  const char* fallbackReason)
+{
+    if (wentWell)
+        return Result::success();
+    if (cancelSent)
+        return Result::cancelled();
+    const std::string reason = burnrules::failureReason(messages);
+    return Result::failure(reason.empty() ? fallbackReason : reason);
+}
+
+void waitWhileSpawning(burn::burn_drive* d)
+{
+    while (burn::burn_drive_get_status(d, nullptr) == burn::BURN_DRIVE_SPAWNING)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 
 }  // namespace
+
+// ---- the start of a burn or an erase --------------------------------------------------
+
+// What a burn or an erase holds while it runs, taken in the order both need: the library
+// to itself (a second operation fails at once as busy), the progress shown from its first
+// phase (and Idle again however the operation ends), and the drive grabbed with its tray
+// closed.
+class BurnDiscRecording::RunningOperation {
+public:
+    explicit RunningOperation(BurnDiscRecording& owner)
+        : m_owner(owner)
+    { }
+    RunningOperation(const RunningOperation&) = delete;
+    RunningOperation& operator=(const RunningOperation&) = delete;
+    ~RunningOperation()
+    {
+        m_grabbed.release(false);
+        if (m_progressShownFlg)
+            m_owner.setProgress(DiscProgress{});
+    }  // the library is given back last
+
+    // Cancelled when the flag was raised while the drive was being grabbed.
+    Result start(int drive, const DiscProgress& first, const std::atomic<bool>& cancel)
+    {
+        std::string problem;
+        if (!m_owner.driveAddress(drive, m_strDevice, problem))
+            return Result::failure(problem);
+        m_libLock = std::unique_lock<std::mutex>(m_owner.m_libMutex, std::try_to_lock);
+        if (!m_libLock.owns_lock())
+            return Result::failure(cdtext::driveBusyText(m_strDevice));
+        m_owner.setProgress(first);
+        m_progressShownFlg = true;
+        drainMessages();
+        if (!m_grabbed.grab(m_strDevice, true, &cancel, problem, m_arrayMessage))
+            return cancel.load() ? Result::cancelled() : Result::failure(problem);
+        return Result::success();
+    }
+
+    burn::burn_drive* drive() const { return m_grabbed.drive(); }
+    const std::string& device() const { return m_strDevice; }
+    // Every message of the library since the drive was grabbed.
+    std::vector<burnrules::Message>& messages() { return m_arrayMessage; }
+    void releaseDrive() { m_grabbed.release(false); }
+
+private:
+    BurnDiscRecording& m_owner;
+    std::unique_lock<std::mutex> m_libLock;
+    std::string m_strDevice;
+    GrabbedDrive m_grabbed;
+    std::vector<burnrules::Message> m_arrayMessage;
+    bool m_progressShownFlg = false;
+};
 
 // ---- BurnDiscRecording --------------------------------------------------------------------
 
@@ -444,22 +555,20 @@ void BurnDiscRecording::setProgress(const DiscProgress& progress)
     m_progress = progress;
 }
 
-MediaInfo BurnDiscRecording::mediaInfo(int drive)
+ResultOf<MediaInfo> BurnDiscRecording::mediaInfo(int drive)
 {
-    MediaInfo info;
     std::string device;
-    if (!driveAddress(drive, device, info.problem))
-        return info;
+    std::string problem;
+    if (!driveAddress(drive, device, problem))
+        return ResultOf<MediaInfo>::failure(problem);
     std::unique_lock<std::mutex> lock(m_libMutex, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        info.problem = "The drive " + device + " is busy with another operation.";
-        return info;
-    }
+    if (!lock.owns_lock())
+        return ResultOf<MediaInfo>::failure(cdtext::driveBusyText(device));
     drainMessages();
     GrabbedDrive grabbed;
     std::vector<burnrules::Message> messages;
-    if (!grabbed.grab(device, false, nullptr, info.problem, messages))
-        return info;
+    if (!grabbed.grab(device, false, nullptr, problem, messages))
+        return ResultOf<MediaInfo>::failure(problem);
     burn::burn_drive* d = grabbed.drive();
     int profile = 0;
     char profileName[80] = {0};
@@ -472,105 +581,81 @@ MediaInfo BurnDiscRecording::mediaInfo(int drive)
         available = static_cast<long long>(burn::burn_disc_available_space(d, nullptr));
     grabbed.release(false);
     drainMessages();
-    return burnrules::describeMedium(profile, stateOf(status), erasable, available);
+    return ResultOf<MediaInfo>::success(
+        burnrules::describeMedium(profile, stateOf(status), erasable, available));
 }
 
-DiscResult BurnDiscRecording::eject(int drive)
+Result BurnDiscRecording::eject(int drive)
 {
     std::string device;
     std::string problem;
     if (!driveAddress(drive, device, problem))
-        return DiscResult::failure(problem);
+        return Result::failure(problem);
     std::unique_lock<std::mutex> lock(m_libMutex, std::try_to_lock);
     if (!lock.owns_lock())
-        return DiscResult::failure("The drive " + device + " is busy with another operation.");
+        return Result::failure(cdtext::driveBusyText(device));
     drainMessages();
     GrabbedDrive grabbed;
     std::vector<burnrules::Message> messages;
     if (!grabbed.grab(device, false, nullptr, problem, messages))
-        return failedWith(problem, messages);
+        return Result::failure(problem);
     grabbed.release(true);
     drainMessages();
-    return DiscResult::success();
+    return Result::success();
 }
 
-DiscResult BurnDiscRecording::burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel)
+Result BurnDiscRecording::burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel)
 {
-    std::string device;
-    std::string problem;
-    if (!driveAddress(drive, device, problem))
-        return DiscResult::failure(problem);
-    if (request.tracks.empty())
-        return DiscResult::failure("There are no tracks to write.");
-    std::unique_lock<std::mutex> lock(m_libMutex, std::try_to_lock);
-    if (!lock.owns_lock())
-        return DiscResult::failure("The drive " + device + " is busy with another operation.");
+    if (request.tracks.empty()) {
+        // An unknown drive is still the first thing said.
+        std::string device;
+        std::string problem;
+        if (!driveAddress(drive, device, problem))
+            return Result::failure(problem);
+        return Result::failure("There are no tracks to write.");
+    }
+    DiscProgress progress;
+    progress.phase = DiscProgress::Phase::Preparing;
+    progress.trackCount = static_cast<int>(request.tracks.size());
+    progress.canCancel = true;
+    RunningOperation operation(*this);
+    if (const Result started = operation.start(drive, progress, cancel); !started)
+        return started;
+    burn::burn_drive* d = operation.drive();
+    const std::string& device = operation.device();
 
-    const int trackCount = static_cast<int>(request.tracks.size());
+    if (const Result writable = checkWritableDisc(d, device); !writable)
+        return writable;
+    AudioDisc layout;
+    std::string problem;
+    if (!layout.build(request.tracks, problem))
+        return Result::failure(problem);
+    WriteOpts opts;
+    if (const Result made = makeWriteOptions(d, device, opts); !made)
+        return made;
+    if (const Result fits = precheckWrite(opts.get(), layout.disc(), device, operation.messages()); !fits)
+        return fits;
+    if (cancel.load())
+        return Result::cancelled();
+
     std::vector<std::uint64_t> trackBlocks;
     for (const DiscTrack& t : request.tracks)
         trackBlocks.push_back(t.audio.lengthBlocks());
-    DiscProgress progress;
-    progress.phase = DiscProgress::Phase::Preparing;
-    progress.trackCount = trackCount;
-    progress.canCancel = true;
-    setProgress(progress);
-    struct ProgressReset {
-        BurnDiscRecording* self;
-        ~ProgressReset() { self->setProgress(DiscProgress{}); }
-    } reset{this};
-
-    drainMessages();
-    GrabbedDrive grabbed;
-    std::vector<burnrules::Message> messages;
-    if (!grabbed.grab(device, true, &cancel, problem, messages))
-        return cancel.load() ? DiscResult::cancelled() : failedWith(problem, messages);
-    burn::burn_drive* d = grabbed.drive();
-
-    switch (burn::burn_disc_get_status(d)) {
-    case burn::BURN_DISC_BLANK:
-    case burn::BURN_DISC_APPENDABLE:
-        break;
-    case burn::BURN_DISC_EMPTY:
-        return failedWith("There is no disc in " + device + ".", messages);
-    case burn::BURN_DISC_FULL:
-        return failedWith("The disc in " + device + " is not blank" +
-                              std::string(burn::burn_disc_erasable(d) ? "; erase it first." : "."),
-                          messages);
-    default:
-        return failedWith("The disc in " + device + " cannot be written.", messages);
-    }
-
-    AudioDisc layout;
-    if (!layout.build(request.tracks, problem))
-        return failedWith(problem, messages);
-
-    std::unique_ptr<burn::burn_write_opts, WriteOptsDeleter> opts(burn::burn_write_opts_new(d));
-    if (!opts)
-        return failedWith("libburn could not make the write options.", messages);
-    if (burn::burn_write_opts_set_write_type(opts.get(), burn::BURN_WRITE_SAO, burn::BURN_BLOCK_SAO) != 1)
-        return failedWith("The drive " + device + " cannot write audio discs at once (SAO).", messages);
-    burn::burn_write_opts_set_simulate(opts.get(), 0);
-    burn::burn_write_opts_set_underrun_proof(opts.get(), 1);
-    burn::burn_write_opts_set_perform_opc(opts.get(), 1);
-    burn::burn_write_opts_set_multi(opts.get(), 0);  // close the disc: CD players read one session
-    burn::burn_drive_set_speed(d, 0, kBurnSpeedKBps);
-
-    std::vector<char> reasons(BURN_REASONS_LEN, '\0');
-    if (burn::burn_precheck_write(opts.get(), layout.disc(), reasons.data(), 0) <= 0) {
-        std::vector<burnrules::Message> got = drainMessages();
-        messages.insert(messages.end(), got.begin(), got.end());
-        return failedWith("The disc in " + device + " cannot take this burn: " + std::string(reasons.data()),
-                          messages);
-    }
-    if (cancel.load())
-        return DiscResult::cancelled();
-
     burn::burn_disc_write(opts.get(), layout.disc());
+    const bool cancelSent = followWrite(d, trackBlocks, progress, cancel);
+    const bool wroteWell = burn::burn_drive_wrote_well(d) == 1;
+    appendMessages(operation.messages());
+    opts.reset();
+    operation.releaseDrive();
+    return runOutcome(wroteWell, cancelSent, operation.messages(), "The burn failed.");
+}
+
+bool BurnDiscRecording::followWrite(burn::burn_drive* d, const std::vector<std::uint64_t>& trackBlocks,
+                                    DiscProgress& progress, const std::atomic<bool>& cancel)
+{
     bool cancelSent = false;
     burn::burn_progress p{};
-    while (burn::burn_drive_get_status(d, nullptr) == burn::BURN_DRIVE_SPAWNING)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitWhileSpawning(d);
     for (;;) {
         const burn::burn_drive_status status = burn::burn_drive_get_status(d, &p);
         if (status == burn::BURN_DRIVE_IDLE)
@@ -592,61 +677,30 @@ DiscResult BurnDiscRecording::burn(int drive, const BurnRequest& request, const 
         setProgress(progress);
         std::this_thread::sleep_for(kPollDelay);
     }
-    const bool wroteWell = burn::burn_drive_wrote_well(d) == 1;
-    std::vector<burnrules::Message> got = drainMessages();
-    messages.insert(messages.end(), got.begin(), got.end());
-    opts.reset();
-    grabbed.release(false);
-
-    if (wroteWell) {
-        DiscResult result = DiscResult::success();
-        result.details = messageLines(messages);
-        return result;
-    }
-    if (cancelSent) {
-        DiscResult result = DiscResult::cancelled();
-        result.details = messageLines(messages);
-        return result;
-    }
-    const std::string reason = burnrules::failureReason(messages);
-    return failedWith(reason.empty() ? "The burn failed." : reason, messages);
+    return cancelSent;
 }
 
-DiscResult BurnDiscRecording::erase(int drive, const std::atomic<bool>& cancel)
+Result BurnDiscRecording::erase(int drive, const std::atomic<bool>& cancel)
 {
-    std::string device;
-    std::string problem;
-    if (!driveAddress(drive, device, problem))
-        return DiscResult::failure(problem);
-    std::unique_lock<std::mutex> lock(m_libMutex, std::try_to_lock);
-    if (!lock.owns_lock())
-        return DiscResult::failure("The drive " + device + " is busy with another operation.");
-
     DiscProgress progress;
     progress.phase = DiscProgress::Phase::Preparing;
     progress.canCancel = true;  // until the drive starts blanking
-    setProgress(progress);
-    struct ProgressReset {
-        BurnDiscRecording* self;
-        ~ProgressReset() { self->setProgress(DiscProgress{}); }
-    } reset{this};
+    RunningOperation operation(*this);
+    if (const Result started = operation.start(drive, progress, cancel); !started)
+        return started;
+    burn::burn_drive* d = operation.drive();
+    const std::string& device = operation.device();
 
-    drainMessages();
-    GrabbedDrive grabbed;
-    std::vector<burnrules::Message> messages;
-    if (!grabbed.grab(device, true, &cancel, problem, messages))
-        return cancel.load() ? DiscResult::cancelled() : failedWith(problem, messages);
-    burn::burn_drive* d = grabbed.drive();
     const burn::burn_disc_status status = burn::burn_disc_get_status(d);
     if (status == burn::BURN_DISC_EMPTY)
-        return failedWith("There is no disc in " + device + ".", messages);
+        return Result::failure("There is no disc in " + device + ".");
     if (status == burn::BURN_DISC_BLANK)
-        return failedWith("The disc in " + device + " is already blank.", messages);
+        return Result::failure("The disc in " + device + " is already blank.");
     if ((status != burn::BURN_DISC_FULL && status != burn::BURN_DISC_APPENDABLE) ||
         !burn::burn_disc_erasable(d))
-        return failedWith("The disc in " + device + " cannot be erased.", messages);
+        return Result::failure("The disc in " + device + " cannot be erased.");
     if (cancel.load())
-        return DiscResult::cancelled();
+        return Result::cancelled();
 
     progress.phase = DiscProgress::Phase::Erasing;
     progress.percent = 0;
@@ -654,24 +708,16 @@ DiscResult BurnDiscRecording::erase(int drive, const std::atomic<bool>& cancel)
     setProgress(progress);
     burn::burn_disc_erase(d, 1);
     burn::burn_progress p{};
-    while (burn::burn_drive_get_status(d, nullptr) == burn::BURN_DRIVE_SPAWNING)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitWhileSpawning(d);
     while (burn::burn_drive_get_status(d, &p) != burn::BURN_DRIVE_IDLE) {
         progress.percent = burnrules::erasePercent(p.sector, p.sectors);
         setProgress(progress);
         std::this_thread::sleep_for(kPollDelay);
     }
     const bool erasedWell = burn::burn_drive_wrote_well(d) == 1;
-    std::vector<burnrules::Message> got = drainMessages();
-    messages.insert(messages.end(), got.begin(), got.end());
-    grabbed.release(false);
-    if (erasedWell) {
-        DiscResult result = DiscResult::success();
-        result.details = messageLines(messages);
-        return result;
-    }
-    const std::string reason = burnrules::failureReason(messages);
-    return failedWith(reason.empty() ? "The erase failed." : reason, messages);
+    appendMessages(operation.messages());
+    operation.releaseDrive();
+    return runOutcome(erasedWell, false, operation.messages(), "The erase failed.");
 }
 
 }  // namespace sonnelo

@@ -7,8 +7,9 @@
 #include <vector>
 
 namespace burn {
+struct burn_drive;
 struct burn_source;
-}
+}  // namespace burn
 
 namespace sonnelo {
 
@@ -29,10 +30,10 @@ public:
 
     std::vector<DiscDrive> drives() override;
     std::string drivesProblem() override;
-    MediaInfo mediaInfo(int drive) override;
-    DiscResult eject(int drive) override;
-    DiscResult burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) override;
-    DiscResult erase(int drive, const std::atomic<bool>& cancel) override;
+    ResultOf<MediaInfo> mediaInfo(int drive) override;
+    Result eject(int drive) override;
+    Result burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) override;
+    Result erase(int drive, const std::atomic<bool>& cancel) override;
     DiscProgress progress() const override;
 
     // A libburn data source of one track: exactly the track's sample bytes of its file,
@@ -41,10 +42,16 @@ public:
     static burn::burn_source* newPcmSource(const AudioTrack& track, std::string& error);
 
 private:
+    class RunningOperation;
+
     bool startLibrary(std::string& error);
     void scanOnce();
     bool driveAddress(int drive, std::string& device, std::string& error);
     void setProgress(const DiscProgress& progress);
+    // Follows a started write until the drive is idle, showing its progress and asking
+    // the drive to stop once the flag is raised. True when a stop was asked for.
+    bool followWrite(burn::burn_drive* d, const std::vector<std::uint64_t>& trackBlocks,
+                     DiscProgress& progress, const std::atomic<bool>& cancel);
 
     std::mutex m_libMutex;   // libburn is driven by one operation at a time
     std::mutex m_scanMutex;  // guards the drive list while it is made

@@ -54,22 +54,20 @@ DiscRecording* CompositeDiscRecording::partFor(int drive, int& local)
     return nullptr;
 }
 
-MediaInfo CompositeDiscRecording::mediaInfo(int drive)
+ResultOf<MediaInfo> CompositeDiscRecording::mediaInfo(int drive)
 {
     int local = 0;
     if (DiscRecording* part = partFor(drive, local))
         return part->mediaInfo(local);
-    MediaInfo none;
-    none.problem = "There is no drive " + std::to_string(drive) + ".";
-    return none;
+    return ResultOf<MediaInfo>::failure("There is no drive " + std::to_string(drive) + ".");
 }
 
-DiscResult CompositeDiscRecording::eject(int drive)
+Result CompositeDiscRecording::eject(int drive)
 {
     int local = 0;
     if (DiscRecording* part = partFor(drive, local))
         return part->eject(local);
-    return DiscResult::failure("There is no drive " + std::to_string(drive) + ".");
+    return Result::failure("There is no drive " + std::to_string(drive) + ".");
 }
 
 std::optional<AudioTrack> CompositeDiscRecording::audioTrackForFile(const std::string& path)
@@ -78,31 +76,30 @@ std::optional<AudioTrack> CompositeDiscRecording::audioTrackForFile(const std::s
                            : m_parts.front()->audioTrackForFile(path);
 }
 
-DiscResult CompositeDiscRecording::burn(int drive, const BurnRequest& request,
-                                        const std::atomic<bool>& cancel)
+Result CompositeDiscRecording::burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel)
 {
     int local = 0;
     DiscRecording* part = partFor(drive, local);
     if (!part)
-        return DiscResult::failure("There is no drive " + std::to_string(drive) + ".");
+        return Result::failure("There is no drive " + std::to_string(drive) + ".");
     for (std::size_t i = 0; i < m_parts.size(); ++i)
         if (m_parts[i].get() == part)
             m_activePart.store(static_cast<int>(i));
-    DiscResult result = part->burn(local, request, cancel);
+    Result result = part->burn(local, request, cancel);
     m_activePart.store(-1);
     return result;
 }
 
-DiscResult CompositeDiscRecording::erase(int drive, const std::atomic<bool>& cancel)
+Result CompositeDiscRecording::erase(int drive, const std::atomic<bool>& cancel)
 {
     int local = 0;
     DiscRecording* part = partFor(drive, local);
     if (!part)
-        return DiscResult::failure("There is no drive " + std::to_string(drive) + ".");
+        return Result::failure("There is no drive " + std::to_string(drive) + ".");
     for (std::size_t i = 0; i < m_parts.size(); ++i)
         if (m_parts[i].get() == part)
             m_activePart.store(static_cast<int>(i));
-    DiscResult result = part->erase(local, cancel);
+    Result result = part->erase(local, cancel);
     m_activePart.store(-1);
     return result;
 }

@@ -19,11 +19,11 @@ public:
 
     std::vector<DiscDrive> drives() override;
     std::string drivesProblem() override;
-    MediaInfo mediaInfo(int drive) override;
-    DiscResult eject(int drive) override;
+    ResultOf<MediaInfo> mediaInfo(int drive) override;
+    Result eject(int drive) override;
     std::optional<AudioTrack> audioTrackForFile(const std::string& path) override;
-    DiscResult burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) override;
-    DiscResult erase(int drive, const std::atomic<bool>& cancel) override;
+    Result burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) override;
+    Result erase(int drive, const std::atomic<bool>& cancel) override;
     DiscProgress progress() const override;
 
 private:

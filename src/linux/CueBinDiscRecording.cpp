@@ -1,5 +1,7 @@
 #include "linux/CueBinDiscRecording.h"
 
+#include "fileio/FileIo.h"
+#include "fileio/TempFile.h"
 #include "linux/CueSheet.h"
 #include "linux/PcmSectorReader.h"
 
@@ -27,82 +29,44 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool endsWithCue(const std::string& path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return ext == ".cue";
-}
-
-// A file written under a temporary name and renamed over the final name when done; the
-// temporary file goes away unless commit() succeeded.
+// A file written under a hidden unique temporary name in its folder and renamed over
+// the final name when done; the temporary file goes away unless commit() succeeded.
 class PartFile {
 public:
     explicit PartFile(std::string finalPath)
         : m_strFinal(std::move(finalPath))
-        , m_strPart(m_strFinal + ".part")
     { }
-    ~PartFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_committedFlg && m_openedFlg)
-            ::unlink(m_strPart.c_str());
-    }
 
     bool open(std::string& error)
     {
-        m_fd = ::open(m_strPart.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (m_fd < 0) {
-            error = systemReason("Cannot create", m_strPart);
+        if (!m_temp.Create(m_strFinal)) {
+            error = systemReason("Cannot create", m_strFinal);
             return false;
         }
-        m_openedFlg = true;
         return true;
     }
 
     bool write(const void* data, std::size_t size, std::string& error)
     {
-        const char* p = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::write(m_fd, p, size);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = systemReason("Cannot write", m_strPart);
-                return false;
-            }
-            p += n;
-            size -= static_cast<std::size_t>(n);
+        if (fileio::WriteFull(m_temp.Fd(), data, size) != size) {
+            error = systemReason("Cannot write", m_temp.Path());
+            return false;
         }
         return true;
     }
 
     bool commit(std::string& error)
     {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0) {
-            error = systemReason("Cannot write", m_strPart);
-            return false;
-        }
-        if (::rename(m_strPart.c_str(), m_strFinal.c_str()) != 0) {
+        if (!m_temp.Commit() && !m_temp.Committed()) {
             error = systemReason("Cannot create", m_strFinal);
             return false;
         }
-        m_committedFlg = true;
         return true;
     }
 
 private:
     std::string m_strFinal;
-    std::string m_strPart;
-    int m_fd = -1;
-    bool m_openedFlg = false;
-    bool m_committedFlg = false;
+    fileio::TempFile m_temp;
 };
 
 int percentOf(std::uint64_t done, std::uint64_t total)
@@ -117,25 +81,25 @@ std::vector<DiscDrive> CueBinDiscRecording::drives()
     return {DiscDrive{"Disc image", "(CUE/BIN)", "", true}};
 }
 
-MediaInfo CueBinDiscRecording::mediaInfo(int drive)
+ResultOf<MediaInfo> CueBinDiscRecording::mediaInfo(int drive)
 {
     MediaInfo info;
     if (drive != 0)
-        return info;
+        return ResultOf<MediaInfo>::success(info);  // no such drive holds no medium
     info.type = "CDR";
     info.blank = true;
     info.freeBlocks = kCapacityBlocks;
-    return info;
+    return ResultOf<MediaInfo>::success(info);
 }
 
-DiscResult CueBinDiscRecording::eject(int)
+Result CueBinDiscRecording::eject(int)
 {
-    return DiscResult::failure("The disc image drive has no disc to eject.");
+    return Result::failure("The disc image drive has no disc to eject.");
 }
 
-DiscResult CueBinDiscRecording::erase(int, const std::atomic<bool>&)
+Result CueBinDiscRecording::erase(int, const std::atomic<bool>&)
 {
-    return DiscResult::failure("A disc image cannot be erased.");
+    return Result::failure("A disc image cannot be erased.");
 }
 
 DiscProgress CueBinDiscRecording::progress() const
@@ -150,6 +114,16 @@ void CueBinDiscRecording::setProgress(const DiscProgress& progress)
     m_progress = progress;
 }
 
+bool CueBinDiscRecording::endsWithCue(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == ".cue";
+}
+
 std::string CueBinDiscRecording::binPathFor(const std::string& cuePath)
 {
     if (endsWithCue(cuePath))
@@ -157,36 +131,35 @@ std::string CueBinDiscRecording::binPathFor(const std::string& cuePath)
     return cuePath + ".bin";
 }
 
-DiscResult CueBinDiscRecording::burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel)
+Result CueBinDiscRecording::burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel)
 {
     if (drive != 0)
-        return DiscResult::failure("There is no drive " + std::to_string(drive) + ".");
+        return Result::failure("There is no drive " + std::to_string(drive) + ".");
     std::unique_lock<std::mutex> run(m_runMutex, std::try_to_lock);
     if (!run.owns_lock())
-        return DiscResult::failure("The disc image drive is busy writing another image.");
-    DiscResult result = writeImage(request, cancel);
+        return Result::failure("The disc image drive is busy writing another image.");
+    Result result = writeImage(request, cancel);
     setProgress(DiscProgress{});
     return result;
 }
 
-DiscResult CueBinDiscRecording::writeImage(const BurnRequest& request, const std::atomic<bool>& cancel)
+Result CueBinDiscRecording::writeImage(const BurnRequest& request, const std::atomic<bool>& cancel)
 {
     if (request.tracks.empty())
-        return DiscResult::failure("There are no tracks to write.");
+        return Result::failure("There are no tracks to write.");
     if (request.imageCuePath.empty())
-        return DiscResult::failure("No file was chosen for the disc image.");
+        return Result::failure("No file was chosen for the disc image.");
     const std::string binPath = binPathFor(request.imageCuePath);
     const std::string binName = baseName(binPath);
     // The cue sheet names the BIN file in double quotes, on one line.
     if (binName.find_first_of("\"\r\n") != std::string::npos)
-        return DiscResult::failure("The image name cannot contain a double quote or a line break: " +
-                                   binName);
+        return Result::failure("The image name cannot contain a double quote or a line break: " + binName);
 
     const std::vector<CueTrackSpan> spans = CueSheet::layout(request.tracks);
     const std::uint64_t totalBlocks = CueSheet::imageBlocks(spans);
     if (totalBlocks > kCapacityBlocks)
-        return DiscResult::failure("The tracks need " + std::to_string(totalBlocks) +
-                                   " blocks; the disc holds " + std::to_string(kCapacityBlocks) + ".");
+        return Result::failure("The tracks need " + std::to_string(totalBlocks) + " blocks; the disc holds " +
+                               std::to_string(kCapacityBlocks) + ".");
     const std::uint64_t totalBytes = totalBlocks * PcmSectorReader::kSectorBytes;
     const int trackCount = static_cast<int>(request.tracks.size());
 
@@ -200,7 +173,7 @@ DiscResult CueBinDiscRecording::writeImage(const BurnRequest& request, const std
     std::string error;
     PartFile bin(binPath);
     if (!bin.open(error))
-        return DiscResult::failure(error);
+        return Result::failure(error);
 
     std::vector<unsigned char> buffer(kChunkBytes);
     const std::vector<unsigned char> silence(kChunkBytes, 0);
@@ -215,27 +188,27 @@ DiscResult CueBinDiscRecording::writeImage(const BurnRequest& request, const std
                  spans[static_cast<std::size_t>(i)].preGapBlocks * PcmSectorReader::kSectorBytes;
              left > 0;) {
             if (cancel.load())
-                return DiscResult::cancelled();
+                return Result::cancelled();
             const std::size_t n = left < kChunkBytes ? static_cast<std::size_t>(left) : kChunkBytes;
             if (!bin.write(silence.data(), n, error))
-                return DiscResult::failure(error);
+                return Result::failure(error);
             left -= n;
             written += n;
         }
 
         PcmSectorReader reader(audio.filePath, audio.dataOffset, audio.dataBytes);
         if (!reader.open())
-            return DiscResult::failure(reader.error());
+            return Result::failure(reader.error());
         for (;;) {
             if (cancel.load())
-                return DiscResult::cancelled();
+                return Result::cancelled();
             const long n = reader.read(buffer.data(), buffer.size());
             if (n < 0)
-                return DiscResult::failure(reader.error());
+                return Result::failure(reader.error());
             if (n == 0)
                 break;
             if (!bin.write(buffer.data(), static_cast<std::size_t>(n), error))
-                return DiscResult::failure(error);
+                return Result::failure(error);
             written += static_cast<std::uint64_t>(n);
             progress.percent = percentOf(written, totalBytes);
             setProgress(progress);
@@ -248,10 +221,10 @@ DiscResult CueBinDiscRecording::writeImage(const BurnRequest& request, const std
     PartFile cue(request.imageCuePath);
     const std::string sheet = CueSheet::text(binName, spans);
     if (!cue.open(error) || !cue.write(sheet.data(), sheet.size(), error))
-        return DiscResult::failure(error);
+        return Result::failure(error);
     if (!bin.commit(error) || !cue.commit(error))
-        return DiscResult::failure(error);
-    return DiscResult::success();
+        return Result::failure(error);
+    return Result::success();
 }
 
 }  // namespace sonnelo

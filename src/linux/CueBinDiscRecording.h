@@ -16,18 +16,21 @@ public:
     static constexpr std::uint32_t kCapacityBlocks = 360000;  // 80 minutes
 
     std::vector<DiscDrive> drives() override;
-    MediaInfo mediaInfo(int drive) override;
-    DiscResult eject(int drive) override;
-    DiscResult burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) override;
-    DiscResult erase(int drive, const std::atomic<bool>& cancel) override;
+    ResultOf<MediaInfo> mediaInfo(int drive) override;
+    Result eject(int drive) override;
+    Result burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) override;
+    Result erase(int drive, const std::atomic<bool>& cancel) override;
     DiscProgress progress() const override;
 
     // The BIN file that goes with a cue path: NAME.cue gives NAME.bin (any other name
     // gets ".bin" appended).
     static std::string binPathFor(const std::string& cuePath);
 
+    // True when the path ends in ".cue", in any case: a name the image's sheet can keep.
+    static bool endsWithCue(const std::string& path);
+
 private:
-    DiscResult writeImage(const BurnRequest& request, const std::atomic<bool>& cancel);
+    Result writeImage(const BurnRequest& request, const std::atomic<bool>& cancel);
     void setProgress(const DiscProgress& progress);
 
     std::mutex m_runMutex;  // one image at a time

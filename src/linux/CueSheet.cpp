@@ -13,8 +13,9 @@ std::vector<CueTrackSpan> CueSheet::layout(const std::vector<DiscTrack>& tracks)
         CueTrackSpan span;
         span.preGapBlocks = tracks[i].preGapBlocks;
         if (i == 0)
-            span.preGapBlocks =
-                span.preGapBlocks > kDiscPreGapBlocks ? span.preGapBlocks - kDiscPreGapBlocks : 0;
+            span.preGapBlocks = span.preGapBlocks > DiscRecording::kDefaultPreGapBlocks
+                                    ? span.preGapBlocks - DiscRecording::kDefaultPreGapBlocks
+                                    : 0;
         span.startBlock = at + span.preGapBlocks;
         span.lengthBlocks = tracks[i].audio.lengthBlocks();
         at = span.startBlock + span.lengthBlocks;

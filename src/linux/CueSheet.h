@@ -22,8 +22,6 @@ struct CueTrackSpan {
 // excess is.
 class CueSheet {
 public:
-    static constexpr std::uint32_t kDiscPreGapBlocks = 150;
-
     static std::vector<CueTrackSpan> layout(const std::vector<DiscTrack>& tracks);
 
     // Blocks of the whole BIN file.

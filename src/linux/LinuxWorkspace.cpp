@@ -151,17 +151,13 @@ std::vector<Volume> LinuxWorkspace::removableMedia() const
     return volumes;
 }
 
-FreeSpace LinuxWorkspace::freeBytes(const std::string& folder) const
+ResultOf<std::uint64_t> LinuxWorkspace::freeBytes(const std::string& folder) const
 {
-    FreeSpace result;
     struct statvfs info { };
-    if (::statvfs(folder.c_str(), &info) != 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    result.ok = true;
-    result.bytes = static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
-    return result;
+    if (::statvfs(folder.c_str(), &info) != 0)
+        return ResultOf<std::uint64_t>::failure(std::strerror(errno));
+    return ResultOf<std::uint64_t>::success(static_cast<std::uint64_t>(info.f_bavail) *
+                                            static_cast<std::uint64_t>(info.f_frsize));
 }
 
 std::string LinuxWorkspace::applicationFolder() const

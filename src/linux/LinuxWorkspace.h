@@ -33,7 +33,7 @@ public:
     explicit LinuxWorkspace(Paths paths);
 
     std::vector<Volume> removableMedia() const override;
-    FreeSpace freeBytes(const std::string& folder) const override;
+    ResultOf<std::uint64_t> freeBytes(const std::string& folder) const override;
     std::string mountChangeFile() const override { return m_paths.mountInfo; }
     std::string applicationFolder() const override;
     LocalDate localDate() const override;

@@ -47,9 +47,9 @@ EntryType typeOfEntry(const fs::directory_entry& e)
     return ec ? EntryType::Missing : typeOf(st.type());
 }
 
-FsResult errnoFailure(int err)
+Result errnoFailure(int err)
 {
-    return FsResult::failure(std::strerror(err));
+    return Result::failure(std::strerror(err));
 }
 
 }  // namespace
@@ -65,31 +65,31 @@ EntryType LocalFileSystem::entryType(const std::string& path) const
     return typeOf(st.type());
 }
 
-FsResult LocalFileSystem::scanFolder(const std::string& path,
-                                     const std::function<bool(const FsEntry&)>& visit) const
+Result LocalFileSystem::scanFolder(const std::string& path,
+                                   const std::function<bool(const FsEntry&)>& visit) const
 {
     std::error_code ec;
     fs::directory_iterator it(path, ec);
     if (ec)
-        return FsResult::failure(ec.message());
+        return Result::failure(ec.message());
     FsEntry entry;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
-            return FsResult::failure(ec.message());
+            return Result::failure(ec.message());
         entry.name = it->path().filename().string();
         entry.type = typeOfEntry(*it);
         if (!visit(entry))
             break;
     }
     if (ec)
-        return FsResult::failure(ec.message());
-    return FsResult::success();
+        return Result::failure(ec.message());
+    return Result::success();
 }
 
-FsResult LocalFileSystem::listFolderEntries(const std::string& path, std::vector<FsEntry>& entries) const
+Result LocalFileSystem::listFolderEntries(const std::string& path, std::vector<FsEntry>& entries) const
 {
     entries.clear();
-    FsResult r = scanFolder(path, [&entries](const FsEntry& e) {
+    Result r = scanFolder(path, [&entries](const FsEntry& e) {
         entries.push_back(e);
         return true;
     });
@@ -101,13 +101,13 @@ FsResult LocalFileSystem::listFolderEntries(const std::string& path, std::vector
     return r;
 }
 
-FsResult LocalFileSystem::listFolder(const std::string& path, std::vector<std::string>& names) const
+Result LocalFileSystem::listFolder(const std::string& path, std::vector<std::string>& names) const
 {
     names.clear();
     std::error_code ec;
     fs::directory_iterator it(path, ec);
     if (ec)
-        return FsResult::failure(ec.message());
+        return Result::failure(ec.message());
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
@@ -115,33 +115,33 @@ FsResult LocalFileSystem::listFolder(const std::string& path, std::vector<std::s
     }
     if (ec) {
         names.clear();
-        return FsResult::failure(ec.message());
+        return Result::failure(ec.message());
     }
     sortNatural(names);
-    return FsResult::success();
+    return Result::success();
 }
 
-FsResult LocalFileSystem::makeFolder(const std::string& path)
+Result LocalFileSystem::makeFolder(const std::string& path)
 {
     // mkdir itself, not create_directory: an existing folder must count as a failure
     // (the recorder's writability probe relies on that).
     if (::mkdir(path.c_str(), 0777) != 0)
         return errnoFailure(errno);
-    return FsResult::success();
+    return Result::success();
 }
 
-FsResult LocalFileSystem::removeFolder(const std::string& path)
+Result LocalFileSystem::removeFolder(const std::string& path)
 {
     if (::rmdir(path.c_str()) != 0)
         return errnoFailure(errno);
-    return FsResult::success();
+    return Result::success();
 }
 
-FsResult LocalFileSystem::removeFile(const std::string& path)
+Result LocalFileSystem::removeFile(const std::string& path)
 {
     if (::unlink(path.c_str()) != 0)
         return errnoFailure(errno);
-    return FsResult::success();
+    return Result::success();
 }
 
 }  // namespace sonnelo

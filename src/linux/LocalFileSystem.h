@@ -8,13 +8,13 @@ namespace sonnelo {
 class LocalFileSystem : public FileSystem {
 public:
     EntryType entryType(const std::string& path) const override;
-    FsResult listFolder(const std::string& path, std::vector<std::string>& names) const override;
-    FsResult listFolderEntries(const std::string& path, std::vector<FsEntry>& entries) const override;
-    FsResult scanFolder(const std::string& path,
-                        const std::function<bool(const FsEntry&)>& visit) const override;
-    FsResult makeFolder(const std::string& path) override;
-    FsResult removeFolder(const std::string& path) override;
-    FsResult removeFile(const std::string& path) override;
+    Result listFolder(const std::string& path, std::vector<std::string>& names) const override;
+    Result listFolderEntries(const std::string& path, std::vector<FsEntry>& entries) const override;
+    Result scanFolder(const std::string& path,
+                      const std::function<bool(const FsEntry&)>& visit) const override;
+    Result makeFolder(const std::string& path) override;
+    Result removeFolder(const std::string& path) override;
+    Result removeFile(const std::string& path) override;
 };
 
 }  // namespace sonnelo

@@ -1,5 +1,7 @@
 #include "linux/PcmSectorReader.h"
 
+#include "fileio/FileIo.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,14 +18,15 @@ PcmSectorReader::PcmSectorReader(std::string path, std::uint64_t offset, std::ui
 PcmSectorReader::~PcmSectorReader()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        fileio::Close(m_fd);
 }
 
 bool PcmSectorReader::open()
 {
     if (m_fd >= 0)
         return true;
-    m_fd = ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device named like a WAV file would block or never end: regular files only.
+    m_fd = fileio::OpenRegular(m_strPath.c_str(), O_RDONLY);
     if (m_fd < 0) {
         m_strError = "Cannot open " + m_strPath + ": " + std::strerror(errno);
         return false;
@@ -47,15 +50,13 @@ long PcmSectorReader::read(unsigned char* buffer, std::size_t size)
         std::uint64_t chunk = want - done;
         if (chunk > m_dataBytes - (m_position + done))
             chunk = m_dataBytes - (m_position + done);
-        const ssize_t got = ::pread(m_fd, buffer + done, static_cast<std::size_t>(chunk),
-                                    static_cast<off_t>(m_offset + m_position + done));
+        const ssize_t got = fileio::PreadFull(m_fd, buffer + done, static_cast<std::size_t>(chunk),
+                                              static_cast<std::int64_t>(m_offset + m_position + done));
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
             m_strError = "Cannot read " + m_strPath + ": " + std::strerror(errno);
             return -1;
         }
-        if (got == 0) {
+        if (got < static_cast<ssize_t>(chunk)) {
             // The file is shorter than its data chunk says: better no disc than a silent hole.
             m_strError = "Cannot read " + m_strPath + ": the file ends before its sample data does";
             return -1;

@@ -134,6 +134,17 @@ TEST(CdCommands, DrivesListsEveryDriveWithItsMedium)
     EXPECT_EQ(cli.run("drives", {"extra"}), 2);
 }
 
+TEST(CdCommands, DrivesListsADriveThatCannotBeAskedWithTheReason)
+{
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    cli.fake().m_arrayDrive[0].mediaProblem = "The drive /dev/sr0 is busy with another operation.";
+    EXPECT_EQ(cli.run("drives", {}), 0);
+    EXPECT_EQ(cli.out(), "0\tACME Burner\tUnknown\t\t0\n"
+                         "1\tDisc image (CUE/BIN)\tCDR\tBLANK\t360000\n");
+    EXPECT_TRUE(contains(cli.err(), "The drive /dev/sr0 is busy with another operation.")) << cli.err();
+}
+
 TEST(CdCommands, ImageOfTheFilesWithTheirPreGaps)
 {
     test::TempDir dir;
@@ -271,14 +282,14 @@ TEST(CdCommands, BurnResultsFailureAndCancel)
     cli.fake().addDrive("ACME", "Burner", blankCdr());
     cli.fake().addAudioFile("/m/a.wav", 75 * kBlock);
 
-    cli.fake().m_burnResult = DiscResult::failure("SCSI error on write");
+    cli.fake().m_burnResult = Result::failure("SCSI error on write");
     EXPECT_EQ(cli.run("burn", {"--yes", "/m/a.wav"}), 1);
     EXPECT_TRUE(contains(cli.err(), "The disc could not be written: SCSI error on write")) << cli.err();
 
     // Ctrl-C reaches the running burn through the cancel flag.
-    cli.fake().m_duringOperation = [](const std::atomic<bool>& cancel) -> std::optional<DiscResult> {
+    cli.fake().m_duringOperation = [](const std::atomic<bool>& cancel) -> std::optional<Result> {
         if (cancel.load())
-            return DiscResult::cancelled();
+            return Result::cancelled();
         return std::nullopt;
     };
     cli.cancel().store(true);
@@ -292,7 +303,7 @@ TEST(CdCommands, ProgressShowsThePhaseOnATerminal)
     cli.fake().addDrive("ACME", "Burner", blankCdr());
     cli.fake().addAudioFile("/m/a.wav", 75 * kBlock);
     FakeDiscRecording& fake = cli.fake();
-    fake.m_duringOperation = [&fake](const std::atomic<bool>&) -> std::optional<DiscResult> {
+    fake.m_duringOperation = [&fake](const std::atomic<bool>&) -> std::optional<Result> {
         DiscProgress p;
         p.phase = DiscProgress::Phase::Writing;
         p.track = 1;
@@ -330,7 +341,7 @@ TEST(CdCommands, EraseOnlyErasableDiscsAndOnlyWithYes)
     EXPECT_EQ(cli.out(), "The disc was erased.\n");
     EXPECT_EQ(cli.fake().m_erases, std::vector<int>{1});
 
-    cli.fake().m_eraseResult = DiscResult::failure("Drive reports error");
+    cli.fake().m_eraseResult = Result::failure("Drive reports error");
     EXPECT_EQ(cli.run("erase", {"--drive", "1", "--yes"}), 1);
     EXPECT_TRUE(contains(cli.err(), "The disc could not be erased: Drive reports error")) << cli.err();
 }
@@ -341,10 +352,14 @@ TEST(CdCommands, Eject)
     cli.fake().addDrive("ACME", "Burner", blankCdr());
     EXPECT_EQ(cli.run("eject", {}), 0);
     EXPECT_EQ(cli.fake().m_ejects, std::vector<int>{0});
-    cli.fake().m_ejectResult = DiscResult::failure("Tray is locked");
+    cli.fake().m_ejectResult = Result::failure("Tray is locked");
     EXPECT_EQ(cli.run("eject", {"--drive", "0"}), 1);
     EXPECT_TRUE(contains(cli.err(), "Tray is locked"));
+    cli.fake().m_ejectResult = Result::failure("");
+    EXPECT_EQ(cli.run("eject", {"--drive", "0"}), 1);
+    EXPECT_TRUE(contains(cli.err(), "sonnelo-cli: the disc in ACME Burner was not ejected")) << cli.err();
     EXPECT_EQ(cli.run("eject", {"--drive", "1"}), 1);  // the image drive has no disc
+    EXPECT_NE(cli.err(), "");
     EXPECT_EQ(cli.run("eject", {"--drive", "7"}), 1);
     EXPECT_TRUE(contains(cli.err(), "there is no drive 7"));
 }

@@ -3,11 +3,15 @@
 #include "CliRun.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliApp.h"
+#include "linux/LocalFileSystem.h"
 #include "support/FakeWorkspace.h"
+
+#include "SonneloVersion.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -62,14 +66,14 @@ TEST(CliApp, ParsesTrackLists)
 
 TEST(CliApp, SplitsSongFolder)
 {
-    std::string volume, song;
-    ASSERT_TRUE(CliApp::splitSongFolder("/media/me/REC/Song01/", volume, song));
-    EXPECT_EQ(volume, "/media/me/REC");
-    EXPECT_EQ(song, "Song01");
-    ASSERT_TRUE(CliApp::splitSongFolder("REC/Song01", volume, song));
-    EXPECT_EQ(volume, "REC");
-    EXPECT_FALSE(CliApp::splitSongFolder("Song01", volume, song));
-    EXPECT_FALSE(CliApp::splitSongFolder("/", volume, song));
+    sonnelo::RecorderSong song;
+    ASSERT_TRUE(CliApp::splitSongFolder("/media/me/REC/Song01/", song));
+    EXPECT_EQ(song.volumeFolder(), "/media/me/REC");
+    EXPECT_EQ(song.name(), "Song01");
+    ASSERT_TRUE(CliApp::splitSongFolder("REC/Song01", song));
+    EXPECT_EQ(song.volumeFolder(), "REC");
+    EXPECT_FALSE(CliApp::splitSongFolder("Song01", song));
+    EXPECT_FALSE(CliApp::splitSongFolder("/", song));
 }
 
 TEST(CliAlerts, OneLineAndDefaultAnswers)
@@ -134,6 +138,20 @@ TEST(CliApp, ExistingFileIsKeptWithoutYes)
     EXPECT_NE(run.err.find("use --yes"), std::string::npos);
 }
 
+TEST(CliApp, VersionPrintsTheNameAndTheProjectVersion)
+{
+    FakeWorkspace workspace;
+    LocalFileSystem fs;
+    const CliRun run = runCli(workspace, fs, {"--version"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "sonnelo-cli " SONNELO_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::regex_match(SONNELO_VERSION, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
+
+    const CliRun help = runCli(workspace, fs, {"--help"});
+    EXPECT_NE(help.out.find("sonnelo-cli --version"), std::string::npos) << help.out;
+}
+
 TEST(CliApp, FailuresAndUsageErrors)
 {
     CliSong s;
@@ -168,7 +186,8 @@ TEST(CliApp, FailuresAndUsageErrors)
     CliRun bad =
         runCli(s.workspace, s.fs, {"import", "--tracks", "1", s.volumeFolder + "/Empty", s.destFolder});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_NE(bad.err.find("Can not open ADL file !"), std::string::npos);
+    EXPECT_NE(bad.err.find("Can't open adl file. not an ADL file (no <ADL> line)"), std::string::npos)
+        << bad.err;
 }
 
 TEST(CliApp, InterruptedImportExits130AndCleansUp)
@@ -177,5 +196,6 @@ TEST(CliApp, InterruptedImportExits130AndCleansUp)
     std::atomic<bool> cancel{true};
     CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder}, &cancel);
     EXPECT_EQ(run.code, 130);
+    EXPECT_NE(run.err.find("sonnelo-cli: import interrupted\n"), std::string::npos) << run.err;
     EXPECT_EQ(s.trackRuns(1), "missing");
 }

@@ -1,9 +1,12 @@
 // Starts the real main window offscreen on the real workspace and prints what the
 // Import tab offers: the volume list, the selected song and the tracks offered.
+#include "gui/cdwriter/CCdWriter.h"
+#include "gui/export/CPcToVek.h"
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/QtAlerts.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "linux/CueBinDiscRecording.h"
 #include "linux/LinuxWorkspace.h"
 #include "linux/LocalFileSystem.h"
 
@@ -21,10 +24,12 @@ int main(int argc, char* argv[])
     sonnelo::LinuxWorkspace workspace;
     sonnelo::LocalFileSystem fs;
     sonnelo::QtAlerts alerts;
+    // The image drive only: the probe asks no real CD drive.
+    sonnelo::CueBinDiscRecording disc;
     auto* importPanel = new sonnelo::CVekToPc(fs, alerts);
-    sonnelo::MainPanels panels;
-    panels.vekToPcPage = importPanel;
-    panels.vekToPc = importPanel;
+    auto* exportPanel = new sonnelo::CPcToVek(fs, workspace, alerts);
+    auto* cdWriter = new sonnelo::CCdWriter(fs, alerts, disc);
+    sonnelo::MainPanels panels{importPanel, importPanel, exportPanel, exportPanel, cdWriter, cdWriter};
     sonnelo::MainWindow window(workspace, panels);
 
     const QComboBox* volumes = importPanel->volumeCombo();

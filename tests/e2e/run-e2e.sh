@@ -136,8 +136,11 @@ if [ -n "$build" ] && command -v cpack >/dev/null 2>&1 && command -v dpkg >/dev/
     root="$work/root"
     dpkg -x "$deb" "$root"
     check "the packaged CLI runs" bash -c "'$root/usr/bin/sonnelo-cli' help | grep -q 'sonnelo-cli import'"
-    check "the package has its menu entry and icon" test -f "$root/usr/share/applications/sonnelo.desktop" -a \
-      -f "$root/usr/share/icons/hicolor/scalable/apps/sonnelo.svg"
+    check "the package has its menu entry, metainfo, icon and manual page" \
+      test -f "$root/usr/share/applications/io.sonnelo.Sonnelo.desktop" -a \
+      -f "$root/usr/share/metainfo/io.sonnelo.Sonnelo.metainfo.xml" -a \
+      -f "$root/usr/share/icons/hicolor/scalable/apps/sonnelo.svg" -a \
+      -f "$root/usr/share/man/man1/sonnelo-cli.1.gz"
   else
     check "making the Debian package" false
   fi

@@ -156,10 +156,10 @@ TEST(BurnDiscRecording, ADriveThatIsNotListedIsRefusedWithoutAHang)
     }
     const int missing = static_cast<int>(drives.size());
     const std::string expected = "There is no drive " + std::to_string(missing) + ".";
-    EXPECT_EQ(disc.mediaInfo(missing).problem, expected);
+    EXPECT_EQ(disc.mediaInfo(missing).reason(), expected);
     const std::atomic<bool> cancel{false};
-    EXPECT_EQ(disc.burn(missing, BurnRequest{}, cancel).reason, expected);
-    EXPECT_EQ(disc.erase(missing, cancel).reason, expected);
-    EXPECT_EQ(disc.eject(-1).reason, "There is no drive -1.");
+    EXPECT_EQ(disc.burn(missing, BurnRequest{}, cancel).reason(), expected);
+    EXPECT_EQ(disc.erase(missing, cancel).reason(), expected);
+    EXPECT_EQ(disc.eject(-1).reason(), "There is no drive -1.");
     EXPECT_EQ(disc.progress().phase, DiscProgress::Phase::Idle);
 }

@@ -42,9 +42,9 @@ TEST(CompositeDisc, RealDrivesComeFirstAndTheImageLast)
     EXPECT_EQ(drives[0].name(), "VENDOR0 BURNER");
     EXPECT_EQ(drives[1].name(), "VENDOR1 BURNER");
     EXPECT_EQ(drives[2].name(), "Disc image (CUE/BIN)");
-    EXPECT_EQ(two.composite->mediaInfo(1).freeBlocks, 1001u);
-    EXPECT_EQ(two.composite->mediaInfo(2).freeBlocks, 360000u);
-    EXPECT_EQ(two.composite->mediaInfo(3).problem, "There is no drive 3.");
+    EXPECT_EQ(two.composite->mediaInfo(1).value().freeBlocks, 1001u);
+    EXPECT_EQ(two.composite->mediaInfo(2).value().freeBlocks, 360000u);
+    EXPECT_EQ(two.composite->mediaInfo(3).reason(), "There is no drive 3.");
 }
 
 TEST(CompositeDisc, WithNoBurnerTheImageIsTheFirstDrive)
@@ -53,31 +53,31 @@ TEST(CompositeDisc, WithNoBurnerTheImageIsTheFirstDrive)
     const std::vector<DiscDrive> drives = none.composite->drives();
     ASSERT_EQ(drives.size(), 1u);
     EXPECT_TRUE(drives[0].isImage);
-    EXPECT_EQ(none.composite->mediaInfo(0).type, "CDR");
+    EXPECT_EQ(none.composite->mediaInfo(0).value().type, "CDR");
 }
 
 TEST(CompositeDisc, CallsGoToTheDrivesOwnService)
 {
     TwoParts two(2);
     const std::atomic<bool> cancel{false};
-    EXPECT_TRUE(two.composite->burn(1, BurnRequest{}, cancel).succeeded());
-    EXPECT_TRUE(two.composite->erase(0, cancel).succeeded());
-    EXPECT_TRUE(two.composite->eject(1).succeeded());
+    EXPECT_TRUE(two.composite->burn(1, BurnRequest{}, cancel).ok());
+    EXPECT_TRUE(two.composite->erase(0, cancel).ok());
+    EXPECT_TRUE(two.composite->eject(1).ok());
     ASSERT_EQ(two.real->m_burns.size(), 1u);
     EXPECT_EQ(two.real->m_burns[0].first, 1);
     EXPECT_EQ(two.real->m_erases, std::vector<int>{0});
     EXPECT_EQ(two.real->m_ejects, std::vector<int>{1});
     // Drive 2 is the image drive: its burn never reaches the real service.
-    EXPECT_EQ(two.composite->burn(2, BurnRequest{}, cancel).reason, "There are no tracks to write.");
+    EXPECT_EQ(two.composite->burn(2, BurnRequest{}, cancel).reason(), "There are no tracks to write.");
     EXPECT_EQ(two.real->m_burns.size(), 1u);
-    EXPECT_FALSE(two.composite->burn(-1, BurnRequest{}, cancel).succeeded());
+    EXPECT_FALSE(two.composite->burn(-1, BurnRequest{}, cancel).ok());
 }
 
 TEST(CompositeDisc, ProgressIsThatOfTheRunningService)
 {
     TwoParts two(1);
     DiscProgress seen;
-    two.real->m_duringOperation = [&](const std::atomic<bool>&) -> std::optional<DiscResult> {
+    two.real->m_duringOperation = [&](const std::atomic<bool>&) -> std::optional<Result> {
         DiscProgress p;
         p.phase = DiscProgress::Phase::Writing;
         p.track = 2;
@@ -88,7 +88,7 @@ TEST(CompositeDisc, ProgressIsThatOfTheRunningService)
         return std::nullopt;
     };
     const std::atomic<bool> cancel{false};
-    two.composite->burn(0, BurnRequest{}, cancel);
+    EXPECT_TRUE(two.composite->burn(0, BurnRequest{}, cancel));
     EXPECT_EQ(seen.phase, DiscProgress::Phase::Writing);
     EXPECT_EQ(seen.percent, 40);
     EXPECT_EQ(two.composite->progress().phase, DiscProgress::Phase::Idle);  // nothing runs now

@@ -1,9 +1,12 @@
 #include "linux/CueBinDiscRecording.h"
 #include "linux/CueSheet.h"
+#include "linux/PcmSectorReader.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -59,7 +62,7 @@ bool allZero(const std::string& bin, std::uint64_t from, std::uint64_t to)
     return true;
 }
 
-DiscResult writeImage(const std::vector<DiscTrack>& tracks, const std::string& cue, bool cancelled = false)
+Result writeImage(const std::vector<DiscTrack>& tracks, const std::string& cue, bool cancelled = false)
 {
     CueBinDiscRecording image;
     const std::atomic<bool> cancel{cancelled};
@@ -75,14 +78,14 @@ TEST(CueBinDisc, IsAnEightyMinuteBlankCdR)
     ASSERT_EQ(drives.size(), 1u);
     EXPECT_EQ(drives[0].name(), "Disc image (CUE/BIN)");
     EXPECT_TRUE(drives[0].isImage);
-    const MediaInfo media = image.mediaInfo(0);
+    const MediaInfo media = image.mediaInfo(0).value();
     EXPECT_EQ(media.type, "CDR");
     EXPECT_TRUE(media.blank);
     EXPECT_FALSE(media.erasable);
     EXPECT_EQ(media.freeBlocks, 360000u);
-    EXPECT_FALSE(image.eject(0).succeeded());
+    EXPECT_FALSE(image.eject(0).ok());
     const std::atomic<bool> cancel{false};
-    EXPECT_FALSE(image.erase(0, cancel).succeeded());
+    EXPECT_FALSE(image.erase(0, cancel).ok());
 }
 
 TEST(CueBinDisc, BinPathSitsBesideTheCue)
@@ -132,8 +135,8 @@ TEST(CueBinDisc, ImageHoldsEverySampleWhereTheLayoutPutsIt)
     const AudioTrack t2 = writeTrack(dir.file("b.wav"), 2000, 588 * 4);
     const AudioTrack t3 = writeTrack(dir.file("c.wav"), 3000, 1);
     const std::string cue = dir.file("disc.cue");
-    const DiscResult result = writeImage({{t1, 150}, {t2, 75}, {t3, 0}}, cue);
-    ASSERT_TRUE(result.succeeded()) << result.reason;
+    const Result result = writeImage({{t1, 150}, {t2, 75}, {t3, 0}}, cue);
+    ASSERT_TRUE(result.ok()) << result.reason();
 
     const std::string bin = readText(dir.file("disc.bin"));
     const std::uint64_t t2Start = (11 + 75) * kSector;
@@ -158,7 +161,7 @@ TEST(CueBinDisc, ALongFirstPreGapStoresOnlyItsExcess)
 {
     test::TempDir dir;
     const AudioTrack t1 = writeTrack(dir.file("a.wav"), 7, 588);
-    ASSERT_TRUE(writeImage({{t1, 375}}, dir.file("d.cue")).succeeded());
+    ASSERT_TRUE(writeImage({{t1, 375}}, dir.file("d.cue")).ok());
     const std::string bin = readText(dir.file("d.bin"));
     ASSERT_EQ(bin.size(), (225 + 1) * kSector);
     EXPECT_TRUE(allZero(bin, 0, 225 * kSector));
@@ -174,7 +177,7 @@ TEST(CueBinDisc, CdrdaoReadsTheImageWithTheListsTrackStartsAndPreGaps)
     const AudioTrack t1 = writeTrack(dir.file("a.wav"), 1, 5 * 44100);
     const AudioTrack t2 = writeTrack(dir.file("b.wav"), 2, 5 * 44100 + 17);
     const AudioTrack t3 = writeTrack(dir.file("c.wav"), 3, 5 * 44100);
-    ASSERT_TRUE(writeImage({{t1, 225}, {t2, 150}, {t3, 0}}, dir.file("my disc.cue")).succeeded());
+    ASSERT_TRUE(writeImage({{t1, 225}, {t2, 150}, {t3, 0}}, dir.file("my disc.cue")).ok());
 
     // cdrdao finds FILE in the current folder.
     const std::string command = "cd '" + dir.path().string() + "' && cdrdao show-toc 'my disc.cue' 2>&1";
@@ -210,7 +213,7 @@ TEST(CueBinDisc, CuetoolsFindTheSameBreakpoints)
     const AudioTrack t1 = writeTrack(dir.file("a.wav"), 1, 5 * 44100);
     const AudioTrack t2 = writeTrack(dir.file("b.wav"), 2, 5 * 44100 + 17);
     const AudioTrack t3 = writeTrack(dir.file("c.wav"), 3, 5 * 44100);
-    ASSERT_TRUE(writeImage({{t1, 225}, {t2, 150}, {t3, 0}}, dir.file("d.cue")).succeeded());
+    ASSERT_TRUE(writeImage({{t1, 225}, {t2, 150}, {t3, 0}}, dir.file("d.cue")).ok());
     // Every index of the sheet as m:ss.ff from the BIN file's start: track 1 index 1 after
     // its stored second, track 2's pre-gap and start, track 3's start.
     const std::string command = "cuebreakpoints --split-gaps '" + dir.file("d.cue") + "' 2>/dev/null";
@@ -230,12 +233,48 @@ TEST(CueBinDisc, CancelLeavesNothingAndKeepsAnEarlierImage)
     const AudioTrack t1 = writeTrack(dir.file("a.wav"), 1, 588);
     std::ofstream(dir.file("d.cue")) << "old cue";
     std::ofstream(dir.file("d.bin")) << "old bin";
-    const DiscResult result = writeImage({{t1, 150}}, dir.file("d.cue"), true);
-    EXPECT_EQ(result.status, DiscResult::Status::Cancelled);
+    const Result result = writeImage({{t1, 150}}, dir.file("d.cue"), true);
+    EXPECT_TRUE(result.wasCancelled());
     EXPECT_EQ(readText(dir.file("d.cue")), "old cue");
     EXPECT_EQ(readText(dir.file("d.bin")), "old bin");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("d.bin.part")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("d.cue.part")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.wav", "d.bin", "d.cue"})) << "no temporary file stays";
+}
+
+TEST(CueBinDisc, AnImageReplacesLinksAtItsNamesNotTheirTargets)
+{
+    test::TempDir dir;
+    const AudioTrack t1 = writeTrack(dir.file("a.wav"), 1, 588);
+    std::ofstream(dir.file("keep.cue")) << "kept cue";
+    std::ofstream(dir.file("keep.bin")) << "kept bin";
+    std::filesystem::create_symlink(dir.file("keep.cue"), dir.file("d.cue"));
+    std::filesystem::create_symlink(dir.file("keep.bin"), dir.file("d.bin"));
+    ASSERT_TRUE(writeImage({{t1, 150}}, dir.file("d.cue")).ok());
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("d.cue")));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("d.bin")));
+    EXPECT_EQ(readText(dir.file("keep.cue")), "kept cue");
+    EXPECT_EQ(readText(dir.file("keep.bin")), "kept bin");
+    EXPECT_NE(readText(dir.file("d.cue")).find("d.bin"), std::string::npos);
+}
+
+TEST(CueBinDisc, SpecialFilesAsTrackInputsAreRefusedAtOnce)
+{
+    test::TempDir dir;
+    test::SpecialFiles special(dir, ".wav");
+    std::vector<test::SpecialFiles::Entry> inputs = special.entries();
+    inputs.push_back({"character device", "/dev/null"});
+    for (const auto& input : inputs) {
+        PcmSectorReader reader(input.path, 44, 4 * 588);
+        EXPECT_FALSE(reader.open()) << input.kind;
+        EXPECT_EQ(reader.error().rfind("Cannot open " + input.path + ": ", 0), 0u) << reader.error();
+        const Result result = writeImage({{AudioTrack{input.path, 44, 4 * 588}, 150}}, dir.file("d.cue"));
+        EXPECT_FALSE(result.ok() || result.wasCancelled()) << input.kind;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d.cue")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d.bin")));
 }
 
 TEST(CueBinDisc, FailuresSayWhyAndLeaveNothing)
@@ -260,9 +299,9 @@ TEST(CueBinDisc, FailuresSayWhyAndLeaveNothing)
         {{{AudioTrack{dir.file("gone.wav"), 44, 360001 * kSector}, 150}}, dir.file("d.cue"), "360000"},
     };
     for (const auto& c : cases) {
-        const DiscResult result = writeImage(c.tracks, c.cue);
-        EXPECT_EQ(result.status, DiscResult::Status::Failed) << c.reasonPart;
-        EXPECT_NE(result.reason.find(c.reasonPart), std::string::npos) << result.reason;
+        const Result result = writeImage(c.tracks, c.cue);
+        EXPECT_FALSE(result.ok() || result.wasCancelled()) << c.reasonPart;
+        EXPECT_NE(result.reason().find(c.reasonPart), std::string::npos) << result.reason();
     }
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -274,6 +313,6 @@ TEST(CueBinDisc, OnlyDriveZeroExists)
 {
     CueBinDiscRecording image;
     const std::atomic<bool> cancel{false};
-    EXPECT_EQ(image.burn(1, BurnRequest{}, cancel).reason, "There is no drive 1.");
-    EXPECT_EQ(image.mediaInfo(1).type, "");
+    EXPECT_EQ(image.burn(1, BurnRequest{}, cancel).reason(), "There is no drive 1.");
+    EXPECT_EQ(image.mediaInfo(1).value().type, "");
 }

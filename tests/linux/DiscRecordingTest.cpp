@@ -1,6 +1,7 @@
 // The service's measure of an audio file, shared by every backend.
 #include "linux/CueBinDiscRecording.h"
 #include "support/ScopedUnprivileged.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"
 
@@ -21,6 +22,14 @@ std::optional<AudioTrack> measure(const std::string& path)
 }
 
 }  // namespace
+
+TEST(DiscRecordingMeasure, SpecialFilesAreRefusedAtOnce)
+{
+    test::TempDir dir;
+    test::SpecialFiles special(dir, ".wav");
+    for (const auto& entry : special.entries())
+        EXPECT_FALSE(measure(entry.path)) << entry.kind;
+}
 
 TEST(DiscRecordingMeasure, ACdFormatFileGivesItsDataOffsetAndSize)
 {

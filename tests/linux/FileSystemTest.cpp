@@ -172,14 +172,14 @@ TEST_F(LocalFileSystemTest, ListingFailuresCarryTheSystemsReason)
 {
     touch(at("plain"));
     std::vector<std::string> names{"stale"};
-    sonnelo::FsResult r = lfs.listFolder(at("missing"), names);
+    sonnelo::Result r = lfs.listFolder(at("missing"), names);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.reason.find("No such file or directory"), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason().find("No such file or directory"), std::string::npos) << r.reason();
     EXPECT_TRUE(names.empty());
 
     r = lfs.listFolder(at("plain"), names);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.reason.find("Not a directory"), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason().find("Not a directory"), std::string::npos) << r.reason();
 
     std::vector<FsEntry> entries;
     EXPECT_FALSE(lfs.listFolderEntries(at("missing"), entries));
@@ -196,9 +196,9 @@ TEST_F(LocalFileSystemTest, PermissionDeniedFolder)
     if (!user.active())
         GTEST_SKIP() << "cannot leave root to test permissions";
     std::vector<std::string> names;
-    sonnelo::FsResult r = lfs.listFolder(at("locked"), names);
+    sonnelo::Result r = lfs.listFolder(at("locked"), names);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.reason.find("Permission denied"), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason().find("Permission denied"), std::string::npos) << r.reason();
     EXPECT_EQ(lfs.entryType(at("locked")), EntryType::Directory);
     EXPECT_EQ(lfs.entryType(at("locked/inner")), EntryType::Missing);
 }
@@ -210,17 +210,17 @@ TEST_F(LocalFileSystemTest, MakeAndRemoveFolder)
     EXPECT_TRUE(lfs.isDirectory(dir));
 
     // An existing entry makes creation fail: the volume writability probe relies on it.
-    sonnelo::FsResult again = lfs.makeFolder(dir);
+    sonnelo::Result again = lfs.makeFolder(dir);
     EXPECT_FALSE(again);
-    EXPECT_NE(again.reason.find("File exists"), std::string::npos) << again.reason;
+    EXPECT_NE(again.reason().find("File exists"), std::string::npos) << again.reason();
     touch(at("file"));
     EXPECT_FALSE(lfs.makeFolder(at("file")));
     EXPECT_FALSE(lfs.makeFolder(at("no/such/parent")));
 
     touch(dir + "/inside");
-    sonnelo::FsResult notEmpty = lfs.removeFolder(dir);
+    sonnelo::Result notEmpty = lfs.removeFolder(dir);
     EXPECT_FALSE(notEmpty);
-    EXPECT_NE(notEmpty.reason.find("not empty"), std::string::npos) << notEmpty.reason;
+    EXPECT_NE(notEmpty.reason().find("not empty"), std::string::npos) << notEmpty.reason();
     EXPECT_TRUE(fs::exists(dir + "/inside"));
 
     ASSERT_TRUE(lfs.removeFile(dir + "/inside"));
@@ -233,14 +233,14 @@ TEST_F(LocalFileSystemTest, MakeAndRemoveFolder)
 TEST_F(LocalFileSystemTest, RemoveFileNeverRemovesAFolder)
 {
     fs::create_directory(at("dir"));
-    sonnelo::FsResult r = lfs.removeFile(at("dir"));
+    sonnelo::Result r = lfs.removeFile(at("dir"));
     EXPECT_FALSE(r);
-    EXPECT_FALSE(r.reason.empty());
+    EXPECT_FALSE(r.reason().empty());
     EXPECT_TRUE(fs::is_directory(at("dir")));
 
-    sonnelo::FsResult missing = lfs.removeFile(at("absent"));
+    sonnelo::Result missing = lfs.removeFile(at("absent"));
     EXPECT_FALSE(missing);
-    EXPECT_NE(missing.reason.find("No such file or directory"), std::string::npos);
+    EXPECT_NE(missing.reason().find("No such file or directory"), std::string::npos);
 
     // Removing a link removes the link, not what it points to.
     touch(at("target"));
@@ -259,7 +259,7 @@ TEST_F(LocalFileSystemTest, RemoveFolderInReadOnlyParentReportsReason)
     ScopedUnprivileged user;
     if (!user.active())
         GTEST_SKIP() << "cannot leave root to test permissions";
-    sonnelo::FsResult r = lfs.removeFolder(at("parent/child"));
+    sonnelo::Result r = lfs.removeFolder(at("parent/child"));
     EXPECT_FALSE(r);
-    EXPECT_NE(r.reason.find("Permission denied"), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason().find("Permission denied"), std::string::npos) << r.reason();
 }

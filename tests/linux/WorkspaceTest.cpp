@@ -224,13 +224,13 @@ TEST(LinuxWorkspace, FreeBytesOfAFolderAndTheReasonWhenItFails)
 {
     sonnelo::test::TempDir dir;
     LinuxWorkspace workspace;
-    sonnelo::FreeSpace space = workspace.freeBytes(dir.path().string());
-    EXPECT_TRUE(space.ok) << space.error;
-    EXPECT_GT(space.bytes, 0u);
+    const sonnelo::ResultOf<std::uint64_t> space = workspace.freeBytes(dir.path().string());
+    ASSERT_TRUE(space) << space.reason();
+    EXPECT_GT(space.value(), 0u);
 
-    sonnelo::FreeSpace missing = workspace.freeBytes(dir.file("missing/folder"));
-    EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.error, "No such file or directory");
+    const sonnelo::ResultOf<std::uint64_t> missing = workspace.freeBytes(dir.file("missing/folder"));
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.reason(), "No such file or directory");
 }
 
 TEST(LinuxWorkspace, ApplicationFolderFromTheExecutableLink)

@@ -9,6 +9,9 @@
 // for a song at a given sample-rate code and rate index.
 namespace adltest {
 
+using sonnelo::CAdl;
+using sonnelo::CTimeCode;
+
 inline bool WriteNewSong(CAdl& adl, const std::string& path, const char* songName, const char* date,
                          std::uint16_t rateCode, std::uint8_t rateIndex)
 {

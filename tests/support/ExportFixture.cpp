@@ -1,6 +1,7 @@
 #include "support/ExportFixture.h"
 
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
 
 #include <filesystem>
 #include <fstream>
@@ -39,14 +40,13 @@ std::string ExportFixture::trackFile(int track, std::uint32_t samples, std::uint
 void ExportFixture::song(const std::string& name, AdlBuilder adl)
 {
     std::filesystem::create_directories(songFolder(name));
-    adl.title(name).write(layout::songAdlPath(volumeFolder, name));
+    adl.title(name).write(RecorderSong(volumeFolder, name).adlPath());
 }
 
 ExportRequest ExportFixture::request(std::initializer_list<int> tracks, const std::string& songName) const
 {
     ExportRequest r;
-    r.volumeFolder = volumeFolder;
-    r.songName = songName;
+    r.song = RecorderSong(volumeFolder, songName);
     r.sourceFolder = sourceFolder;
     for (int t : tracks)
         r.tracks[static_cast<std::size_t>(t - 1)] = true;
@@ -61,17 +61,17 @@ ExportReport ExportFixture::run(const ExportRequest& request)
 
 std::string ExportFixture::songFolder(const std::string& songName) const
 {
-    return layout::songFolder(volumeFolder, songName);
+    return RecorderSong(volumeFolder, songName).folder();
 }
 
 std::string ExportFixture::songFile(const std::string& file, const std::string& songName) const
 {
-    return layout::songFilePath(volumeFolder, songName, file);
+    return RecorderSong(volumeFolder, songName).file(file);
 }
 
 std::string ExportFixture::adlText(const std::string& songName) const
 {
-    std::ifstream in(layout::songAdlPath(volumeFolder, songName), std::ios::binary);
+    std::ifstream in(RecorderSong(volumeFolder, songName).adlPath(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

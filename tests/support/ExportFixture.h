@@ -1,11 +1,11 @@
 #pragma once
 
 #include "export/ExportJob.h"
-#include "linux/LocalFileSystem.h"
 #include "support/AdlBuilder.h"
 #include "support/FakeWorkspace.h"
 #include "support/RecordingAlerts.h"
 #include "support/RecordingProgressSink.h"
+#include "support/RefusingFileSystem.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"
 
@@ -81,7 +81,7 @@ public:
     TempDir dir;
     std::string volumeFolder;
     std::string sourceFolder;
-    LocalFileSystem fs;
+    RefusingFileSystem fs;  // the local one unless a removal is refused
     FakeWorkspace workspace;
     RecordingAlerts alerts;
     HookedProgressSink progress;

@@ -6,7 +6,7 @@ int FakeDiscRecording::addDrive(const std::string& vendor, const std::string& pr
 {
     const int index = static_cast<int>(m_arrayDrive.size());
     m_arrayDrive.push_back(
-        Drive{DiscDrive{vendor, product, "/dev/sr" + std::to_string(index), false}, media});
+        Drive{DiscDrive{vendor, product, "/dev/sr" + std::to_string(index), false}, media, {}});
     return index;
 }
 
@@ -28,17 +28,17 @@ std::vector<DiscDrive> FakeDiscRecording::drives()
     return list;
 }
 
-MediaInfo FakeDiscRecording::mediaInfo(int drive)
+ResultOf<MediaInfo> FakeDiscRecording::mediaInfo(int drive)
 {
-    if (drive < 0 || drive >= static_cast<int>(m_arrayDrive.size())) {
-        MediaInfo none;
-        none.problem = "There is no drive " + std::to_string(drive) + ".";
-        return none;
-    }
-    return m_arrayDrive[static_cast<std::size_t>(drive)].media;
+    if (drive < 0 || drive >= static_cast<int>(m_arrayDrive.size()))
+        return ResultOf<MediaInfo>::failure("There is no drive " + std::to_string(drive) + ".");
+    const Drive& d = m_arrayDrive[static_cast<std::size_t>(drive)];
+    if (!d.mediaProblem.empty())
+        return ResultOf<MediaInfo>::failure(d.mediaProblem);
+    return ResultOf<MediaInfo>::success(d.media);
 }
 
-DiscResult FakeDiscRecording::eject(int drive)
+Result FakeDiscRecording::eject(int drive)
 {
     m_ejects.push_back(drive);
     return m_ejectResult;
@@ -55,20 +55,20 @@ std::optional<AudioTrack> FakeDiscRecording::audioTrackForFile(const std::string
     return std::nullopt;
 }
 
-DiscResult FakeDiscRecording::burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel)
+Result FakeDiscRecording::burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel)
 {
     m_burns.emplace_back(drive, request);
     if (m_duringOperation)
-        if (std::optional<DiscResult> r = m_duringOperation(cancel))
+        if (std::optional<Result> r = m_duringOperation(cancel))
             return *r;
     return m_burnResult;
 }
 
-DiscResult FakeDiscRecording::erase(int drive, const std::atomic<bool>& cancel)
+Result FakeDiscRecording::erase(int drive, const std::atomic<bool>& cancel)
 {
     m_erases.push_back(drive);
     if (m_duringOperation)
-        if (std::optional<DiscResult> r = m_duringOperation(cancel))
+        if (std::optional<Result> r = m_duringOperation(cancel))
             return *r;
     return m_eraseResult;
 }

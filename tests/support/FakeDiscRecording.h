@@ -18,6 +18,7 @@ public:
     struct Drive {
         DiscDrive drive;
         MediaInfo media;
+        std::string mediaProblem;  // when set, mediaInfo fails with it (a busy drive, no access)
     };
 
     // A drive with a medium; returns its index.
@@ -28,11 +29,11 @@ public:
 
     std::vector<DiscDrive> drives() override;
     std::string drivesProblem() override { return m_strDrivesProblem; }
-    MediaInfo mediaInfo(int drive) override;
-    DiscResult eject(int drive) override;
+    ResultOf<MediaInfo> mediaInfo(int drive) override;
+    Result eject(int drive) override;
     std::optional<AudioTrack> audioTrackForFile(const std::string& path) override;
-    DiscResult burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) override;
-    DiscResult erase(int drive, const std::atomic<bool>& cancel) override;
+    Result burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) override;
+    Result erase(int drive, const std::atomic<bool>& cancel) override;
     DiscProgress progress() const override;
 
     void setProgress(const DiscProgress& progress);
@@ -40,12 +41,12 @@ public:
     std::vector<Drive> m_arrayDrive;
     std::string m_strDrivesProblem;
     bool m_measureFilesFlg = false;  // unregistered files: measure them as the real service does
-    DiscResult m_burnResult = DiscResult::success();
-    DiscResult m_eraseResult = DiscResult::success();
-    DiscResult m_ejectResult = DiscResult::success();
+    Result m_burnResult = Result::success();
+    Result m_eraseResult = Result::success();
+    Result m_ejectResult = Result::success();
     // Runs inside burn() and erase(), with the caller's cancel flag (to script progress
     // and cancellation); its result replaces the scripted one when it returns a value.
-    std::function<std::optional<DiscResult>(const std::atomic<bool>&)> m_duringOperation;
+    std::function<std::optional<Result>(const std::atomic<bool>&)> m_duringOperation;
 
     std::vector<std::pair<int, BurnRequest>> m_burns;
     std::vector<int> m_erases;

@@ -8,17 +8,12 @@ std::vector<Volume> FakeWorkspace::removableMedia() const
     return m_media;
 }
 
-FreeSpace FakeWorkspace::freeBytes(const std::string& folder) const
+ResultOf<std::uint64_t> FakeWorkspace::freeBytes(const std::string& folder) const
 {
-    FreeSpace result;
     auto it = m_free.find(folder);
-    if (it == m_free.end()) {
-        result.error = "No such file or directory";
-        return result;
-    }
-    result.ok = true;
-    result.bytes = it->second;
-    return result;
+    if (it == m_free.end())
+        return ResultOf<std::uint64_t>::failure("No such file or directory");
+    return ResultOf<std::uint64_t>::success(it->second);
 }
 
 }  // namespace sonnelo::test

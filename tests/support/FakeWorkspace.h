@@ -12,7 +12,7 @@ namespace sonnelo::test {
 class FakeWorkspace : public Workspace {
 public:
     std::vector<Volume> removableMedia() const override;
-    FreeSpace freeBytes(const std::string& folder) const override;
+    ResultOf<std::uint64_t> freeBytes(const std::string& folder) const override;
     std::string applicationFolder() const override { return m_applicationFolder; }
     LocalDate localDate() const override { return m_date; }
     std::string mountChangeFile() const override { return m_mountChangeFile; }

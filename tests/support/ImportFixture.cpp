@@ -1,6 +1,7 @@
 #include "support/ImportFixture.h"
 
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +31,18 @@ void ImportFixture::source(int id, std::uint32_t samples, std::uint16_t bits, st
     WavBuilder()
         .fmt(channels, 44100, bits)
         .data(data)
-        .write(layout::songFilePath(volumeFolder, songName, "src" + std::to_string(id) + ".wav"));
+        .write(RecorderSong(volumeFolder, songName).file("src" + std::to_string(id) + ".wav"));
 }
 
 void ImportFixture::writeSong(const AdlBuilder& song)
 {
-    song.write(layout::songAdlPath(volumeFolder, songName));
+    song.write(RecorderSong(volumeFolder, songName).adlPath());
 }
 
 ImportRequest ImportFixture::request(std::initializer_list<int> tracks, bool ab) const
 {
     ImportRequest r;
-    r.volumeFolder = volumeFolder;
-    r.songName = songName;
+    r.song = RecorderSong(volumeFolder, songName);
     for (int t : tracks)
         r.tracks[static_cast<std::size_t>(t - 1)] = true;
     r.abMode = ab;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "import/ImportJob.h"
-#include "linux/LocalFileSystem.h"
 #include "support/AdlBuilder.h"
 #include "support/RecordingAlerts.h"
 #include "support/RecordingProgressSink.h"
+#include "support/RefusingFileSystem.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"
 
@@ -40,7 +40,7 @@ public:
     std::string volumeFolder;
     std::string songName = "Song01";
     std::string destFolder;
-    LocalFileSystem fs;
+    RefusingFileSystem fs;  // the local one unless a removal is refused
     RecordingAlerts alerts;
     RecordingProgressSink progress;
     std::atomic<bool> cancel{false};

@@ -29,6 +29,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_value = value;
+        m_values.push_back(value);
         ++m_valueCalls;
     }
 
@@ -62,6 +63,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_value;
     }
+    // Every value given, in order.
+    std::vector<double> values() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_values;
+    }
     int valueCalls() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -76,6 +83,7 @@ private:
     double m_min = 0.0;
     double m_max = 0.0;
     double m_value = 0.0;
+    std::vector<double> m_values;
     int m_valueCalls = 0;
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace adltext {
+namespace sonnelo::adltext {
 
 // Copies text into a fixed field, cut to fit and always NUL-terminated.
 template <std::size_t N> void CopyField(char (&field)[N], std::string_view text)
@@ -94,4 +94,4 @@ inline std::string TcfText(const CTimeCode& tc)
     return buffer;
 }
 
-}  // namespace adltext
+}  // namespace sonnelo::adltext

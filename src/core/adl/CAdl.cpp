@@ -1,9 +1,14 @@
 #include "adl/CAdl.h"
 
 #include "adl/AdlText.h"
+#include "adl/SampleRates.h"
+#include "fileio/FileIo.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
+
+namespace sonnelo {
 
 using adltext::CopyTimeCode;
 
@@ -97,16 +102,29 @@ CAdl::~CAdl()
 
 bool CAdl::OpenFile(const char* path, bool readOnly)
 {
-    if (IsOpen() || !HasAdlExtension(path))
+    m_strErrorReason.clear();
+    m_missingSectionFlg = false;
+    if (IsOpen()) {
+        m_strErrorReason = "another file is open";
         return false;
-    if (!m_file.Open(path, readOnly ? CAdlStream::Mode::ReadOnly : CAdlStream::Mode::ReadWrite))
+    }
+    if (!HasAdlExtension(path)) {
+        m_strErrorReason = "the file name does not end in .adl or .ADL";
         return false;
+    }
+    errno = 0;
+    if (!m_file.Open(path, readOnly ? CAdlStream::Mode::ReadOnly : CAdlStream::Mode::ReadWrite)) {
+        // The stream refuses anything but a regular file without an error of the system.
+        m_strErrorReason = errno != 0 ? fileio::ErrorText(errno) : "not a regular file";
+        return false;
+    }
     m_created = false;
     if (!readOnly)
         m_file.SeekEnd();
     // Each reader starts from the top, so the order of the sections does not matter.
     if (!AdlGetVersion() || !AdlGetProject() || !AdlGetSequence() || !AdlGetTrackList() || !AdlGetMemList() ||
         !AdlGetTempoMap() || !AdlGetEventList()) {
+        ExplainMissingSection();
         CloseFile();
         return false;
     }
@@ -131,7 +149,7 @@ bool CAdl::CloseFile()
     if (m_created && m_file.IsOpen()) {
         static const char kClosing[] = "</ADL>\r\n";
         ok = m_file.SeekEnd() && m_file.Write(kClosing, sizeof kClosing - 1) == sizeof kClosing - 1 &&
-             m_file.Flush();
+             m_file.Commit();
     }
     m_created = false;
     m_file.Close();
@@ -222,6 +240,15 @@ std::int32_t CAdl::GetCurPosP() const
     return ToPos32(m_file.Tell());
 }
 
+bool CAdl::DiscardFile()
+{
+    if (!m_file.IsOpen())
+        return false;
+    m_created = false;
+    m_file.Close();
+    return true;
+}
+
 std::int32_t CAdl::GetCurPosG() const
 {
     return ToPos32(m_file.Tell());
@@ -236,8 +263,30 @@ std::int32_t CAdl::WriteFile(const char* buffer, std::uint32_t count)
         m_file.SeekEnd();
         return -1;
     }
+    if (!m_created)
+        return OverwriteWholeFile(before, buffer, count);
     m_file.Write(buffer, count);
     return ToPos32(m_file.Tell() - before);
+}
+
+std::int32_t CAdl::OverwriteWholeFile(std::int64_t at, const char* buffer, std::uint32_t count)
+{
+    // The bytes land in the new file that replaces the old one; nothing is edited in place.
+    std::string bytes;
+    if (!m_file.IsWritable() || !m_file.ReadAll(bytes)) {
+        m_file.ClearFailure();
+        return 0;
+    }
+    if (bytes.size() < static_cast<std::size_t>(at) + count)
+        bytes.resize(static_cast<std::size_t>(at) + count, '\0');
+    bytes.replace(static_cast<std::size_t>(at), count, buffer, count);
+    if (!m_file.ReplaceContent(bytes)) {
+        m_file.ClearFailure();
+        m_file.Seek(at);
+        return 0;
+    }
+    m_file.Seek(at + count);
+    return ToPos32(count);
 }
 
 std::int32_t CAdl::ReadFile(char* buffer, std::uint32_t count)
@@ -422,36 +471,13 @@ bool CAdl::GetEvent(_EVENT& event, int index) const
 
 const char* CAdl::SampleRateName(std::uint16_t code)
 {
-    switch (code) {
-    case kRate48000:
-        return "S48000";
-    case kRate44100:
-        return "S44100";
-    case kRate22050:
-        return "S22050";
-    case kRate96000:
-        return "S96000";
-    case kRate88200:
-        return "S88200";
-    default:
-        return nullptr;
-    }
+    const SampleRate* rate = sampleRateOfCode(code);
+    return rate ? rate->adlText : nullptr;
 }
 
 std::uint32_t CAdl::SampleRateHz(std::uint16_t code)
 {
-    switch (code) {
-    case kRate48000:
-        return 48000;
-    case kRate44100:
-        return 44100;
-    case kRate22050:
-        return 22050;
-    case kRate96000:
-        return 96000;
-    case kRate88200:
-        return 88200;
-    default:
-        return 0;
-    }
+    return sampleRateHz(code);
 }
+
+}  // namespace sonnelo

@@ -8,19 +8,21 @@
 #include <vector>
 
 namespace sonnelo {
+
 class Alerts;
-}
 
 // One ADL project file (an AES31-3 Audio Decision List, the subset the recorder writes)
 // held open, with the content of its sections in fixed-size records.
 //
 // Opening reads all seven sections; a file missing one, or with an empty line inside
 // one, is refused. A file made by CreateFile gets its sections appended one after the
-// other; an opened file gets lines inserted before a list's closing line. Every line
+// other; an opened file gets lines inserted before a list's closing line, each change
+// replacing the whole file (written aside, then renamed over it), never editing it. Every line
 // written ends in CR LF; lines read may end in LF, CR LF or CR alone.
 //
 // Failures are reported through results only, except that AddEvent shows "Error A"
-// through the Alerts it was given (none when it has no Alerts).
+// through the Alerts it was given (none when it has no Alerts). A refused file leaves
+// the reason in GetErrorReason, for the alerts of the callers.
 class CAdl {
 public:
     static constexpr int kMaxTracks = 64;
@@ -158,11 +160,22 @@ public:
     // Opens an existing ".adl" / ".ADL" file and reads all seven sections; false (and
     // closed) when the file cannot be opened or a section is refused.
     bool OpenFile(const char* path, bool readOnly);
-    // Creates or empties the file and writes "<ADL>\r\n". False when a file is open.
+    // Starts a new file with "<ADL>\r\n", built under a hidden temporary name in the
+    // folder; an old file of that name stays until CloseFile. False when a file is open,
+    // or when the name is taken by anything but a regular file.
     bool CreateFile(const char* path);
-    // Appends "</ADL>\r\n" to a created file, then closes. False when that append failed.
+    // Appends "</ADL>\r\n" to a created file, syncs it and renames it over the old one,
+    // then closes. False (and no file made, an old one untouched) when that failed.
     bool CloseFile();
+    // Closes without putting a created file in place: it is removed, an old file of that
+    // name untouched. An opened file is just closed. False when no file was open.
+    bool DiscardFile();
     bool IsOpen() const { return m_file.IsOpen(); }
+    // Why the last OpenFile (or section reader) refused the file, naming the section or
+    // the line (counted from 1 whatever the line ends): "no <TRACKLIST> section",
+    // "line 31: empty line in the <EVENT_LIST> section", "Permission denied"... Empty
+    // while nothing was refused.
+    const std::string& GetErrorReason() const { return m_strErrorReason; }
 
     // Reads the next line into buffer (zero-filled first). A line ends at LF, CR LF or
     // CR; its end is dropped unless keepEnd (then kept while there is room). False at
@@ -291,11 +304,27 @@ private:
         long long maxNo = 0;
     };
 
+    // Why a line read came back false.
+    enum class ReadStop { EndOfFile, LongLine, ReadError, UnendedLastLine };
+
     bool FindLine(const char* tag);
+    // ReadLineStrings for the section readers: counts the lines in m_lineNo and notes
+    // in m_readStop why a read came back false.
+    bool ReadSectionLine(char* line);
+    // The refusals of the section readers: each records its reason and returns false.
+    bool RefuseMissingSection(const char* openTag);
+    bool RefuseUnclosedSection(const char* openTag, int openLineNo, const char* closeTag);
+    bool RefuseLine(const std::string& what);
+    bool RefuseUnreadLine();  // the line at which m_readStop stopped the scan
+    // An empty file or one without "<ADL>" says so rather than which section is missing.
+    void ExplainMissingSection();
     ListScan ScanList(const char* openTag, const char* closeTag, const char* keyword);
     // Replaces the bytes [from, to) with text, moving the rest of the file. Flushed and
     // checked; on failure the old bytes are put back and the file cut to its old length.
     bool ReplaceRange(std::int64_t from, std::int64_t to, const std::string& text);
+    std::int32_t OverwriteWholeFile(std::int64_t at, const char* buffer, std::uint32_t count);
+    bool ReplaceWholeFile(std::int64_t from, std::int64_t to, const std::string& text);
+    bool ReplaceInBuiltFile(std::int64_t from, std::int64_t to, std::int64_t end, const std::string& text);
     bool InsertInList(const char* openTag, const char* closeTag, const std::string& line);
     bool CreateSection(const char* tag, const char* openLine, const char* closeLine);
     bool WriteSection(const char* tag, const char* openLine, const char* closeLine, const std::string& body);
@@ -314,4 +343,10 @@ private:
     std::vector<_EVENT> m_event;
     bool m_created;
     sonnelo::Alerts* m_pAlerts;
+    int m_lineNo = 0;  // the line ReadSectionLine read last, from 1
+    ReadStop m_readStop = ReadStop::EndOfFile;
+    bool m_missingSectionFlg = false;  // the reason is a section's missing opening tag
+    std::string m_strErrorReason;
 };
+
+}  // namespace sonnelo

@@ -1,9 +1,13 @@
 #include "adl/CAdlStream.h"
 
+#include "fileio/FileIo.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace sonnelo {
 
 namespace {
 
@@ -30,36 +34,31 @@ bool CAdlStream::Open(const char* path, Mode mode)
 {
     if (m_fd >= 0 || path == nullptr)
         return false;
-    int flags = O_CLOEXEC | O_NONBLOCK;  // O_NONBLOCK: opening a FIFO must not hang
+    int fd = -1;
     switch (mode) {
     case Mode::ReadOnly:
-        flags |= O_RDONLY;
+        fd = fileio::OpenRegular(path, O_RDONLY);
         break;
     case Mode::ReadWrite:
-        flags |= O_RDWR;
+        // The file is replaced by rename, which would replace a link, not its target.
+        fd = fileio::OpenRegular(path, O_RDWR | O_NOFOLLOW);
         break;
-    case Mode::Create:
-        flags |= O_RDWR | O_CREAT;
+    case Mode::Create: {
+        // Only a regular file or nothing is replaced: not a folder, device or link.
+        struct stat st;
+        if (::lstat(path, &st) == 0 && !S_ISREG(st.st_mode))
+            return false;
+        fileio::TempFile::RemoveLeftovers(path);
+        if (!m_created.Create(path))
+            return false;
+        fd = m_created.Fd();
         break;
     }
-    int fd;
-    do {
-        fd = ::open(path, flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0)
         return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    // Emptied only once it is known to be a regular file.
-    if (mode == Mode::Create && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
+    m_strPath = path;
     m_writableFlg = mode != Mode::ReadOnly;
     m_failFlg = false;
     m_pos = 0;
@@ -69,13 +68,78 @@ bool CAdlStream::Open(const char* path, Mode mode)
 
 void CAdlStream::Close()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_created.IsOpen())
+        m_created.Discard();  // only closes a committed file
+    else if (m_fd >= 0)
+        fileio::Close(m_fd);
     m_fd = -1;
+    m_strPath.clear();
     m_writableFlg = false;
     m_failFlg = false;
     m_pos = 0;
     DropCache();
+}
+
+bool CAdlStream::Commit()
+{
+    if (!m_created.IsOpen() || m_created.Committed()) {
+        m_failFlg = true;
+        return false;
+    }
+    // A commit that renamed but could not sync the folder still put the new file in place.
+    const bool ok = m_created.Commit() || m_created.Committed();
+    if (!m_created.IsOpen())
+        m_fd = -1;  // the commit failed and removed the temporary file
+    if (!ok)
+        m_failFlg = true;
+    return ok;
+}
+
+bool CAdlStream::ReplaceContent(const std::string& bytes)
+{
+    if (m_fd < 0 || !m_writableFlg || m_created.IsOpen()) {
+        m_failFlg = true;
+        return false;
+    }
+    // What an earlier, interrupted replacement left behind goes first.
+    fileio::TempFile::RemoveLeftovers(m_strPath);
+    fileio::TempFile next;
+    if (!next.Create(m_strPath))
+        return Fail();
+    // The new file keeps the old one's permissions.
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0)
+        ::fchmod(next.Fd(), st.st_mode & 07777);
+    // A commit that renamed but could not sync the folder still put the new file in place.
+    if (fileio::WriteFull(next.Fd(), bytes.data(), bytes.size()) != bytes.size() ||
+        (!next.Commit() && !next.Committed()))
+        return Fail();
+    fileio::Close(m_fd);
+    m_fd = next.Release();
+    DropCache();
+    return true;
+}
+
+bool CAdlStream::Fail()
+{
+    m_failFlg = true;
+    return false;
+}
+
+bool CAdlStream::ReadAll(std::string& bytes)
+{
+    const std::int64_t size = Size();
+    if (size < 0) {
+        m_failFlg = true;
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    const ssize_t n = fileio::PreadFull(m_fd, &bytes[0], bytes.size(), 0);
+    if (n != static_cast<ssize_t>(bytes.size())) {
+        m_failFlg = true;
+        return false;
+    }
+    return true;
 }
 
 bool CAdlStream::Seek(std::int64_t pos)
@@ -127,10 +191,7 @@ int CAdlStream::GetByteSlow()
         m_failFlg = true;
         return -1;
     }
-    ssize_t n;
-    do {
-        n = ::pread(m_fd, m_cache.data(), m_cache.size(), static_cast<off_t>(m_pos));
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = fileio::PreadFull(m_fd, m_cache.data(), m_cache.size(), m_pos);
     if (n <= 0) {
         DropCache();
         m_failFlg = true;
@@ -147,40 +208,26 @@ std::size_t CAdlStream::Read(char* buffer, std::size_t count)
         m_failFlg = true;
         return 0;
     }
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(m_fd, buffer + done, count - done, static_cast<off_t>(m_pos));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_failFlg = true;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-        m_pos += n;
-    }
+    const ssize_t n = fileio::PreadFull(m_fd, buffer, count, m_pos);
+    const std::size_t done = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (done < count)
+        m_failFlg = true;
+    m_pos += static_cast<std::int64_t>(done);
     return done;
 }
 
 std::size_t CAdlStream::Write(const char* buffer, std::size_t count)
 {
-    if (m_fd < 0 || !m_writableFlg) {
+    // Bytes go in place only into a file being built; an existing one is replaced whole.
+    if (m_fd < 0 || !m_created.IsOpen() || m_created.Committed()) {
         m_failFlg = true;
         return 0;
     }
     DropCache();
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pwrite(m_fd, buffer + done, count - done, static_cast<off_t>(m_pos));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_failFlg = true;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-        m_pos += n;
-    }
+    const std::size_t done = fileio::PwriteFull(m_fd, buffer, count, m_pos);
+    if (done < count)
+        m_failFlg = true;
+    m_pos += static_cast<std::int64_t>(done);
     return done;
 }
 
@@ -193,11 +240,7 @@ bool CAdlStream::Flush()
     if (!m_writableFlg)
         return true;
     // Errors the device reports late (a full or vanished volume) surface here.
-    int rc;
-    do {
-        rc = ::fdatasync(m_fd);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0 && errno != EINVAL && errno != ENOTSUP) {  // no sync on this kind of file
+    if (!fileio::SyncData(m_fd)) {
         m_failFlg = true;
         return false;
     }
@@ -206,14 +249,16 @@ bool CAdlStream::Flush()
 
 bool CAdlStream::Truncate(std::int64_t length)
 {
-    if (m_fd < 0 || !m_writableFlg || length < 0) {
+    if (m_fd < 0 || !m_created.IsOpen() || m_created.Committed() || length < 0) {
         m_failFlg = true;
         return false;
     }
     DropCache();
-    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) {
+    if (!fileio::Truncate(m_fd, length)) {
         m_failFlg = true;
         return false;
     }
     return true;
 }
+
+}  // namespace sonnelo

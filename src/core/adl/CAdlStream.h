@@ -1,19 +1,28 @@
 #pragma once
 
+#include "fileio/TempFile.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+namespace sonnelo {
 
 // One file opened as raw bytes, with a single position shared by reading and writing.
 // Reads go through a block cache so byte-by-byte line reading stays cheap; writes go
 // straight to the file and report short or failed writes, so a caller can detect a
 // full disk or a vanished volume and undo what it started.
+//
+// An existing file is never edited in place: ReplaceContent writes the whole new file
+// under a temporary name in the same folder and renames it over the old one. A created
+// file is built under a temporary name and appears under its own name at Commit.
 class CAdlStream {
 public:
     enum class Mode {
         ReadOnly,   // an existing file, reading only
-        ReadWrite,  // an existing file, reading and writing
-        Create,     // created, or emptied when it exists; reading and writing
+        ReadWrite,  // an existing file, reading, and replacing through ReplaceContent
+        Create,     // built under a temporary name; Commit puts it in place of any old file
     };
 
     CAdlStream();
@@ -21,9 +30,20 @@ public:
     CAdlStream(const CAdlStream&) = delete;
     CAdlStream& operator=(const CAdlStream&) = delete;
 
-    // Regular files only: a FIFO or device named like a project file is refused.
+    // Regular files only: a FIFO or device named like a project file is refused without
+    // blocking. For writing, a symbolic link at the path is refused too.
     bool Open(const char* path, Mode mode);
+    // A created file that was not committed is removed.
     void Close();
+    // A created file: pushed to the device and renamed to its own name, replacing any
+    // old file there. The stream stays open on it.
+    bool Commit();
+    // An existing file opened for writing: bytes becomes the whole file, written to a
+    // temporary file, synced and renamed over the old one; the stream then reads the new
+    // file. On failure the old file and the stream are unchanged.
+    bool ReplaceContent(const std::string& bytes);
+    // The whole file; false on a read error.
+    bool ReadAll(std::string& bytes);
     bool IsOpen() const { return m_fd >= 0; }
     bool IsWritable() const { return m_fd >= 0 && m_writableFlg; }
 
@@ -63,6 +83,7 @@ public:
 
 private:
     int GetByteSlow();
+    bool Fail();  // sets the failure state, returns false
     void DropCache()
     {
         m_cacheStart = 0;
@@ -71,9 +92,13 @@ private:
 
     int m_fd;
     bool m_writableFlg;
+    std::string m_strPath;
+    sonnelo::fileio::TempFile m_created;  // the file being built by Mode::Create
     bool m_failFlg;
     std::int64_t m_pos;
     std::vector<char> m_cache;
     std::int64_t m_cacheStart;
     std::size_t m_cacheLen;
 };
+
+}  // namespace sonnelo

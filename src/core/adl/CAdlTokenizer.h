@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace sonnelo {
+
 // Splits one ADL line into fields the way the recorder's files are laid out: each call
 // skips a run of separators, returns the text up to the next separator and consumes
 // that one separator. The separator set may change from call to call (the tempo map
@@ -29,3 +31,5 @@ public:
 private:
     const char* m_pText;
 };
+
+}  // namespace sonnelo

@@ -7,11 +7,14 @@
 
 #include "adl/AdlText.h"
 #include "adl/CAdlTokenizer.h"
+#include "adl/SampleRates.h"
 #include "platform/Alerts.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+namespace sonnelo {
 
 using adltext::FieldText;
 using adltext::TcfText;
@@ -107,14 +110,8 @@ std::uint8_t EventFrameMode(const CAdl::_SEQUENCE& sequence)
 // the natural one.
 std::uint8_t EventRateIndex(const CAdl::_SEQUENCE& sequence)
 {
-    switch (sequence.sampleRate) {
-    case CAdl::kRate48000:
-        return 3;
-    case CAdl::kRate22050:
-        return 1;
-    default:
-        return 2;
-    }
+    const SampleRate* rate = sampleRateOfCode(sequence.sampleRate);
+    return rate && rate->timeRateIndex != 0 ? rate->timeRateIndex : 2;
 }
 
 }  // namespace
@@ -128,7 +125,34 @@ bool CAdl::ReplaceRange(std::int64_t from, std::int64_t to, const std::string& t
     const std::int64_t end = m_file.Size();
     if (end < 0 || from < 0 || from > to || to > end)
         return false;
+    return m_created ? ReplaceInBuiltFile(from, to, end, text) : ReplaceWholeFile(from, to, text);
+}
 
+bool CAdl::ReplaceWholeFile(std::int64_t from, std::int64_t to, const std::string& text)
+{
+    // An existing song's file: the whole new file goes in place of the old one, so the
+    // folder holds one or the other complete, whatever happens on the way.
+    std::string bytes;
+    bool ok = m_file.ReadAll(bytes);
+    if (ok) {
+        bytes.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), text);
+        ok = m_file.ReplaceContent(bytes);
+    }
+    m_file.ClearFailure();
+    if (!ok) {
+        m_file.SeekEnd();
+        m_savedPos = static_cast<std::uint32_t>(m_file.Tell());
+        return false;
+    }
+    m_file.Seek(static_cast<std::int64_t>(bytes.size()));
+    m_savedPos = static_cast<std::uint32_t>(m_file.Tell());
+    return true;
+}
+
+bool CAdl::ReplaceInBuiltFile(std::int64_t from, std::int64_t to, std::int64_t end, const std::string& text)
+{
+    // A file being created lives under a temporary name until CloseFile, so its bytes
+    // are edited in place; it is pushed to the device once, when it is closed.
     // Everything from `from` to the end: what the failure path puts back.
     std::string saved(static_cast<std::size_t>(end - from), '\0');
     m_file.Seek(from);
@@ -146,11 +170,6 @@ bool CAdl::ReplaceRange(std::int64_t from, std::int64_t to, const std::string& t
     bool ok = m_file.Write(block.data(), block.size()) == block.size();
     if (ok && newEnd < end)
         ok = m_file.Truncate(newEnd);
-    // A file being created is pushed to the device once, when it is closed; an existing
-    // song's file after every change, so a late device error is seen while the old bytes
-    // can still be put back.
-    if (ok && !m_created)
-        ok = m_file.Flush();
 
     if (!ok) {
         // Put the old bytes back where they were and cut the file to its old length;
@@ -159,13 +178,12 @@ bool CAdl::ReplaceRange(std::int64_t from, std::int64_t to, const std::string& t
         m_file.Seek(from);
         m_file.Write(saved.data(), saved.size());
         m_file.Truncate(end);
-        m_file.Flush();
         m_file.ClearFailure();
         m_file.SeekEnd();
         m_savedPos = static_cast<std::uint32_t>(m_file.Tell());
         return false;
     }
-    m_file.Seek(from + static_cast<std::int64_t>(text.size()) + (end - to));
+    m_file.Seek(newEnd);
     m_savedPos = static_cast<std::uint32_t>(m_file.Tell());
     return true;
 }
@@ -438,3 +456,5 @@ bool CAdl::DeleteAllEvent()
     kept.append(region, static_cast<std::size_t>(cursor - listStart), std::string::npos);
     return ReplaceRange(listStart, listEnd, kept);
 }
+
+}  // namespace sonnelo

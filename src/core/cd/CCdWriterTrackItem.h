@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DiscRecording.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,8 +12,6 @@ namespace sonnelo {
 // text and the pause written before it.
 class CCdWriterTrackItem {
 public:
-    static constexpr std::uint16_t kNewPreGap = 2;
-
     static std::unique_ptr<CCdWriterTrackItem> trackItemWithParam(const std::string& track,
                                                                   const std::string& fileName,
                                                                   const std::string& filePath,
@@ -43,7 +43,7 @@ private:
     std::string m_strFileName;
     std::string m_strFilePath;
     std::string m_strTime;
-    std::uint16_t m_preGap = kNewPreGap;  // seconds
+    std::uint16_t m_preGap = DiscRecording::kDefaultPreGapSeconds;  // seconds
 };
 
 }  // namespace sonnelo

@@ -34,7 +34,7 @@ public:
 
     BurnRequest request(const std::string& imageCuePath = std::string()) const;
 
-    // "Source file for track %u was not found, or could not be imported. Filename was %@"
+    // "Source file for track N was not found, or could not be imported. Filename was PATH"
     static std::string missingFileText(std::size_t trackNumber, const std::string& path);
 
 private:

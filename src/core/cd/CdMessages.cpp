@@ -2,6 +2,16 @@
 
 namespace sonnelo::cdtext {
 
+std::string driveBusyText()
+{
+    return "The drive is busy with another operation.";
+}
+
+std::string driveBusyText(const std::string& device)
+{
+    return "The drive " + device + " is busy with another operation.";
+}
+
 std::string mediumType(const MediaInfo& info)
 {
     static const char* const kKnown[] = {"CDR",       "CDROM", "CDRW",   "DVDPlusR", "DVDPlusRDoubleLayer",
@@ -72,31 +82,23 @@ AlertSpec inform(std::string title, std::string message = std::string())
 
 }  // namespace
 
-AlertSpec burnResult(const DiscResult& result, bool image)
+AlertSpec burnResult(const Result& result, bool image)
 {
-    switch (result.status) {
-    case DiscResult::Status::Succeeded:
+    if (result)
         return inform(image ? "The disc image was written." : "The disc was written.");
-    case DiscResult::Status::Cancelled:
+    if (result.wasCancelled())
         return inform(image ? "Writing the disc image was cancelled." : "The burn was cancelled.");
-    case DiscResult::Status::Failed:
-        break;
-    }
     return inform(image ? "The disc image could not be written." : "The disc could not be written.",
-                  result.reason);
+                  result.reason());
 }
 
-AlertSpec eraseResult(const DiscResult& result)
+AlertSpec eraseResult(const Result& result)
 {
-    switch (result.status) {
-    case DiscResult::Status::Succeeded:
+    if (result)
         return inform("The disc was erased.");
-    case DiscResult::Status::Cancelled:
+    if (result.wasCancelled())
         return inform("The erase was cancelled.");
-    case DiscResult::Status::Failed:
-        break;
-    }
-    return inform("The disc could not be erased.", result.reason);
+    return inform("The disc could not be erased.", result.reason());
 }
 
 }  // namespace sonnelo::cdtext

@@ -11,6 +11,10 @@ namespace sonnelo::cdtext {
 
 constexpr const char* kEraseDescription = "Erase disc data..";
 
+// Another operation holds the drive; with its device ("/dev/sr0") when it is known.
+std::string driveBusyText();
+std::string driveBusyText(const std::string& device);
+
 // The medium's type as shown: one of the known type texts, else "Unknown".
 std::string mediumType(const MediaInfo& info);
 
@@ -25,16 +29,16 @@ bool eraseAllowed(const MediaInfo& info);
 // The drive's name for the panels; empty when there is no drive.
 std::string driveName(const DiscDrive* drive);
 
-// "Erase the disc in %@?" / "Everything on it will be lost.", "Cancel" (default) and "OK".
+// "Erase the disc in NAME?" / "Everything on it will be lost.", "Cancel" (default) and "OK".
 AlertSpec eraseQuestion(const std::string& driveName);
 
 // One line for a progress dialog: the phase, and the track while writing.
 std::string progressText(const DiscProgress& progress);
 
 // The alert when a burn (image = false) or an image write (image = true) ends.
-AlertSpec burnResult(const DiscResult& result, bool image);
+AlertSpec burnResult(const Result& result, bool image);
 
 // The alert when an erase ends.
-AlertSpec eraseResult(const DiscResult& result);
+AlertSpec eraseResult(const Result& result);
 
 }  // namespace sonnelo::cdtext

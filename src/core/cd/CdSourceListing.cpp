@@ -1,7 +1,7 @@
 #include "cd/CdSourceListing.h"
 
 #include "recorder/RecorderLayout.h"
-#include "wave/CWave.h"
+#include "recorder/WaveFormat.h"
 
 namespace sonnelo::cdsource {
 
@@ -9,15 +9,7 @@ bool isCdWaveFile(const std::string& path)
 {
     if (!layout::hasExtension(path, "wav", "WAV"))
         return false;
-    CWave wave;
-    if (!wave.OpenFile(path, true))
-        return false;
-    std::uint16_t channels = 0;
-    std::uint16_t bits = 0;
-    std::uint32_t rate = 0;
-    const bool read = wave.GetFormat(channels, bits, rate);
-    wave.CloseFile();
-    return read && channels == 2 && bits == 16 && rate == 44100;
+    return isCdAudio(readWaveFormat(path));
 }
 
 std::vector<std::string> listCdWaveFiles(const FileSystem& fs, const std::string& folder)

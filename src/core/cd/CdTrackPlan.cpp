@@ -27,7 +27,8 @@ std::uint64_t listBlocks(const std::vector<CdTrackEntry>& list)
 
 std::uint64_t newTrackBlocks(std::uint64_t lengthBlocks)
 {
-    return preGapBlocks(kNewTrackPreGapSeconds) + (lengthBlocks / kBlocksPerSecond + 1) * kBlocksPerSecond;
+    return preGapBlocks(DiscRecording::kDefaultPreGapSeconds) +
+           (lengthBlocks / kBlocksPerSecond + 1) * kBlocksPerSecond;
 }
 
 std::string timeText(std::uint64_t dataBytes)

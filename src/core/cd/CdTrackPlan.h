@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DiscRecording.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,8 +12,8 @@ namespace sonnelo {
 // One track of the disc being assembled.
 struct CdTrackEntry {
     std::string filePath;
-    std::uint64_t lengthBlocks = 0;   // as the disc-recording service measured it; 0 when unusable
-    std::uint16_t preGapSeconds = 2;  // silence before the track
+    std::uint64_t lengthBlocks = 0;  // as the disc-recording service measured it; 0 when unusable
+    std::uint16_t preGapSeconds = DiscRecording::kDefaultPreGapSeconds;  // silence before the track
 };
 
 // The arithmetic and texts of an audio-CD track list. Lengths and free space are
@@ -22,7 +24,6 @@ namespace cdplan {
 constexpr std::uint32_t kBlocksPerSecond = 75;
 constexpr std::uint32_t kBytesPerSecond = 176400;
 constexpr std::size_t kMaxTracks = 99;
-constexpr std::uint16_t kNewTrackPreGapSeconds = 2;
 
 constexpr const char* kTooLargeText = "Total write size are too large.";
 constexpr const char* kTrackOverflowText = "Track over flow.";

@@ -1,30 +1,26 @@
 #include "export/ExportJob.h"
 
 #include "adl/CAdl.h"
-#include "export/FileGrowthWatch.h"
 #include "export/SongName.h"
 #include "platform/Alerts.h"
+#include "platform/Cleanup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"
 #include "platform/Workspace.h"
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
+#include "recorder/SampleRate.h"
+#include "recorder/WaveFormat.h"
 #include "timecode/CTimeCode.h"
 #include "wave/CWave.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace sonnelo {
 
 namespace {
-
-std::int64_t nowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 std::string fileMessage(const std::string& path)
 {
@@ -43,63 +39,17 @@ std::string sourcePath(const std::string& folder, const TrackFileNames& names, i
     return found.empty() ? layout::trackFilePath(folder, track) : folder + "/" + found;
 }
 
-struct WaveFormat {
-    bool read = false;
-    std::uint16_t channels = 0;
-    std::uint16_t bits = 0;
-    std::uint32_t rate = 0;
-};
-
-// Channels, bits and rate of a WAV file; zeros when it cannot be read.
-WaveFormat readFormat(const std::string& path)
-{
-    WaveFormat format;
-    CWave wave;
-    if (wave.OpenFile(path, true)) {
-        format.read = wave.GetFormat(format.channels, format.bits, format.rate);
-        wave.CloseFile();
-    }
-    return format;
-}
-
-// The sample bytes a copy of the file moves: its data chunk, as far as the file holds it.
-std::uint32_t dataBytesOf(const std::string& path)
-{
-    CWave wave;
-    if (!wave.OpenFile(path, true))
-        return 0;
-    const std::uint32_t stored = wave.GetChunkSize(CWave::kKindData);
-    const std::uint64_t length = wave.GetFileSize();
-    wave.CloseFile();
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(stored, length));
-}
-
 template <std::size_t N> void copyText(char (&field)[N], const std::string& text)
 {
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
-// The new song's sample-rate code and time rate index for a track file's rate; false
-// for a rate the ADL file has no sequence text for.
-bool newSongRate(std::uint32_t rate, std::uint16_t& code, std::uint8_t& rateIndex)
+// A new song's ADL file can name only the rates whose time text it can write.
+const SampleRate* newSongRate(std::uint32_t hz)
 {
-    switch (rate) {
-    case 48000:
-        code = CAdl::kRate48000;
-        rateIndex = 3;
-        return true;
-    case 44100:
-        code = CAdl::kRate44100;
-        rateIndex = 2;
-        return true;
-    case 22050:
-        code = CAdl::kRate22050;
-        rateIndex = 1;
-        return true;
-    default:
-        return false;
-    }
+    const SampleRate* rate = sampleRateOfHz(hz);
+    return rate && rate->timeRateIndex != 0 ? rate : nullptr;
 }
 
 }  // namespace
@@ -135,15 +85,6 @@ std::string ExportJob::fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t 
            "(Total file to transfer)";
 }
 
-void ExportJob::reportProgress(std::uint64_t bytes, bool force)
-{
-    const std::int64_t now = nowMs();
-    if (!force && now - m_lastProgressMs.load() < kProgressIntervalMs)
-        return;
-    m_lastProgressMs.store(now);
-    m_progress.setProgressValue(static_cast<double>(bytes));
-}
-
 ExportReport ExportJob::run(const ExportRequest& request)
 {
     ExportReport report;
@@ -160,9 +101,24 @@ ExportReport ExportJob::run(const ExportRequest& request)
 bool ExportJob::runChecks(const ExportRequest& request, const TrackFileNames& names,
                           std::vector<Source>& sources, ExportReport& report)
 {
-    const std::string& volume = request.volumeFolder;
-    const std::string& song = request.songName;
-    if (song.empty() || volume.empty()) {
+    if (!checkSongChosen(request) || !checkVolumeWritable(request.song) ||
+        !prepareSong(request, names, report))
+        return false;
+    m_progress.setProgressValue(0);
+    if (!checkAdlFile(request.song))
+        return false;
+    sources = chosenSources(request, names);
+    if (!checkFreeSpace(request.song, sources))
+        return false;
+    if (m_pListener)
+        m_pListener->songNameSet(request.song.name());
+    return compareFormat(request, sources);
+}
+
+bool ExportJob::checkSongChosen(const ExportRequest& request)
+{
+    const std::string& song = request.song.name();
+    if (request.song.empty()) {
         m_alerts.inform("Please select song first.");
         return false;
     }
@@ -170,77 +126,98 @@ bool ExportJob::runChecks(const ExportRequest& request, const TrackFileNames& na
         m_alerts.inform("Can't use this song name.", songMessage(song));
         return false;
     }
+    return true;
+}
 
-    // 1. The volume is writable. The probe folder is made with a call that fails when
-    // anything exists there, and removed with one that removes only an empty folder.
-    const std::string probe = layout::probeFolder(volume);
+bool ExportJob::checkVolumeWritable(const RecorderSong& song)
+{
+    // The probe folder is made with a call that fails when anything exists there, and
+    // removed with one that removes only an empty folder.
+    const std::string probe = layout::probeFolder(song.volumeFolder());
     if (!m_fs.makeFolder(probe)) {
         m_alerts.inform("This song is Protected.");
         return false;
     }
-    m_fs.removeFolder(probe);
+    removeProbeFolder(m_fs, m_alerts, probe);
+    return true;
+}
 
-    // 2. A new song, or the existing one.
-    const std::string songFolder = layout::songFolder(volume, song);
-    if (!m_fs.exists(songFolder)) {
-        if (!songname::isAcceptedNewSongName(song)) {
-            m_alerts.inform("Can't use this song name.", songMessage(song));
-            return false;
-        }
-        if (!m_alerts.confirm("Create new song. Are you ok?", songMessage(song))) {
+bool ExportJob::prepareSong(const ExportRequest& request, const TrackFileNames& names, ExportReport& report)
+{
+    const std::string& song = request.song.name();
+    if (m_fs.exists(request.song.folder())) {
+        if (!m_alerts.confirm("Overwrite this song?", songMessage(song))) {
             report.declined = true;
             return false;
         }
-        if (!createNewSong(request, names, songFolder))
-            return false;
-        report.songCreated = true;
-        if (m_pListener)
-            m_pListener->songListChanged(song);
-    } else if (!m_alerts.confirm("Overwrite this song?", songMessage(song))) {
+        return true;
+    }
+    if (!songname::isAcceptedNewSongName(song)) {
+        m_alerts.inform("Can't use this song name.", songMessage(song));
+        return false;
+    }
+    if (!m_alerts.confirm("Create new song. Are you ok?", songMessage(song))) {
         report.declined = true;
         return false;
     }
-
-    // 3.
-    m_progress.setProgressValue(0);
-
-    // 4. The song's ADL file.
-    if (!m_fs.isRegularFile(layout::songAdlPath(volume, song))) {
+    const NewSong made = createNewSong(request, names);
+    if (made == NewSong::NotMade)
+        return false;
+    // A broken song's folder lists as a song too.
+    report.songCreated = true;
+    if (m_pListener)
+        m_pListener->songListChanged(song);
+    if (made == NewSong::Broken) {
+        m_progress.setProgressValue(0);
         m_alerts.inform("This song is Protected.");
         return false;
     }
+    return true;
+}
 
-    // 5. Free space for what the export writes: each recorder file whole, header
-    // included, and the event lines.
+bool ExportJob::checkAdlFile(const RecorderSong& song)
+{
+    if (!m_fs.isRegularFile(song.adlPath())) {
+        m_alerts.inform("This song is Protected.");
+        return false;
+    }
+    return true;
+}
+
+std::vector<ExportJob::Source> ExportJob::chosenSources(const ExportRequest& request,
+                                                        const TrackFileNames& names) const
+{
+    std::vector<Source> sources;
     for (int t = 1; t <= layout::kTrackCount; ++t) {
         if (!request.tracks[static_cast<std::size_t>(t - 1)])
             continue;
         Source source;
         source.track = t;
         source.path = sourcePath(request.sourceFolder, names, t);
-        source.dataBytes = dataBytesOf(source.path);
+        source.dataBytes = readWaveFormat(source.path).dataBytes;
         sources.push_back(source);
     }
+    return sources;
+}
+
+bool ExportJob::checkFreeSpace(const RecorderSong& song, const std::vector<Source>& sources)
+{
+    // Each recorder file whole, header included, and the event lines.
     std::uint64_t exportBytes = 0;
     for (const Source& s : sources)
         exportBytes += recorderFileBytes(s.dataBytes) + kAdlRoomPerTrack;
-    const FreeSpace space = m_workspace.freeBytes(volume);
-    if (!space.ok) {
+    const std::string& volume = song.volumeFolder();
+    const ResultOf<std::uint64_t> space = m_workspace.freeBytes(volume);
+    if (!space) {
         m_alerts.inform("Can't read the free space of the volume.",
-                        "folder : " + volume + "\n" + space.error);
+                        "folder : " + volume + "\n" + space.reason());
         return false;
     }
-    if (space.bytes < exportBytes) {
-        m_alerts.inform(fileTooLargeTitle(space.bytes, exportBytes));
+    if (space.value() < exportBytes) {
+        m_alerts.inform(fileTooLargeTitle(space.value(), exportBytes));
         return false;
     }
-
-    // 6.
-    if (m_pListener)
-        m_pListener->songNameSet(song);
-
-    // 7.
-    return compareFormat(request, sources);
+    return true;
 }
 
 bool ExportJob::compareFormat(const ExportRequest& request, const std::vector<Source>& sources)
@@ -248,16 +225,15 @@ bool ExportJob::compareFormat(const ExportRequest& request, const std::vector<So
     std::uint32_t songRate = 0;
     {
         CAdl adl;
-        const std::string path = layout::songAdlPath(request.volumeFolder, request.songName);
-        if (!adl.OpenFile(path.c_str(), false)) {
-            m_alerts.inform("Can't open adl file.");
+        if (!adl.OpenFile(request.song.adlPath().c_str(), false)) {
+            m_alerts.inform("Can't open adl file.", adl.GetErrorReason());
             return false;
         }
-        songRate = CAdl::SampleRateHz(adl.GetSeqSampleRate());
+        songRate = sampleRateHz(adl.GetSeqSampleRate());
         adl.CloseFile();
     }
     for (const Source& s : sources) {
-        const WaveFormat format = readFormat(s.path);
+        const WaveFormat format = readWaveFormat(s.path);
         if (format.rate != songRate || songRate == 0) {
             m_alerts.inform("Sampling Frequency not matched!");
             return false;
@@ -278,8 +254,7 @@ bool ExportJob::compareFormat(const ExportRequest& request, const std::vector<So
     return true;
 }
 
-bool ExportJob::createNewSong(const ExportRequest& request, const TrackFileNames& names,
-                              const std::string& songFolder)
+ExportJob::NewSong ExportJob::createNewSong(const ExportRequest& request, const TrackFileNames& names)
 {
     // The song's rate is that of the first track file present, chosen or not. Without
     // one, or at a rate the ADL file cannot name, no song is made: it could never take
@@ -292,20 +267,25 @@ bool ExportJob::createNewSong(const ExportRequest& request, const TrackFileNames
     }
     if (first.empty()) {
         m_alerts.inform("No track file in this folder.", "folder : " + request.sourceFolder);
-        return false;
+        return NewSong::NotMade;
     }
-    std::uint16_t rateCode = 0;
-    std::uint8_t rateIndex = 0;
-    if (!newSongRate(readFormat(first).rate, rateCode, rateIndex)) {
+    const SampleRate* rate = newSongRate(readWaveFormat(first).rate);
+    if (rate == nullptr) {
         m_alerts.inform("Sampling Frequency not matched!");
-        return false;
+        return NewSong::NotMade;
     }
 
-    // A folder that cannot be made shows as a missing ADL file in the next check.
-    m_fs.makeFolder(songFolder);
-    m_fs.makeFolder(layout::mixFolder(songFolder));
+    // Not examined here: a folder that cannot be made leaves the ADL file unwritable, which
+    // is reported as a broken song.
+    static_cast<void>(m_fs.makeFolder(request.song.folder()));
+    static_cast<void>(m_fs.makeFolder(request.song.mixFolder()));
+    if (!writeNewSongAdl(request.song, rate->code, rate->timeRateIndex))
+        return NewSong::Broken;  // no project file was put in place
+    return NewSong::Made;
+}
 
-    const std::string& song = request.songName;
+bool ExportJob::writeNewSongAdl(const RecorderSong& song, std::uint16_t rateCode, std::uint8_t rateIndex)
+{
     CTimeCode zero;
     zero.SetWord(0, 2, rateIndex);
 
@@ -313,13 +293,12 @@ bool ExportJob::createNewSong(const ExportRequest& request, const TrackFileNames
     char dateText[32];
     std::snprintf(dateText, sizeof dateText, "%d-%02d-%02d", date.year, date.month, date.day);
 
-    const std::string adlPath = songFolder + "/" + song + ".adl";
     CAdl adl;
-    bool ok = adl.CreateFile(adlPath.c_str());
+    bool ok = adl.CreateFile(song.adlPath().c_str());
     ok = ok && adl.CreateVersion();
 
     CAdl::_PROJECT project;
-    copyText(project.title, song);
+    copyText(project.title, song.name());
     copyText(project.originator, "TALMER CO.");
     copyText(project.createDate, dateText);
     copyText(project.notes, " ");
@@ -361,23 +340,80 @@ bool ExportJob::createNewSong(const ExportRequest& request, const TrackFileNames
     copyText(tempoMap.tempo[2], "120.0BPS");
     ok = ok && adl.WriteTempoMap(tempoMap, CAdl::kTempoOffset | CAdl::kTempoSignature | CAdl::kTempoTempo);
     ok = ok && adl.CreateEventList();
-    const bool closed = adl.CloseFile();
-    if (!ok || !closed) {
-        // A project file cut short is no song; the next check reports the song Protected.
-        m_fs.removeFile(adlPath);
+    if (!ok) {
+        // The new file is built aside and put in place only when complete.
+        adl.DiscardFile();
+        return false;
     }
-    return true;
+    return adl.CloseFile();
+}
+
+bool ExportJob::takeFreeFileName(const RecorderSong& song, int& nextNumber, std::string& name)
+{
+    for (; nextNumber <= layout::kMaxRecorderFiles; ++nextNumber) {
+        const std::string candidate = layout::recorderFileName(nextNumber);
+        if (!m_fs.exists(song.file(candidate))) {
+            name = candidate;
+            ++nextNumber;
+            return true;
+        }
+    }
+    return false;
+}
+
+TrackExport ExportJob::copyTrackFile(const Source& source, const std::string& dest, std::uint64_t doneBefore,
+                                     ExportedTrack& result)
+{
+    // Bytes copied so far of all bytes to copy, after every block.
+    const std::uint64_t expected = source.dataBytes;
+    const CWave::Progress progress = [this, doneBefore, expected](std::uint64_t copied) {
+        m_progress.setProgressValue(static_cast<double>(doneBefore + std::min(copied, expected)));
+    };
+    CWave out;
+    out.m_pCancel = &m_cancelFlg;
+    out.m_pProgress = &progress;
+    const bool created = out.CreateFile(dest, 2, 16, 44100);
+    bool writeFailed = !created;
+    bool copied = false;
+    if (created) {
+        try {
+            copied = out.CopyFile(source.path);
+        } catch (CWave::WAVE_ERROR) {
+            writeFailed = true;
+        }
+    }
+    if (!writeFailed && copied)
+        result.dataBytes = out.GetChunkSize(CWave::kKindData);
+    const bool closed = out.CloseFile();
+    if (created && copied && !closed && !m_cancelFlg.load())
+        writeFailed = true;
+
+    if (writeFailed) {
+        // Disk full or volume gone: what is done stays, this file goes, the run ends.
+        removeUnfinishedFile(m_fs, m_alerts, dest);
+        m_alerts.inform("Can not write wave file !", fileMessage(dest));
+        return TrackExport::WriteFailed;
+    }
+    if (m_cancelFlg.load()) {
+        removeUnfinishedFile(m_fs, m_alerts, dest);
+        return TrackExport::Cancelled;
+    }
+    if (!copied) {
+        // The track file went away (or changed) since the checks read it.
+        removeUnfinishedFile(m_fs, m_alerts, dest);
+        m_alerts.inform("Can not open wave file !", fileMessage(source.path));
+        return TrackExport::SourceUnreadable;
+    }
+    return TrackExport::Copied;
 }
 
 void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Source>& sources,
                            ExportReport& report)
 {
-    const std::string& volume = request.volumeFolder;
-    const std::string& song = request.songName;
+    const RecorderSong& song = request.song;
     CAdl adl(&m_alerts);
-    const std::string adlPath = layout::songAdlPath(volume, song);
-    if (!adl.OpenFile(adlPath.c_str(), false)) {
-        m_alerts.inform("Can not open ADL file !");
+    if (!adl.OpenFile(song.adlPath().c_str(), false)) {
+        m_alerts.inform("Can not open ADL file !", adl.GetErrorReason());
         return;
     }
 
@@ -391,7 +427,7 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
         total += s.dataBytes;
     std::uint64_t done = 0;
     m_progress.setProgressRange(0, static_cast<double>(total));
-    reportProgress(0, true);
+    m_progress.setProgressValue(0);
 
     int nextNumber = 1;  // names below it are taken
     for (const Source& source : sources) {
@@ -401,73 +437,21 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
 
         ExportedTrack result;
         result.track = t;
-        std::string dest;
-        for (; nextNumber <= layout::kMaxRecorderFiles; ++nextNumber) {
-            const std::string name = layout::recorderFileName(nextNumber);
-            const std::string path = layout::songFilePath(volume, song, name);
-            if (!m_fs.exists(path)) {
-                result.fileName = name;
-                dest = path;
-                ++nextNumber;
-                break;
-            }
-        }
-        if (dest.empty()) {
+        if (!takeFreeFileName(song, nextNumber, result.fileName)) {
             m_alerts.inform("No free file name in this song.");
             result.result = TrackExport::NoFreeName;
             report.tracks.push_back(result);
             break;
         }
-
-        CWave out;
-        out.m_pCancel = &m_cancelFlg;
-        bool created = out.CreateFile(dest, 2, 16, 44100);
-        bool writeFailed = !created;
-        bool copied = false;
-        if (created) {
-            try {
-                const std::uint64_t base = done;
-                const std::uint64_t expected = source.dataBytes;
-                FileGrowthWatch watch(dest, std::chrono::milliseconds(kProgressIntervalMs),
-                                      [this, base, expected](std::uint64_t length) {
-                                          const std::uint64_t header = CWave::kDataBodyOffset;
-                                          const std::uint64_t copiedBytes =
-                                              length > header ? length - header : 0;
-                                          reportProgress(base + std::min(copiedBytes, expected), false);
-                                      });
-                copied = out.CopyFile(source.path);
-            } catch (CWave::WAVE_ERROR) {
-                writeFailed = true;
-            }
-        }
-        if (!writeFailed && copied)
-            result.dataBytes = out.GetChunkSize(CWave::kKindData);
-        const bool closed = out.CloseFile();
-        if (created && copied && !closed && !m_cancelFlg.load())
-            writeFailed = true;
-
-        if (writeFailed) {
-            // Disk full or volume gone: what is done stays, this file goes, the run ends.
-            m_fs.removeFile(dest);
-            m_alerts.inform("Can not write wave file !", fileMessage(dest));
-            result.result = TrackExport::WriteFailed;
-            report.tracks.push_back(result);
-            break;
-        }
-        if (m_cancelFlg.load()) {
-            m_fs.removeFile(dest);
-            result.result = TrackExport::Cancelled;
-            report.tracks.push_back(result);
-            report.cancelled = true;
-            break;
-        }
-        if (!copied) {
-            // The track file went away (or changed) since the checks read it.
-            m_fs.removeFile(dest);
-            m_alerts.inform("Can not open wave file !", fileMessage(source.path));
-            result.result = TrackExport::SourceUnreadable;
+        result.result = copyTrackFile(source, song.file(result.fileName), done, result);
+        if (result.result == TrackExport::SourceUnreadable) {
             report.tracks.push_back(result);
             continue;
+        }
+        if (result.result != TrackExport::Copied) {
+            report.cancelled = result.result == TrackExport::Cancelled;
+            report.tracks.push_back(result);
+            break;
         }
 
         CAdl::_EVENT event;
@@ -483,13 +467,12 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
         event.destEnd = std::uint32_t{result.dataBytes / 2u};
         event.status = 6;
         result.eventAdded = adl.AddEvent(event);
-        result.result = TrackExport::Copied;
         report.tracks.push_back(result);
 
         done += result.dataBytes;
-        reportProgress(done, false);
+        m_progress.setProgressValue(static_cast<double>(done));
     }
-    reportProgress(done, true);
+    m_progress.setProgressValue(static_cast<double>(done));
     adl.CloseFile();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportSources.h"
+#include "recorder/RecorderSong.h"
 
 #include <array>
 #include <atomic>
@@ -18,8 +19,7 @@ class Workspace;
 // Everything an export needs, copied from the panel (or the command line) before the
 // worker starts.
 struct ExportRequest {
-    std::string volumeFolder;       // V
-    std::string songName;           // S: the song box's text, an existing song or a new one
+    RecorderSong song;              // the song box's text on the volume, an existing song or a new one
     std::string sourceFolder;       // D: the computer folder with tr01.wav ... tr16.wav
     std::array<bool, 16> tracks{};  // tracks[t - 1]: track t chosen
 };
@@ -54,7 +54,7 @@ struct ExportedTrack {
 };
 
 struct ExportReport {
-    bool songCreated = false;
+    bool songCreated = false;   // a new song's folder was made
     bool declined = false;      // a question was answered "Cancel"
     bool checksPassed = false;  // every check passed and the copy loop ran
     bool cancelled = false;
@@ -81,8 +81,6 @@ public:
     static std::uint64_t recorderFileBytes(std::uint64_t dataBytes);
     // Room counted for the Cut event line each track adds to the ADL file.
     static constexpr std::uint64_t kAdlRoomPerTrack = 256;
-    // How often the progress bar follows a copy in progress.
-    static constexpr int kProgressIntervalMs = 250;
 
     // Texts of the alerts.
     static std::string fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t exportBytes);
@@ -94,15 +92,34 @@ private:
         std::uint32_t dataBytes = 0;  // what the copy will move
     };
 
+    // The checks and questions, in their order; false when one stops the export.
     bool runChecks(const ExportRequest& request, const TrackFileNames& names, std::vector<Source>& sources,
                    ExportReport& report);
-    bool createNewSong(const ExportRequest& request, const TrackFileNames& names,
-                       const std::string& songFolder);
+    bool checkSongChosen(const ExportRequest& request);
+    bool checkVolumeWritable(const RecorderSong& song);
+    // Makes the song when it is new, or asks before an existing one is added to.
+    bool prepareSong(const ExportRequest& request, const TrackFileNames& names, ExportReport& report);
+    bool checkAdlFile(const RecorderSong& song);
+    std::vector<Source> chosenSources(const ExportRequest& request, const TrackFileNames& names) const;
+    bool checkFreeSpace(const RecorderSong& song, const std::vector<Source>& sources);
     bool compareFormat(const ExportRequest& request, const std::vector<Source>& sources);
+
+    // The new song's folder, mix folder and ADL file. An ADL file cut short is removed
+    // again.
+    enum class NewSong {
+        Made,
+        NotMade,  // an alert said why; nothing was written
+        Broken,   // its folder is there, its ADL file could not be written
+    };
+    NewSong createNewSong(const ExportRequest& request, const TrackFileNames& names);
+    bool writeNewSongAdl(const RecorderSong& song, std::uint16_t rateCode, std::uint8_t rateIndex);
+
     void copyTracks(const ExportRequest& request, const std::vector<Source>& sources, ExportReport& report);
-    // Bytes copied so far, to the progress bar at most every kProgressIntervalMs unless
-    // forced. Called by the worker and by the copy's watch, never by both at once.
-    void reportProgress(std::uint64_t bytes, bool force);
+    // The first free recorder file name from nextNumber on; false when none is left.
+    bool takeFreeFileName(const RecorderSong& song, int& nextNumber, std::string& name);
+    // Copies one track file into dest; how it ended, its data bytes in result.
+    TrackExport copyTrackFile(const Source& source, const std::string& dest, std::uint64_t doneBefore,
+                              ExportedTrack& result);
 
     FileSystem& m_fs;
     const Workspace& m_workspace;
@@ -110,7 +127,6 @@ private:
     ProgressSink& m_progress;
     const std::atomic<bool>& m_cancelFlg;
     ExportListener* m_pListener;
-    std::atomic<std::int64_t> m_lastProgressMs{0};
 };
 
 }  // namespace sonnelo

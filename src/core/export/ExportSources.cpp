@@ -2,7 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "recorder/RecorderLayout.h"
-#include "wave/CWave.h"
+#include "recorder/WaveFormat.h"
 
 #include <algorithm>
 
@@ -60,16 +60,12 @@ ExportSourceList listExportSources(const FileSystem& fs, const std::string& fold
             continue;
         WaveFileInfo info;
         info.name = e.name;
-        CWave wave;
-        if (wave.OpenFile(folder + "/" + e.name, true)) {
-            std::uint16_t channels = 0, bits = 0;
-            std::uint32_t rate = 0;
-            wave.GetFormat(channels, bits, rate);
-            info.channels = channels;
-            info.bits = bits;
-            info.rate = static_cast<std::int32_t>(std::min<std::uint32_t>(rate, 0x7FFFFFFF));
-            info.size = wave.GetFileSize();
-            wave.CloseFile();
+        const WaveFormat format = readWaveFormat(folder + "/" + e.name);
+        if (format.opened) {
+            info.channels = format.channels;
+            info.bits = format.bits;
+            info.rate = static_cast<std::int32_t>(std::min<std::uint32_t>(format.rate, 0x7FFFFFFF));
+            info.size = format.fileBytes;
         }
         list.files.push_back(std::move(info));
         noteTrackFile(list.trackFiles, e.name);

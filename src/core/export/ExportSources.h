@@ -33,8 +33,8 @@ struct ExportSourceList {
     bool anyTrack() const;
 };
 
-// The track a file name marks: "tr%02d.%@" or "TR%02d.%@" with t = 1..16 and the
-// name's own extension, which must be exactly "wav" or "WAV"; 0 for any other name.
+// The track a file name marks: "tr%02d.EXT" or "TR%02d.EXT" with t = 1..16 and the
+// name's own extension EXT, which must be exactly "wav" or "WAV"; 0 for any other name.
 int trackOfSourceName(const std::string& name);
 
 // The track files of a folder. Of two names for one track (tr01.wav and TR01.WAV on a

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace sonnelo {
+
 // The folder tree's rules, apart from any view: which entries are shown, whether a
 // folder can be opened, and which items open by themselves on the way to the
 // application's folder.
@@ -24,7 +26,7 @@ public:
     // A visible entry: a folder (links followed) with a visible name.
     static bool isVisibleEntry(const sonnelo::FsEntry& entry);
 
-    // The full path of an entry: "%@/%@" of the folder's path and the name.
+    // The full path of an entry: the folder's path, "/" and the name.
     static std::string childPath(const std::string& folder, const std::string& name);
 
     // True when the folder has at least one visible subfolder. Stops at the first one.
@@ -49,3 +51,5 @@ private:
     const sonnelo::FileSystem& m_fs;
     std::string m_strAppPath;
 };
+
+}  // namespace sonnelo

@@ -98,7 +98,7 @@ int placeHolding(const std::vector<FolderPlace>& places, const std::string& fold
     return best;
 }
 
-FsResult makeNewFolder(FileSystem& fs, const std::string& parent, std::string& created)
+Result makeNewFolder(FileSystem& fs, const std::string& parent, std::string& created)
 {
     const std::string base = parent == "/" ? std::string() : parent;
     // Bounded, so a folder the system lists as full of these names cannot loop forever.
@@ -107,7 +107,7 @@ FsResult makeNewFolder(FileSystem& fs, const std::string& parent, std::string& c
         const std::string path = base + "/" + name;
         if (fs.exists(path))
             continue;
-        FsResult made = fs.makeFolder(path);
+        Result made = fs.makeFolder(path);
         if (made) {
             created = path;
             return made;
@@ -115,7 +115,7 @@ FsResult makeNewFolder(FileSystem& fs, const std::string& parent, std::string& c
         if (!fs.exists(path))  // taken meanwhile by someone else: try the next name
             return made;
     }
-    return FsResult::failure("Too many folders named New Folder");
+    return Result::failure("Too many folders named New Folder");
 }
 
 }  // namespace sonnelo

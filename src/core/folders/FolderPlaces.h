@@ -39,6 +39,6 @@ bool isFolderWithin(const std::string& folder, const std::string& path);
 // Makes a new folder in parent named "New Folder", or "New Folder 2", "New Folder 3"...
 // when that name is taken; created receives its full path. On failure, the system's
 // reason.
-[[nodiscard]] FsResult makeNewFolder(FileSystem& fs, const std::string& parent, std::string& created);
+[[nodiscard]] Result makeNewFolder(FileSystem& fs, const std::string& parent, std::string& created);
 
 }  // namespace sonnelo

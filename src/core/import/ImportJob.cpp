@@ -3,13 +3,16 @@
 #include "import/CTrackSearch.h"
 #include "import/TrackWalk.h"
 #include "platform/Alerts.h"
+#include "platform/Cleanup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"
 #include "recorder/RecorderLayout.h"
+#include "recorder/SampleRate.h"
+#include "recorder/WaveFormat.h"
 #include "wave/CWave.h"
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <map>
 
 namespace sonnelo {
@@ -19,7 +22,6 @@ namespace {
 // Samples handed to one CWave call: large enough that opening the source and walking
 // its chunks costs nothing, small enough for progress and cancel to follow closely.
 constexpr std::uint32_t kChunkSamples = 1u << 22;
-constexpr std::int64_t kProgressIntervalMs = 200;
 
 std::string fileMessage(const std::string& path)
 {
@@ -31,10 +33,123 @@ std::string importFailedTitle(int track)
     return "Can not import track " + std::to_string(track) + " !";
 }
 
-std::int64_t nowMs()
+// The stretch of the song a track file holds.
+struct Window {
+    std::uint32_t start = 0;  // song position of output sample 0
+    std::uint32_t end = 0;    // song position just past the last output sample
+};
+
+// Lays the pieces of one track's walk into its output file, as far as the window
+// reaches: sources copied, gaps silent, samples written reported as they land.
+class TrackAssembly {
+public:
+    TrackAssembly(const RecorderSong& song, const CTrackSearch& search, CWave& out, Window window,
+                  ProgressSink& progress, const std::atomic<bool>& cancel)
+        : m_song(song)
+        , m_search(search)
+        , m_out(out)
+        , m_window(window)
+        , m_progress(progress)
+        , m_cancelFlg(cancel)
+    { }
+
+    // The walk's sink: false ends the walk (window done, failure or cancel).
+    bool writePiece(const TrackPiece& piece);
+
+    const std::string& failure() const { return m_strFailure; }
+    bool sourced() const { return m_sourcedFlg; }
+
+private:
+    // Why the event's source cannot play ("" = it can), once per source file.
+    std::string sourceProblem(const TimelineEvent& e, std::string& path);
+    // Song positions [from, to) of the piece, in chunks; false on failure or cancel.
+    bool writeRange(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
+                    std::uint32_t to);
+
+    const RecorderSong& m_song;
+    const CTrackSearch& m_search;
+    CWave& m_out;
+    Window m_window;
+    ProgressSink& m_progress;
+    const std::atomic<bool>& m_cancelFlg;
+    std::map<std::string, std::string> m_sourceProblems;  // source path -> why it cannot play
+    std::string m_strFailure;
+    bool m_sourcedFlg = false;  // a sample inside the window comes from a source
+    std::uint64_t m_written = 0;
+};
+
+std::string TrackAssembly::sourceProblem(const TimelineEvent& e, std::string& path)
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    path = m_song.file(e.srcFileName);
+    if (!layout::isPlainFileName(e.srcFileName))
+        return fileMessage(path) + "\nThe source is not a file of the song folder.";
+    auto found = m_sourceProblems.find(path);
+    if (found != m_sourceProblems.end())
+        return found->second;
+    std::string problem;
+    const WaveFormat format = readWaveFormat(path);
+    if (!format.opened) {
+        problem = fileMessage(path) + "\nThe source file can not be opened.";
+    } else if (!isRecorderTrack(format)) {
+        problem = fileMessage(path) + "\nThe source is " + std::to_string(format.bits) + " bit, " +
+                  std::to_string(format.channels) + " channel(s); only 16 bit mono can be imported.";
+    }
+    m_sourceProblems.emplace(path, problem);
+    return problem;
+}
+
+bool TrackAssembly::writeRange(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
+                               std::uint32_t to)
+{
+    for (std::uint32_t at = from; at < to;) {
+        const std::uint32_t n = std::min(kChunkSamples, to - at);
+        const std::uint32_t outByte = (at - m_window.start) * 2u;  // length <= kMaxTrackSamples
+        bool ok;
+        const std::uint64_t srcSample = std::uint64_t{piece.srcPos} + (at - piece.songPos);
+        if (piece.kind == TrackPiece::Kind::Silence || srcSample * 2 + std::uint64_t{n} * 2 > 0xFFFFFFFFull) {
+            // Past what any source file can hold: the source has ended, so silence.
+            ok = m_out.WriteZeroData(n * 2u, outByte);
+        } else {
+            ok = m_out.CopyData(srcPath, n * 2u, static_cast<std::uint32_t>(srcSample * 2), outByte);
+        }
+        if (!ok) {
+            m_strFailure = m_out.GetError() == CWave::WAVE_ERR_OPEN
+                               ? fileMessage(srcPath) + "\nThe source file can not be read."
+                               : fileMessage(m_out.GetPathName()) + "\nThe file can not be written.";
+            return false;
+        }
+        if (m_cancelFlg.load())
+            return false;
+        at += n;
+        m_written += n;
+        m_progress.setProgressValue(static_cast<double>(m_written));
+    }
+    return true;
+}
+
+bool TrackAssembly::writePiece(const TrackPiece& piece)
+{
+    const std::uint64_t pieceEnd = std::uint64_t{piece.songPos} + piece.length;
+    if (piece.songPos >= m_window.end)
+        return false;  // past the window: the walk need not go on
+    const std::uint32_t from = std::max(piece.songPos, m_window.start);
+    const std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(pieceEnd, m_window.end));
+    if (from < to) {
+        std::string srcPath;
+        if (piece.kind == TrackPiece::Kind::Copy) {
+            m_sourcedFlg = true;
+            std::string problem = sourceProblem(m_search.events()[piece.eventIndex], srcPath);
+            if (!problem.empty()) {
+                m_strFailure = problem;
+                return false;
+            }
+        }
+        if (!writeRange(piece, srcPath, from, to))
+            return false;
+    }
+    if (pieceEnd >= m_window.end)
+        return false;
+    return !m_cancelFlg.load();
 }
 
 }  // namespace
@@ -56,13 +171,14 @@ ImportJob::ImportJob(FileSystem& fs, Alerts& alerts, ProgressSink& progress, con
 ImportReport ImportJob::run(const ImportRequest& request)
 {
     ImportReport report;
-    const std::string adlPath = layout::songAdlPath(request.volumeFolder, request.songName);
+    const std::string adlPath = request.song.adlPath();
     if (!m_fs.exists(adlPath))
         return report;
 
     SongTimeline song;
-    if (!loadSongTimeline(adlPath, song)) {
-        m_alerts.inform("Can not open ADL file !");
+    std::string adlRefusal;
+    if (!loadSongTimeline(adlPath, song, &adlRefusal)) {
+        m_alerts.inform("Can not open ADL file !", adlRefusal);
         return report;
     }
     if (request.abMode && song.locateA >= song.locateB) {
@@ -91,13 +207,15 @@ void ImportJob::failTrack(int track, const std::string& message)
     m_alerts.inform(importFailedTitle(track), message);
 }
 
-void ImportJob::reportProgress(std::uint64_t written, bool force)
+bool ImportJob::mayReplaceTrackFile(const std::string& outPath)
 {
-    const std::int64_t now = nowMs();
-    if (!force && now - m_lastProgressMs < kProgressIntervalMs)
-        return;
-    m_lastProgressMs = now;
-    m_progress.setProgressValue(static_cast<double>(written));
+    if (!m_fs.exists(outPath))
+        return true;
+    if (!m_alerts.confirm("Overwrite wave file.\nAre you oke?\n", fileMessage(outPath)))
+        return false;
+    // Not examined here: a file that stays in the way is reported by the create below.
+    static_cast<void>(m_fs.removeFile(outPath));
+    return true;
 }
 
 TrackResult ImportJob::importTrack(const ImportRequest& request, const SongTimeline& song,
@@ -107,11 +225,8 @@ TrackResult ImportJob::importTrack(const ImportRequest& request, const SongTimel
     m_progress.setProgressText("VEK to PC", &trackText);
 
     const std::string outPath = layout::trackFilePath(request.destFolder, track);
-    if (m_fs.exists(outPath)) {
-        if (!m_alerts.confirm("Overwrite wave file.\nAre you oke?\n", fileMessage(outPath)))
-            return TrackResult::Declined;
-        m_fs.removeFile(outPath);
-    }
+    if (!mayReplaceTrackFile(outPath))
+        return TrackResult::Declined;
 
     EVENTPOS fileEndPos;
     CTimeCode fileEndTc;
@@ -131,7 +246,7 @@ TrackResult ImportJob::importTrack(const ImportRequest& request, const SongTimel
         failTrack(track, fileMessage(outPath) + "\nThe track is longer than a WAV file can hold.");
         return TrackResult::Failed;
     }
-    const std::uint32_t rate = sampleRateOfCode(song.sampleRateCode);
+    const std::uint32_t rate = sampleRateHz(song.sampleRateCode);
     if (rate == 0) {
         failTrack(track,
                   "The song's sample rate code " + std::to_string(song.sampleRateCode) + " is not known.");
@@ -147,102 +262,41 @@ TrackResult ImportJob::importTrack(const ImportRequest& request, const SongTimel
     }
 
     m_progress.setProgressRange(0, static_cast<double>(length));
-    reportProgress(0, true);
+    m_progress.setProgressValue(0);
+    TrackAssembly assembly(request.song, search, out, window, m_progress, m_cancelFlg);
+    const TrackWalkEnd end = walkTrack(search, static_cast<std::uint16_t>(track), fileEnd,
+                                       [&](const TrackPiece& piece) { return assembly.writePiece(piece); });
 
-    std::map<std::string, std::string> sourceProblems;  // source path -> why it cannot play ("" = fine)
-    auto sourceProblem = [&](const TimelineEvent& e, std::string& path) -> std::string {
-        path = layout::songFilePath(request.volumeFolder, request.songName, e.srcFileName);
-        if (!layout::isPlainFileName(e.srcFileName))
-            return fileMessage(path) + "\nThe source is not a file of the song folder.";
-        auto found = sourceProblems.find(path);
-        if (found != sourceProblems.end())
-            return found->second;
-        std::string problem;
-        CWave src;
-        std::uint16_t channels = 0, bits = 0;
-        std::uint32_t srcRate = 0;
-        if (!src.OpenFile(path, true)) {
-            problem = fileMessage(path) + "\nThe source file can not be opened.";
-        } else if (!src.GetFormat(channels, bits, srcRate) || channels != 1 || bits != 16) {
-            problem = fileMessage(path) + "\nThe source is " + std::to_string(bits) + " bit, " +
-                      std::to_string(channels) + " channel(s); only 16 bit mono can be imported.";
-        }
-        src.CloseFile();
-        sourceProblems.emplace(path, problem);
-        return problem;
-    };
+    TrackOutcome outcome;
+    outcome.closed = out.CloseFile();
+    outcome.nothingToPlay = end == TrackWalkEnd::NothingToPlay;
+    outcome.sourced = assembly.sourced();
+    outcome.failure = assembly.failure();
+    const bool beyondA = request.abMode && fileEnd > window.start;
+    return finishTrack(outPath, outcome, beyondA && !outcome.sourced, track, stopImport);
+}
 
-    std::string failure;
-    bool sourced = false;  // a sample inside the window comes from a source
-    std::uint64_t written = 0;
-
-    auto writePiece = [&](const TrackPiece& piece) -> bool {
-        const std::uint64_t pieceEnd = std::uint64_t{piece.songPos} + piece.length;
-        if (piece.songPos >= window.end)
-            return false;  // past the window: the walk need not go on
-        const std::uint32_t from = std::max(piece.songPos, window.start);
-        const std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(pieceEnd, window.end));
-        if (from < to) {
-            std::string srcPath;
-            if (piece.kind == TrackPiece::Kind::Copy) {
-                sourced = true;
-                std::string problem = sourceProblem(search.events()[piece.eventIndex], srcPath);
-                if (!problem.empty()) {
-                    failure = problem;
-                    return false;
-                }
-            }
-            for (std::uint32_t at = from; at < to;) {
-                const std::uint32_t n = std::min(kChunkSamples, to - at);
-                const std::uint32_t outByte = (at - window.start) * 2u;  // length <= kMaxTrackSamples
-                bool ok;
-                const std::uint64_t srcSample = std::uint64_t{piece.srcPos} + (at - piece.songPos);
-                if (piece.kind == TrackPiece::Kind::Silence ||
-                    srcSample * 2 + std::uint64_t{n} * 2 > 0xFFFFFFFFull) {
-                    // Past what any source file can hold: the source has ended, so silence.
-                    ok = out.WriteZeroData(n * 2u, outByte);
-                } else {
-                    ok = out.CopyData(srcPath, n * 2u, static_cast<std::uint32_t>(srcSample * 2), outByte);
-                }
-                if (!ok) {
-                    failure = out.GetError() == CWave::WAVE_ERR_OPEN
-                                  ? fileMessage(srcPath) + "\nThe source file can not be read."
-                                  : fileMessage(outPath) + "\nThe file can not be written.";
-                    return false;
-                }
-                if (m_cancelFlg.load())
-                    return false;
-                at += n;
-                written += n;
-                reportProgress(written, false);
-            }
-        }
-        if (pieceEnd >= window.end)
-            return false;
-        return !m_cancelFlg.load();
-    };
-
-    const TrackWalkEnd end = walkTrack(search, static_cast<std::uint16_t>(track), fileEnd, writePiece);
-    reportProgress(written, true);
-    const bool closed = out.CloseFile();
-
+TrackResult ImportJob::finishTrack(const std::string& outPath, const TrackOutcome& outcome,
+                                   bool emptyBetweenAB, int track, bool& stopImport)
+{
     if (m_cancelFlg.load()) {
-        m_fs.removeFile(outPath);
+        removeUnfinishedFile(m_fs, m_alerts, outPath);
         stopImport = true;
         return TrackResult::Cancelled;
     }
-    if (!failure.empty() || !closed) {
-        m_fs.removeFile(outPath);
-        failTrack(track, failure.empty() ? fileMessage(outPath) + "\nThe file can not be written." : failure);
+    if (!outcome.failure.empty() || !outcome.closed) {
+        removeUnfinishedFile(m_fs, m_alerts, outPath);
+        failTrack(track, outcome.failure.empty() ? fileMessage(outPath) + "\nThe file can not be written."
+                                                 : outcome.failure);
         return TrackResult::Failed;
     }
-    if (end == TrackWalkEnd::NothingToPlay) {
-        m_fs.removeFile(outPath);
+    if (outcome.nothingToPlay) {
+        removeUnfinishedFile(m_fs, m_alerts, outPath);
         return TrackResult::Nothing;
     }
-    if (request.abMode && fileEnd > window.start && !sourced) {
+    if (emptyBetweenAB) {
         // The track goes on past A, yet not one sample between A and B comes from a source.
-        m_fs.removeFile(outPath);
+        removeUnfinishedFile(m_fs, m_alerts, outPath);
         return TrackResult::Nothing;
     }
     return TrackResult::Written;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/SongTimeline.h"
+#include "recorder/RecorderSong.h"
 
 #include <array>
 #include <atomic>
@@ -17,8 +18,7 @@ class ProgressSink;
 // Everything an import needs, copied from the panel (or the command line) before the
 // worker starts.
 struct ImportRequest {
-    std::string volumeFolder;
-    std::string songName;
+    RecorderSong song;
     std::array<bool, 16> tracks{};  // tracks[t - 1]: track t chosen
     bool abMode = false;            // between locate points A and B instead of the whole song
     std::string destFolder;
@@ -54,21 +54,26 @@ public:
     static constexpr std::uint32_t kMaxTrackSamples = (0xFFFFFFFFu - 32768u) / 2u;
 
 private:
-    struct Window {
-        std::uint32_t start = 0;  // song position of output sample 0
-        std::uint32_t end = 0;    // song position just past the last output sample
-    };
-
     TrackResult importTrack(const ImportRequest& request, const SongTimeline& song,
                             class CTrackSearch& search, int track, bool& stopImport);
+    // Asks before an existing track file is replaced; false when the user keeps it.
+    bool mayReplaceTrackFile(const std::string& outPath);
+    // How the walk over one track ended.
+    struct TrackOutcome {
+        bool closed = false;         // the file was closed with every write landed
+        bool nothingToPlay = false;  // the walk found no segment to play
+        bool sourced = false;        // a sample inside the window came from a source
+        std::string failure;         // why the track failed; empty when it did not
+    };
+    // Keeps the finished file, or removes it and says why the track has none.
+    TrackResult finishTrack(const std::string& outPath, const TrackOutcome& outcome, bool emptyBetweenAB,
+                            int track, bool& stopImport);
     void failTrack(int track, const std::string& message);
-    void reportProgress(std::uint64_t written, bool force);
 
     FileSystem& m_fs;
     Alerts& m_alerts;
     ProgressSink& m_progress;
     const std::atomic<bool>& m_cancelFlg;
-    std::int64_t m_lastProgressMs = 0;
 };
 
 }  // namespace sonnelo

@@ -2,7 +2,9 @@
 
 #include "import/SongTimeline.h"
 #include "recorder/RecorderLayout.h"
-#include "wave/CWave.h"
+#include "recorder/RecorderSong.h"
+#include "recorder/SampleRate.h"
+#include "recorder/WaveFormat.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,15 +37,15 @@ std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events)
 
 std::string rateTextOfCode(std::uint16_t code)
 {
-    const std::uint32_t rate = sampleRateOfCode(code);
+    const std::uint32_t rate = sampleRateHz(code);
     return rate == 0 ? std::string() : std::to_string(rate);
 }
 
-SongInfo readSongInfo(const FileSystem& fs, const std::string& volumeFolder, const std::string& song)
+SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song)
 {
     SongInfo info;
     SongTimeline timeline;
-    if (!loadSongTimeline(layout::songAdlPath(volumeFolder, song), timeline))
+    if (!loadSongTimeline(song.adlPath(), timeline, &info.adlRefusal))
         return info;
     info.adlRead = true;
     info.available = availableTracks(timeline.events);
@@ -55,20 +57,18 @@ SongInfo readSongInfo(const FileSystem& fs, const std::string& volumeFolder, con
     // The bit depth of the first WAV file of the song folder, in listing order.
     info.bitText = "?";
     std::vector<std::string> names;
-    const std::string folder = layout::songFolder(volumeFolder, song);
-    fs.listFolder(folder, names);
+    const std::string folder = song.folder();
+    // Not examined here: a folder that cannot be listed leaves the bit depth unknown ("?").
+    static_cast<void>(fs.listFolder(folder, names));
     for (const auto& name : names) {
         if (!layout::hasExtension(name, "wav", "WAV"))
             continue;
-        CWave wave;
-        std::uint16_t channels = 0, bits = 0;
-        std::uint32_t rate = 0;
-        if (wave.OpenFile(folder + "/" + name, true) && wave.GetFormat(channels, bits, rate) && bits != 0) {
+        const WaveFormat format = readWaveFormat(folder + "/" + name);
+        if (format.read && format.bits != 0) {
             char text[16];
-            std::snprintf(text, sizeof text, "%2d", static_cast<int>(bits));
+            std::snprintf(text, sizeof text, "%2d", static_cast<int>(format.bits));
             info.bitText = text;
         }
-        wave.CloseFile();
         break;
     }
     return info;

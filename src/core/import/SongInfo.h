@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "recorder/RecorderSong.h"
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@ namespace sonnelo {
 // What the import panel shows of a song before anything is imported.
 struct SongInfo {
     bool adlRead = false;              // the song's ADL file opened and read
+    std::string adlRefusal;            // why it was not, when adlRead is false
     std::array<bool, 16> available{};  // available[t - 1]: track t holds audio
     std::uint16_t sampleRateCode = 0;
     std::string rateText;  // "48000", "44100", ... or "" for an unknown code
@@ -22,7 +24,7 @@ struct SongInfo {
 };
 
 // Reads the song's ADL file and the format of the song folder's first WAV file.
-SongInfo readSongInfo(const FileSystem& fs, const std::string& volumeFolder, const std::string& song);
+SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song);
 
 // The tracks that hold audio: a Cut event makes its track available and raises its
 // furthest end; any other event that ends after that furthest end makes it unavailable.

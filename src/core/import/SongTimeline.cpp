@@ -6,11 +6,14 @@
 
 namespace sonnelo {
 
-bool loadSongTimeline(const std::string& adlPath, SongTimeline& song)
+bool loadSongTimeline(const std::string& adlPath, SongTimeline& song, std::string* refusalReason)
 {
     CAdl adl;
-    if (!adl.OpenFile(adlPath.c_str(), true))
+    if (!adl.OpenFile(adlPath.c_str(), true)) {
+        if (refusalReason)
+            *refusalReason = adl.GetErrorReason();
         return false;
+    }
     song = SongTimeline{};
     const int count = adl.GetEventCount();
     song.events.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
@@ -34,24 +37,6 @@ bool loadSongTimeline(const std::string& adlPath, SongTimeline& song)
     song.locateB = adl.GetMemoryLocateTime(2).GetTotalWord();
     adl.CloseFile();
     return true;
-}
-
-std::uint32_t sampleRateOfCode(std::uint16_t code)
-{
-    switch (code) {
-    case 1:
-        return 48000;
-    case 2:
-        return 44100;
-    case 3:
-        return 22050;
-    case 4:
-        return 96000;
-    case 5:
-        return 88200;
-    default:
-        return 0;
-    }
 }
 
 }  // namespace sonnelo

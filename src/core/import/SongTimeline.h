@@ -16,10 +16,8 @@ struct SongTimeline {
     std::uint32_t locateB = 0;          // memory 2
 };
 
-// Reads the song's ADL file read-only; false when it cannot be opened or read.
-bool loadSongTimeline(const std::string& adlPath, SongTimeline& song);
-
-// Samples per second of an ADL sample-rate code; 0 for an unknown code.
-std::uint32_t sampleRateOfCode(std::uint16_t code);
+// Reads the song's ADL file read-only; false when it cannot be opened or read, with
+// the reason in refusalReason when one is given.
+bool loadSongTimeline(const std::string& adlPath, SongTimeline& song, std::string* refusalReason = nullptr);
 
 }  // namespace sonnelo

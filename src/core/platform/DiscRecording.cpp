@@ -1,5 +1,6 @@
 #include "platform/DiscRecording.h"
 
+#include "recorder/WaveFormat.h"
 #include "wave/CBufferedFile.h"
 #include "wave/CWave.h"
 
@@ -11,13 +12,7 @@ std::optional<AudioTrack> DiscRecording::audioTrackForFile(const std::string& pa
 {
     // Read-only: measuring must never rewrite the user's file, and a write-protected
     // recorder disk must still be usable.
-    CWave wave;
-    if (!wave.OpenFile(path, true))
-        return std::nullopt;
-    std::uint16_t channels = 0;
-    std::uint16_t bits = 0;
-    std::uint32_t rate = 0;
-    if (!wave.GetFormat(channels, bits, rate) || channels != 2 || bits != 16 || rate != 44100)
+    if (!isCdAudio(readWaveFormat(path)))
         return std::nullopt;
 
     // The data body's offset: the chunk is found on a stream of our own, whose position
@@ -25,6 +20,7 @@ std::optional<AudioTrack> DiscRecording::audioTrackForFile(const std::string& pa
     CBufferedFile stream;
     if (!stream.Open(path, CBufferedFile::Mode::Read))
         return std::nullopt;
+    CWave wave;
     const std::uint32_t size = wave.MoveChunk(stream, CWave::kKindData);
     if (size == 0 || size == CWave::kFailCount)
         return std::nullopt;  // no data chunk, or no sound in it: nothing to burn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -29,7 +31,6 @@ struct MediaInfo {
     bool overwritable = false;
     bool erasable = false;  // the service can blank it (a written CD-RW or DVD-RW)
     std::uint32_t freeBlocks = 0;
-    std::string problem;  // why the drive could not be asked (busy, no access); empty when it was
 };
 
 // A file the service can write as an audio track: 16-bit stereo PCM at 44100 Hz.
@@ -55,19 +56,6 @@ struct BurnRequest {
     std::string imageCuePath;       // image drive only: the NAME.cue to write; NAME.bin goes beside it
 };
 
-// How a burn, erase, eject or image write ended.
-struct DiscResult {
-    enum class Status { Succeeded, Failed, Cancelled };
-    Status status = Status::Failed;
-    std::string reason;                // Failed: what went wrong, in the library's or system's words
-    std::vector<std::string> details;  // every message the library gave during the operation
-
-    bool succeeded() const { return status == Status::Succeeded; }
-    static DiscResult success() { return DiscResult{Status::Succeeded, {}, {}}; }
-    static DiscResult failure(std::string why) { return DiscResult{Status::Failed, std::move(why), {}}; }
-    static DiscResult cancelled() { return DiscResult{Status::Cancelled, {}, {}}; }
-};
-
 // The state of the running burn or erase, for a progress dialog that polls it.
 struct DiscProgress {
     enum class Phase { Idle, Preparing, LeadIn, Writing, LeadOut, Erasing };
@@ -89,6 +77,10 @@ class DiscRecording {
 public:
     static constexpr int kBurnSpeedKBps = 706;  // 4x CD (1x = 176.4 kB/s), rounded up
     static constexpr std::uint32_t kBlocksPerSecond = 75;
+    // The pause before a track when nobody chose another: the 2 seconds (150 blocks)
+    // that a CD's first track always has.
+    static constexpr std::uint16_t kDefaultPreGapSeconds = 2;
+    static constexpr std::uint32_t kDefaultPreGapBlocks = kDefaultPreGapSeconds * kBlocksPerSecond;
 
     virtual ~DiscRecording() = default;
 
@@ -99,20 +91,22 @@ public:
     // otherwise.
     virtual std::string drivesProblem() { return {}; }
 
-    virtual MediaInfo mediaInfo(int drive) = 0;
+    // Fails with the reason when the drive cannot be asked (busy, no access).
+    virtual ResultOf<MediaInfo> mediaInfo(int drive) = 0;
 
-    virtual DiscResult eject(int drive) = 0;
+    virtual Result eject(int drive) = 0;
 
     // The audio track a file makes, or none when the file cannot be used: missing,
     // unreadable, not a WAV file, or not 16-bit stereo at 44100 Hz. Never blocks long.
     virtual std::optional<AudioTrack> audioTrackForFile(const std::string& path);
 
     // Writes the tracks in order, each after its pre-gap, at kBurnSpeedKBps, without
-    // verification or pre-emphasis, and closes the disc.
-    virtual DiscResult burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) = 0;
+    // verification or pre-emphasis, and closes the disc. Result::cancelled() when the
+    // cancel flag stopped it.
+    virtual Result burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) = 0;
 
-    // A fast blank of a rewritable disc.
-    virtual DiscResult erase(int drive, const std::atomic<bool>& cancel) = 0;
+    // A fast blank of a rewritable disc; Result::cancelled() when the flag stopped it.
+    virtual Result erase(int drive, const std::atomic<bool>& cancel) = 0;
 
     virtual DiscProgress progress() const = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,17 +11,6 @@ namespace sonnelo {
 // What a path names, with symbolic links followed (a link to a folder is a Directory,
 // a dangling link is Missing).
 enum class EntryType { Directory, RegularFile, Other, Missing };
-
-// The outcome of a file-system operation: on failure, the system's reason
-// (for instance "Permission denied") for the message shown to the user.
-struct FsResult {
-    bool ok = true;
-    std::string reason;
-
-    static FsResult success() { return FsResult{}; }
-    static FsResult failure(std::string why) { return FsResult{false, std::move(why)}; }
-    explicit operator bool() const { return ok; }
-};
 
 // One entry of a folder listing: its name (no path) and its type, links followed.
 struct FsEntry {
@@ -49,23 +40,23 @@ public:
     bool isDirectory(const std::string& path) const { return entryType(path) == EntryType::Directory; }
 
     // The names of the folder's entries, sorted with naturalLess.
-    virtual FsResult listFolder(const std::string& path, std::vector<std::string>& names) const = 0;
+    virtual Result listFolder(const std::string& path, std::vector<std::string>& names) const = 0;
 
     // The folder's entries with their types, sorted with naturalLess.
-    virtual FsResult listFolderEntries(const std::string& path, std::vector<FsEntry>& entries) const = 0;
+    virtual Result listFolderEntries(const std::string& path, std::vector<FsEntry>& entries) const = 0;
 
     // Visits the folder's entries in the system's own order until visit returns false.
     // For questions whose answer does not depend on order ("has it a subfolder?"), where
     // sorting, or reading the whole folder, would be wasted work.
-    virtual FsResult scanFolder(const std::string& path,
-                                const std::function<bool(const FsEntry&)>& visit) const = 0;
+    virtual Result scanFolder(const std::string& path,
+                              const std::function<bool(const FsEntry&)>& visit) const = 0;
 
     // Creates one folder; fails when anything already exists at the path.
-    virtual FsResult makeFolder(const std::string& path) = 0;
+    virtual Result makeFolder(const std::string& path) = 0;
     // Removes an empty folder.
-    virtual FsResult removeFolder(const std::string& path) = 0;
+    virtual Result removeFolder(const std::string& path) = 0;
     // Removes a file (never a folder).
-    virtual FsResult removeFile(const std::string& path) = 0;
+    virtual Result removeFile(const std::string& path) = 0;
 };
 
 }  // namespace sonnelo

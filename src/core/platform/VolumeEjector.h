@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/Result.h"
 #include "platform/Workspace.h"
 
 namespace sonnelo {
@@ -12,7 +13,7 @@ class VolumeEjector {
 public:
     virtual ~VolumeEjector() = default;
 
-    [[nodiscard]] virtual FsResult eject(const Volume& volume) = 0;
+    [[nodiscard]] virtual Result eject(const Volume& volume) = 0;
 };
 
 }  // namespace sonnelo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,13 +17,6 @@ struct Volume {
     {
         return displayName == other.displayName && folder == other.folder;
     }
-};
-
-// Free space of a volume; on failure ok is false and error holds the system's reason.
-struct FreeSpace {
-    bool ok = false;
-    std::uint64_t bytes = 0;
-    std::string error;
 };
 
 // A calendar date in local time.
@@ -44,8 +39,9 @@ public:
     // Every mounted removable medium, in the system's mount order.
     virtual std::vector<Volume> removableMedia() const = 0;
 
-    // Bytes an ordinary user may still write on the file system holding the folder.
-    virtual FreeSpace freeBytes(const std::string& folder) const = 0;
+    // Bytes an ordinary user may still write on the file system holding the folder;
+    // on failure the system's reason.
+    virtual ResultOf<std::uint64_t> freeBytes(const std::string& folder) const = 0;
 
     // A file that signals a change of the mounts as an exceptional condition on poll
     // (POLLPRI/POLLERR), as /proc/self/mountinfo does; empty when there is none and

@@ -4,21 +4,6 @@
 
 namespace sonnelo::layout {
 
-std::string songFolder(const std::string& volumeFolder, const std::string& song)
-{
-    return volumeFolder + "/" + song;
-}
-
-std::string songAdlPath(const std::string& volumeFolder, const std::string& song)
-{
-    return volumeFolder + "/" + song + "/" + song + ".adl";
-}
-
-std::string songFilePath(const std::string& volumeFolder, const std::string& song, const std::string& file)
-{
-    return volumeFolder + "/" + song + "/" + file;
-}
-
 std::string mixFolder(const std::string& songFolderPath)
 {
     return songFolderPath + "/2mix";

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Where things live on a recorder volume and in the computer's track folder. Every
-// path is built from these patterns; nothing else of the volume is interpreted.
+// path is built from these patterns and RecorderSong; nothing else of the volume is
+// interpreted.
 namespace sonnelo::layout {
 
 constexpr int kTrackCount = 16;           // recorder tracks 1..16
@@ -16,17 +17,11 @@ constexpr std::size_t kMaxSongNameLength = 16;
 constexpr const char* kSongNameCharacters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890+-_";
 
-// "%@/%@": the song folder S of song on the volume folder V.
-std::string songFolder(const std::string& volumeFolder, const std::string& song);
-// "%@/%@/%@.adl": the song's ADL file.
-std::string songAdlPath(const std::string& volumeFolder, const std::string& song);
-// "%@/%@/%@": a file in the song folder (event sources, exported files).
-std::string songFilePath(const std::string& volumeFolder, const std::string& song, const std::string& file);
-// "%@/2mix": the song's mix folder.
+// "FOLDER/2mix": the mix folder of a song folder (RecorderSong::mixFolder).
 std::string mixFolder(const std::string& songFolderPath);
-// "%@/chk": the writability probe at the top of the volume.
+// "VOLUME/chk": the writability probe at the top of the volume.
 std::string probeFolder(const std::string& volumeFolder);
-// "%@/tr%02d.wav": track file t (1..16) in a computer folder.
+// "FOLDER/tr%02d.wav": track file t (1..16) in a computer folder.
 std::string trackFilePath(const std::string& folder, int track);
 // "vek8%04d.wav": recorder file number k (1..5000).
 std::string recorderFileName(int k);

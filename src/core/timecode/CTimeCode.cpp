@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace sonnelo {
+
 const CTimeCode::FrameModeRow CTimeCode::tc_md_T[6] = {
     {86400, 1440, 24, 0, {1838, 3675, 4000}},   // 24
     {90000, 1500, 25, 0, {1764, 3528, 3840}},   // 25
@@ -317,3 +319,5 @@ void CTimeCode::GetTcf(char* buffer)
     std::memcpy(buffer, text, kTcfLength);
     buffer[kTcfLength] = '\0';
 }
+
+}  // namespace sonnelo

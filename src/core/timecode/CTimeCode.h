@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace sonnelo {
+
 // A sample-accurate position or length on a song's timeline. The sample count is the
 // value; the frame-rate mode and sample-rate index only say how it breaks down into
 // hours, minutes, seconds, frames and samples for the 16-character ADL text (TCF).
@@ -84,3 +86,5 @@ private:
     bool ValidModeAndRate() const;
     bool ParseTcf(const char* text, std::uint32_t& count);
 };
+
+}  // namespace sonnelo

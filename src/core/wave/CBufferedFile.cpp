@@ -1,5 +1,7 @@
 #include "wave/CBufferedFile.h"
 
+#include "fileio/FileIo.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace sonnelo {
 
 namespace {
 
@@ -29,31 +33,28 @@ bool CBufferedFile::Open(const std::string& path, Mode mode)
     if (path.empty() || path.find('\0') != std::string::npos)
         return false;
 
-    int flags = O_CLOEXEC;
+    int fd = -1;
     switch (mode) {
     case Mode::Read:
-        flags |= O_RDONLY;
+        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDONLY);
         break;
     case Mode::ReadWrite:
-        flags |= O_RDWR;
+        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR);
         break;
     case Mode::Create:
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        // Emptied only once it is known to be a regular file.
+        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR | O_CREAT);
+        if (fd >= 0 && !sonnelo::fileio::Truncate(fd, 0)) {
+            sonnelo::fileio::Close(fd);
+            fd = -1;
+        }
+        break;
+    case Mode::CreateNew:
+        fd = sonnelo::fileio::CreateExclusive(path.c_str(), O_RDWR);
         break;
     }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
-
-    // A folder opens for reading on Linux; it is not a file to read samples from.
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
 
     m_fd = fd;
     m_writable = mode != Mode::Read;
@@ -71,7 +72,7 @@ bool CBufferedFile::Close()
     if (!IsOpen())
         return false;
     bool ok = FlushBuffer() && !m_failFlg;
-    if (::close(m_fd) != 0 && errno != EINTR)
+    if (!sonnelo::fileio::Close(m_fd))
         ok = false;
     m_fd = -1;
     m_writable = false;
@@ -100,32 +101,19 @@ void CBufferedFile::DropBuffer()
 
 std::size_t CBufferedFile::ReadAt(std::uint64_t pos, std::uint8_t* dst, std::size_t n)
 {
-    std::size_t got = 0;
-    while (got < n && pos + got <= kMaxOffset) {
-        ssize_t r = ::pread(m_fd, dst + got, n - got, static_cast<off_t>(pos + got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
-    return got;
+    if (pos > kMaxOffset)
+        return 0;
+    if (n > kMaxOffset - pos)
+        n = static_cast<std::size_t>(kMaxOffset - pos);
+    const ssize_t got = sonnelo::fileio::PreadFull(m_fd, dst, n, static_cast<std::int64_t>(pos));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 bool CBufferedFile::WriteAt(std::uint64_t pos, const std::uint8_t* src, std::size_t n)
 {
-    std::size_t done = 0;
-    while (done < n) {
-        if (pos + done > kMaxOffset)
-            return false;
-        ssize_t r = ::pwrite(m_fd, src + done, n - done, static_cast<off_t>(pos + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
+    if (pos > kMaxOffset || n > kMaxOffset - pos)
+        return false;
+    return sonnelo::fileio::PwriteFull(m_fd, src, n, static_cast<std::int64_t>(pos)) == n;
 }
 
 bool CBufferedFile::FlushBuffer()
@@ -327,13 +315,11 @@ bool CBufferedFile::Truncate(std::uint64_t length)
         return false;
     if (m_direction == Direction::Reading)
         DropBuffer();
-    int r;
-    do {
-        r = ::ftruncate(m_fd, static_cast<off_t>(length));
-    } while (r != 0 && errno == EINTR);
-    if (r != 0) {
+    if (!sonnelo::fileio::Truncate(m_fd, static_cast<std::int64_t>(length))) {
         m_failFlg = true;
         return false;
     }
     return true;
 }
+
+}  // namespace sonnelo

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace sonnelo {
+
 // A file with one current position, read and written through one large buffer, so
 // that the small blocks of the WAV copy loops cost a memory copy, not a system call.
 // Offsets are 64-bit. Reads and writes may be mixed freely: the buffer is flushed or
@@ -21,6 +23,7 @@ public:
         Read,       // existing file, reading only
         ReadWrite,  // existing file, neither created nor truncated
         Create,     // created, or truncated when it exists; reading and writing
+        CreateNew,  // created; refused when anything, a link included, has the name
     };
 
     static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
@@ -30,7 +33,8 @@ public:
     CBufferedFile(const CBufferedFile&) = delete;
     CBufferedFile& operator=(const CBufferedFile&) = delete;
 
-    // False when the path holds a NUL byte, names a folder, or the system refuses it.
+    // Regular files only, never blocking: false when the path holds a NUL byte, names a
+    // folder, FIFO, device or socket, or the system refuses it.
     bool Open(const std::string& path, Mode mode);
     // Flushes and closes. False if no file was open or a pending write failed; the file
     // is closed either way.
@@ -84,3 +88,5 @@ private:
     std::size_t m_bufferIdx = 0;               // current position within the buffer
     std::size_t m_fillSize = kFirstFill;       // next read-ahead; grows while reading in order
 };
+
+}  // namespace sonnelo

@@ -1,9 +1,13 @@
 #include "wave/CWave.h"
 
+#include "fileio/FileIo.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include <unistd.h>
+
+namespace sonnelo {
 
 namespace {
 
@@ -42,6 +46,7 @@ void BuildFormatBody(std::uint8_t* body, std::uint16_t channels, std::uint16_t b
 
 CWave::CWave()
     : m_pCancel(nullptr)
+    , m_pProgress(nullptr)
     , m_error(static_cast<WAVE_ERROR>(0))
     , m_writeCount(0)
     , m_readOnly(false)
@@ -241,6 +246,8 @@ CWave::LoopResult CWave::CopyBlocks(CBufferedFile& source, std::uint32_t length,
         remaining -= done;
         result.written += done;
         m_writeCount += done;
+        if (m_pProgress && done > 0)
+            (*m_pProgress)(result.written);
         if (done < n)
             break;  // the source ended (no silence wanted) or a write failed
     }
@@ -262,11 +269,12 @@ bool CWave::OpenFile(const std::string& path, bool readOnly)
 }
 
 bool CWave::CreateFile(const std::string& path, std::uint16_t channels, std::uint16_t bitsPerSample,
-                       std::uint32_t samplesPerSec)
+                       std::uint32_t samplesPerSec, CreateMode mode)
 {
     if (IsOpen() || !HasWavExtension(path))
         return false;
-    if (!m_file.Open(path, CBufferedFile::Mode::Create))
+    if (!m_file.Open(path, mode == CreateMode::Exclusive ? CBufferedFile::Mode::CreateNew
+                                                         : CBufferedFile::Mode::Create))
         return false;
     m_readOnly = false;
 
@@ -283,7 +291,7 @@ bool CWave::CreateFile(const std::string& path, std::uint16_t channels, std::uin
     // A header cut short leaves a file whose data chunk cannot be found: remove it.
     if (!m_file.Flush()) {
         m_file.Close();
-        ::unlink(path.c_str());
+        sonnelo::fileio::Unlink(path);
         return false;
     }
     m_pathName = path;
@@ -566,3 +574,5 @@ bool CWave::WriteData(const std::uint8_t* buffer, std::uint32_t length, std::uin
     });
     return FinishDataWrite(!loop.writeFailed);
 }
+
+}  // namespace sonnelo

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+namespace sonnelo {
 
 // One RIFF/WAVE file held open for reading, or for reading and writing.
 //
@@ -17,8 +20,9 @@
 // data chunk's body. Failure is reported through results (false, 0, or 0xFFFFFFFF for
 // byte counts); only CopyFile throws (WAVE_ERROR, by value).
 //
-// An object is used by one thread at a time. m_pCancel may be set by its owner right
-// after construction; the copy loops read the flag once per 2048-byte block.
+// An object is used by one thread at a time. m_pCancel and m_pProgress may be set by
+// its owner right after construction; the copy loops read the flag and report the
+// bytes copied once per 2048-byte block.
 class CWave {
 public:
     enum WAVE_ERROR : std::int32_t {
@@ -49,10 +53,14 @@ public:
     // Opens an existing file whose path ends in ".wav" or ".WAV". Writable unless
     // readOnly; never created or truncated. False if a file is already open.
     bool OpenFile(const std::string& path, bool readOnly);
+    enum class CreateMode {
+        Replace,    // a regular file of that name is emptied
+        Exclusive,  // refused when anything has the name, a symbolic link included
+    };
     // Creates (or truncates) the file and writes the whole header, data size 0. False,
     // with no file left behind, when any write of the header or the pad fails.
     bool CreateFile(const std::string& path, std::uint16_t channels, std::uint16_t bitsPerSample,
-                    std::uint32_t samplesPerSec);
+                    std::uint32_t samplesPerSec, CreateMode mode = CreateMode::Replace);
     // A writable file first gets its RIFF size set to run to the end of the file. True
     // when a file was open, is closed and every write landed; the file is closed anyway.
     bool CloseFile();
@@ -119,6 +127,10 @@ public:
 
     // The owner's cancel flag, written by another thread; null: never cancelled.
     const std::atomic<bool>* m_pCancel;
+    // Called on this thread after every block CopyFile and CopyData copy, with the
+    // bytes that call has copied so far; null: nobody follows the copy.
+    using Progress = std::function<void(std::uint64_t bytesCopied)>;
+    const Progress* m_pProgress;
 
 private:
     enum class Walk {
@@ -155,3 +167,5 @@ private:
     std::uint32_t m_writeCount;
     bool m_readOnly;
 };
+
+}  // namespace sonnelo

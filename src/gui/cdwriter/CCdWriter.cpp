@@ -13,6 +13,7 @@
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -54,22 +55,22 @@ QTableView* makeTable(QAbstractItemModel* model, const char* name)
     return table;
 }
 
-bool endsWithCue(const std::string& path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return ext == ".cue";
-}
-
 }  // namespace
 
 CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidget* parent)
     : CRecorderPanel(fs, parent)
     , m_alerts(alerts)
     , m_disc(disc)
+{
+    buildControls();
+    buildTables();
+    layOutPage();
+    m_dlgDiscProgress = new CDiscProgressDialog(m_disc, this);
+    wireSignals();
+    awakeFromNib();
+}
+
+void CCdWriter::buildControls()
 {
     m_buttonLocatePC = new QRadioButton(tr("Computer folder"));
     m_buttonLocatePC->setObjectName(QStringLiteral("locatePC"));
@@ -86,20 +87,6 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     m_textSourceFolder->setTextFormat(Qt::PlainText);
     m_textSourceFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_textSourceFolder->setWordWrap(true);
-
-    m_listWaveFile = new CCdWriterWaveFileList(this);
-    m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
-    m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
-    m_listWaveFile->setTableView(m_tableWaveFile);
-
-    m_listAudioTrack = new CCdWriterTrackList(this);
-    m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
-    m_tableAudioTrack->horizontalHeader()->setStretchLastSection(true);
-    m_tableAudioTrack->setColumnWidth(0, 48);
-    m_tableAudioTrack->setColumnWidth(1, 170);
-    m_tableAudioTrack->setColumnWidth(2, 70);
-    m_tableAudioTrack->setColumnWidth(3, 60);
-    m_listAudioTrack->setTableView(m_tableAudioTrack);
 
     m_buttonTrackAdd = new QPushButton(tr("Add"));
     m_buttonTrackAdd->setObjectName(QStringLiteral("trackAdd"));
@@ -122,7 +109,26 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     m_textDriveProblem->setTextFormat(Qt::PlainText);
     m_textDriveProblem->setWordWrap(true);
     m_textDriveProblem->setVisible(false);
+}
 
+void CCdWriter::buildTables()
+{
+    m_listWaveFile = new CCdWriterWaveFileList(this);
+    m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
+    m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
+
+    m_listAudioTrack = new CCdWriterTrackList(this);
+    m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
+    m_tableAudioTrack->horizontalHeader()->setStretchLastSection(true);
+    using Track = CCdWriterTrackList::Column;
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Track), 48);
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::FileName), 170);
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Time), 70);
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::PreGap), 60);
+}
+
+void CCdWriter::layOutPage()
+{
     auto* locateRow = new QHBoxLayout;
     locateRow->addWidget(m_buttonLocatePC);
     locateRow->addWidget(m_buttonLocateVEK);
@@ -173,9 +179,10 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
     page->addLayout(lists, 1);
     page->addLayout(bottom);
     page->addWidget(m_textDriveProblem);
+}
 
-    m_dlgDiscProgress = new CDiscProgressDialog(m_disc, this);
-
+void CCdWriter::wireSignals()
+{
     connect(m_buttonLocatePC, &QRadioButton::clicked, this, &CCdWriter::OnRadioDrivePC);
     connect(m_buttonLocateVEK, &QRadioButton::clicked, this, &CCdWriter::OnRadioDriveVEK);
     connect(m_buttonTrackAdd, &QPushButton::clicked, this, &CCdWriter::OnButtonTrackAdd);
@@ -195,15 +202,12 @@ CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidge
             [this] { tableViewSelectionDidChange(); });
     connect(m_tableWaveFile->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
-
-    awakeFromNib();
 }
 
 CCdWriter::~CCdWriter()
 {
     // The scan may still be asking the system; its answer is dropped with this object.
-    if (m_threadScan.joinable())
-        m_threadScan.join();
+    m_threadScan.join();
 }
 
 void CCdWriter::awakeFromNib()
@@ -213,23 +217,27 @@ void CCdWriter::awakeFromNib()
     m_buttonTrackRemove->setEnabled(false);
     setSourceControls();
 
+    startDriveScan();
+}
+
+void CCdWriter::startDriveScan()
+{
     // The drive scan takes seconds with a real drive: off the UI thread, the list is
     // filled when it ends.
     m_comboCdDrive->setEnabled(false);
     m_comboCdDrive->setPlaceholderText(tr("Looking for CD drives…"));
-    m_threadScan = std::thread([this] {
-        const std::vector<DiscDrive> drives = m_disc.drives();
-        const std::string problem = m_disc.drivesProblem();
-        QMetaObject::invokeMethod(
-            this, [this, drives, problem] { listDrives(drives, problem); }, Qt::QueuedConnection);
-    });
+    m_threadScan.start(
+        [this] {
+            m_arrayScannedDrive = m_disc.drives();
+            m_strScanProblem = m_disc.drivesProblem();
+        },
+        [this] { listDrives(); });
 }
 
-void CCdWriter::listDrives(const std::vector<DiscDrive>& drives, const std::string& problem)
+void CCdWriter::listDrives()
 {
-    if (m_threadScan.joinable())
-        m_threadScan.join();
-    m_arrayDrive = drives;
+    m_arrayDrive = m_arrayScannedDrive;
+    const std::string problem = m_strScanProblem;
     {
         const QSignalBlocker block(m_comboCdDrive);
         m_comboCdDrive->clear();
@@ -311,7 +319,7 @@ std::string CCdWriter::selectedSongFolder() const
     const std::string volume = volumeFolder();
     if (volume.empty() || m_comboSongName->currentIndex() < 0)
         return {};
-    return layout::songFolder(volume, m_comboSongName->currentText().toStdString());
+    return RecorderSong(volume, m_comboSongName->currentText().toStdString()).folder();
 }
 
 bool CCdWriter::selChangeVekDrive()
@@ -380,18 +388,26 @@ void CCdWriter::OnRadioDrivePC()
 
 // ---- tracks ---------------------------------------------------------------------------
 
-MediaInfo CCdWriter::askMedium(int drive)
+ResultOf<MediaInfo> CCdWriter::askMedium(int drive)
 {
-    MediaInfo info;
+    ResultOf<MediaInfo> info = ResultOf<MediaInfo>::failure(cdtext::driveBusyText());
     const QString name = drive >= 0 && drive < static_cast<int>(m_arrayDrive.size())
                              ? QString::fromStdString(m_arrayDrive[static_cast<std::size_t>(drive)].name())
                              : QString();
-    const bool ran =
-        m_dlgDiscProgress->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
-                               [&](const std::atomic<bool>&) { info = m_disc.mediaInfo(drive); });
-    if (!ran)
-        info.problem = "The drive is busy with another operation.";
+    // While another call is under way the dialog runs nothing and the busy failure stands.
+    m_dlgDiscProgress->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
+                           [&](const std::atomic<bool>&) { info = m_disc.mediaInfo(drive); });
     return info;
+}
+
+QItemSelectionModel& CCdWriter::trackSelection() const
+{
+    return *m_tableAudioTrack->selectionModel();
+}
+
+QItemSelectionModel& CCdWriter::waveSelection() const
+{
+    return *m_tableWaveFile->selectionModel();
 }
 
 void CCdWriter::updateTrackButtons()
@@ -404,22 +420,23 @@ void CCdWriter::updateTrackButtons()
 void CCdWriter::OnButtonTrackAdd()
 {
     // The rows are read once: alerts below run event loops that may change the table.
-    const std::vector<int> sources = m_listWaveFile->selectedRows();
+    const std::vector<int> sources = m_listWaveFile->selectedRows(waveSelection());
     const std::string folder = sourceFolder();
     if (m_driveIdx < 0 || sources.empty() || folder.empty()) {
         m_alerts.inform(kSelectFilesText);
         return;
     }
-    const MediaInfo media = askMedium(m_driveIdx);
-    if (!media.problem.empty()) {
-        m_alerts.inform(media.problem);
+    const ResultOf<MediaInfo> asked = askMedium(m_driveIdx);
+    if (!asked) {
+        m_alerts.inform(asked.reason());
         return;
     }
+    const MediaInfo& media = asked.value();
 
     // The list as it stands, measured again; a file that cannot be used counts 0.
     std::vector<CdTrackEntry> list;
     for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i) {
-        const std::string path = m_listAudioTrack->getItemText(i, 4);
+        const std::string path = m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::FilePath);
         const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
         list.push_back(
             CdTrackEntry{path, audio ? audio->lengthBlocks() : 0, m_listAudioTrack->getPreGapValue(i)});
@@ -427,7 +444,7 @@ void CCdWriter::OnButtonTrackAdd()
     CdTrackAdder adder(media.freeBlocks, list);
 
     for (int row : sources) {
-        const std::string name = m_listWaveFile->getItemText(row, 0);
+        const std::string name = m_listWaveFile->getItemText(row, CCdWriterWaveFileList::Column::FileName);
         const std::string path = folder + "/" + name;
         const int n = m_listAudioTrack->getItemCount();
         const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
@@ -450,7 +467,7 @@ void CCdWriter::OnButtonTrackAdd()
 
 void CCdWriter::OnButtonTrackRemove()
 {
-    m_listAudioTrack->deleteSelectedItems();
+    m_listAudioTrack->deleteSelectedItems(trackSelection());
     m_listAudioTrack->reloadData();
     updateTrackButtons();
     tableViewSelectionDidChange();
@@ -458,7 +475,7 @@ void CCdWriter::OnButtonTrackRemove()
 
 void CCdWriter::OnButtonTrackMoveUp()
 {
-    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    const std::vector<int> rows = m_listAudioTrack->selectedRows(trackSelection());
     if (rows.empty())
         return;
     if (rows.front() == 0) {
@@ -468,8 +485,8 @@ void CCdWriter::OnButtonTrackMoveUp()
     // Lowest first: each track takes the place of the unselected one above it.
     for (int i : rows) {
         m_listAudioTrack->moveItemPosition(i, i - 1);
-        m_listAudioTrack->deselectItem(i);
-        m_listAudioTrack->selectItem(i - 1, true);
+        m_listAudioTrack->deselectItem(trackSelection(), i);
+        m_listAudioTrack->selectItem(trackSelection(), i - 1, true);
     }
     m_listAudioTrack->reloadData();
     tableViewSelectionDidChange();
@@ -477,7 +494,7 @@ void CCdWriter::OnButtonTrackMoveUp()
 
 void CCdWriter::OnButtonTrackMoveDown()
 {
-    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    const std::vector<int> rows = m_listAudioTrack->selectedRows(trackSelection());
     const int last = rows.empty() ? -1 : rows.back();
     // An empty list meets this too (-1 both).
     if (last == m_listAudioTrack->getItemCount() - 1) {
@@ -488,8 +505,8 @@ void CCdWriter::OnButtonTrackMoveDown()
         return;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         m_listAudioTrack->moveItemPosition(*it, *it + 1);
-        m_listAudioTrack->deselectItem(*it);
-        m_listAudioTrack->selectItem(*it + 1, true);
+        m_listAudioTrack->deselectItem(trackSelection(), *it);
+        m_listAudioTrack->selectItem(trackSelection(), *it + 1, true);
     }
     m_listAudioTrack->reloadData();
     tableViewSelectionDidChange();
@@ -497,7 +514,7 @@ void CCdWriter::OnButtonTrackMoveDown()
 
 void CCdWriter::preGapEdited(const QString& text)
 {
-    const std::vector<int> rows = m_listAudioTrack->selectedRows();
+    const std::vector<int> rows = m_listAudioTrack->selectedRows(trackSelection());
     if (rows.empty()) {
         m_textPreGap->clear();
         return;
@@ -513,7 +530,7 @@ void CCdWriter::preGapEdited(const QString& text)
 
 void CCdWriter::tableViewSelectionDidChange()
 {
-    const int first = m_listAudioTrack->getFirstSelectedItemPosition();
+    const int first = m_listAudioTrack->getFirstSelectedItemPosition(trackSelection());
     const QString text =
         first >= 0 ? QString::fromStdString(m_listAudioTrack->getPreGapString(first)) : QString();
     if (m_textPreGap->text() != text)
@@ -539,7 +556,7 @@ std::string CCdWriter::chooseImagePath()
     std::string cue = m_chooseCuePath ? m_chooseCuePath(suggested) : defaultCuePath(suggested);
     if (cue.empty())
         return {};
-    if (!endsWithCue(cue))
+    if (!CueBinDiscRecording::endsWithCue(cue))
         cue += ".cue";
     for (const std::string& path : {cue, CueBinDiscRecording::binPathFor(cue)}) {
         if (m_fs.exists(path) &&
@@ -556,17 +573,18 @@ void CCdWriter::OnButtonBurn()
     const int drive = g_devDrive.index();
     const DiscDrive device = *g_devDrive.drive();
 
-    const MediaInfo media = askMedium(drive);
-    if (!media.problem.empty()) {
-        m_alerts.inform(media.problem);
+    const ResultOf<MediaInfo> asked = askMedium(drive);
+    if (!asked) {
+        m_alerts.inform(asked.reason());
         return;
     }
+    const MediaInfo& media = asked.value();
     // Measured again with the pre-gaps as they now are: the field may have raised them
     // past what Add counted.
     std::vector<CdTrackEntry> list;
     for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i)
-        list.push_back(
-            CdTrackEntry{m_listAudioTrack->getItemText(i, 4), 0, m_listAudioTrack->getPreGapValue(i)});
+        list.push_back(CdTrackEntry{m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::FilePath), 0,
+                                    m_listAudioTrack->getPreGapValue(i)});
     const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
     if (plan.outcome() == CdBurnPlan::Outcome::Empty)
         return;
@@ -585,7 +603,7 @@ void CCdWriter::OnButtonBurn()
     const QString text = device.isImage
                              ? tr("Writing the disc image %1").arg(QString::fromStdString(cue))
                              : tr("Burning the disc in %1").arg(QString::fromStdString(device.name()));
-    DiscResult result = DiscResult::failure("The drive is busy with another operation.");
+    Result result = Result::failure(cdtext::driveBusyText());
     m_dlgDiscProgress->run(text, CDiscProgressDialog::Kind::Operation, [&](const std::atomic<bool>& cancel) {
         result = m_disc.burn(drive, request, cancel);
     });

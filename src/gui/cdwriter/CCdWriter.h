@@ -2,16 +2,16 @@
 
 #include "cd/CdCurrentDrive.h"
 #include "gui/shell/CRecorderPanel.h"
+#include "gui/shell/CWorkerThread.h"
 #include "platform/DiscRecording.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-class CPopupComboBox;
+class QItemSelectionModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +20,7 @@ class QTableView;
 
 namespace sonnelo {
 
+class CPopupComboBox;
 class Alerts;
 class CCdWriterTrackList;
 class CCdWriterWaveFileList;
@@ -88,8 +89,14 @@ public slots:
     void OnButtonBurn();
 
 private:
+    // The steps of construction, in order.
+    void buildControls();
+    void buildTables();
+    void layOutPage();
+    void wireSignals();
     void awakeFromNib();
-    void listDrives(const std::vector<DiscDrive>& drives, const std::string& problem);
+    void startDriveScan();
+    void listDrives();
     void cdDriveSelectionChanged(int index);
     void songSelectionChanged();
     void volumeDismissed();
@@ -100,10 +107,13 @@ private:
     void preGapEdited(const QString& text);
     void tableViewSelectionDidChange();
     void updateTrackButtons();
+    // The tables' own selections, which the lists' selection queries read.
+    QItemSelectionModel& trackSelection() const;
+    QItemSelectionModel& waveSelection() const;
     std::string selectedSongFolder() const;
     std::string sourceFolder() const;
     // The medium in the drive, asked off the UI thread.
-    MediaInfo askMedium(int drive);
+    ResultOf<MediaInfo> askMedium(int drive);
     std::string chooseImagePath();
     std::string defaultCuePath(const std::string& suggested);
 
@@ -117,7 +127,10 @@ private:
     std::string m_strPcDirectoryPath;
     std::string m_strVekDirectoryPath;
     bool m_drivesListedFlg = false;
-    std::thread m_threadScan;
+    // Written by the scan thread, read once it has been joined.
+    std::vector<DiscDrive> m_arrayScannedDrive;
+    std::string m_strScanProblem;
+    CWorkerThread m_threadScan{this};
     CuePathChooser m_chooseCuePath;
 
     QRadioButton* m_buttonLocatePC = nullptr;

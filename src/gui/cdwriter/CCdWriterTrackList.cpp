@@ -1,6 +1,7 @@
 #include "gui/cdwriter/CCdWriterTrackList.h"
 
-#include <QAbstractItemView>
+#include "gui/widgets/RowSelection.h"
+
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -9,6 +10,7 @@ namespace sonnelo {
 
 namespace {
 
+// Indexed by CCdWriterTrackList::Column.
 const char* const kIdentifiers[CCdWriterTrackList::kColumnCount] = {
     CCdWriterTrackList::kColumnTrack, CCdWriterTrackList::kColumnFileName, CCdWriterTrackList::kColumnTime,
     CCdWriterTrackList::kColumnPreGap, CCdWriterTrackList::kColumnFilePath};
@@ -21,11 +23,6 @@ const char* const kTitles[CCdWriterTrackList::kColumnCount] = {"Track", "File Na
 CCdWriterTrackList::CCdWriterTrackList(QObject* parent)
     : QAbstractTableModel(parent)
 { }
-
-void CCdWriterTrackList::setTableView(QAbstractItemView* view)
-{
-    m_listAudioTrack = view;
-}
 
 void CCdWriterTrackList::addItem(const std::string& track, const std::string& fileName,
                                  const std::string& filePath, const std::string& time)
@@ -54,10 +51,10 @@ void CCdWriterTrackList::deleteItem(int index)
     rowsChanged(index, getItemCount() - 1);
 }
 
-void CCdWriterTrackList::deleteSelectedItems()
+void CCdWriterTrackList::deleteSelectedItems(const QItemSelectionModel& selection)
 {
     // The removals move the selection: take it first.
-    const std::vector<int> rows = selectedRows();
+    const std::vector<int> rows = selectedRows(selection);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         beginRemoveRows(QModelIndex(), *it, *it);
         m_arrayItemList.removeAt(*it);
@@ -91,9 +88,24 @@ void CCdWriterTrackList::moveItemPosition(int source, int dest)
     rowsChanged(std::min(source, dest), std::max(source, dest));
 }
 
-std::string CCdWriterTrackList::getItemText(int index, int subIndex) const
+std::string CCdWriterTrackList::getItemText(int index, Column column) const
 {
-    return m_arrayItemList.getItemText(index, subIndex);
+    const CCdWriterTrackItem* item = m_arrayItemList.item(index);
+    if (!item)
+        return {};
+    switch (column) {
+    case Column::Track:
+        return item->getTrack();
+    case Column::FileName:
+        return item->getFileName();
+    case Column::Time:
+        return item->getTime();
+    case Column::FilePath:
+        return item->getFilePath();
+    case Column::PreGap:
+        break;
+    }
+    return {};
 }
 
 std::uint16_t CCdWriterTrackList::getPreGapValue(int index) const
@@ -124,54 +136,40 @@ void CCdWriterTrackList::setPreGapString(const std::string& text, int itemIndex)
     }
 }
 
-std::vector<int> CCdWriterTrackList::selectedRows() const
+std::vector<int> CCdWriterTrackList::selectedRows(const QItemSelectionModel& selection) const
 {
-    std::vector<int> rows;
-    if (!m_listAudioTrack || !m_listAudioTrack->selectionModel())
-        return rows;
-    // Any selected cell selects its row, whichever columns the user caught.
-    for (const QModelIndex& index : m_listAudioTrack->selectionModel()->selectedIndexes())
-        if (index.model() == this)
-            rows.push_back(index.row());
-    return cdrows::normalized(rows, getItemCount());
+    return rowselection::selectedRows(selection, *this);
 }
 
-int CCdWriterTrackList::getFirstSelectedItemPosition() const
+int CCdWriterTrackList::getFirstSelectedItemPosition(const QItemSelectionModel& selection) const
 {
-    return cdrows::first(selectedRows(), getItemCount());
+    return cdrows::first(selectedRows(selection), getItemCount());
 }
 
-int CCdWriterTrackList::getNextSelectedItemPosition(int after) const
+int CCdWriterTrackList::getNextSelectedItemPosition(const QItemSelectionModel& selection, int after) const
 {
-    return cdrows::next(selectedRows(), after, getItemCount());
+    return cdrows::next(selectedRows(selection), after, getItemCount());
 }
 
-int CCdWriterTrackList::getLastSelectedItemPosition() const
+int CCdWriterTrackList::getLastSelectedItemPosition(const QItemSelectionModel& selection) const
 {
-    return cdrows::last(selectedRows(), getItemCount());
+    return cdrows::last(selectedRows(selection), getItemCount());
 }
 
-int CCdWriterTrackList::getPrevSelectedItemPosition(int atOrBefore) const
+int CCdWriterTrackList::getPrevSelectedItemPosition(const QItemSelectionModel& selection,
+                                                    int atOrBefore) const
 {
-    return cdrows::prev(selectedRows(), atOrBefore, getItemCount());
+    return cdrows::prev(selectedRows(selection), atOrBefore, getItemCount());
 }
 
-void CCdWriterTrackList::selectItem(int index, bool extend)
+void CCdWriterTrackList::selectItem(QItemSelectionModel& selection, int index, bool extend) const
 {
-    if (!m_listAudioTrack || !m_listAudioTrack->selectionModel() || index < 0 || index >= getItemCount())
-        return;
-    const QItemSelectionModel::SelectionFlags how =
-        (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
-        QItemSelectionModel::Rows;
-    m_listAudioTrack->selectionModel()->select(this->index(index, 0), how);
+    rowselection::selectRow(selection, *this, index, extend);
 }
 
-void CCdWriterTrackList::deselectItem(int index)
+void CCdWriterTrackList::deselectItem(QItemSelectionModel& selection, int index) const
 {
-    if (!m_listAudioTrack || !m_listAudioTrack->selectionModel() || index < 0 || index >= getItemCount())
-        return;
-    m_listAudioTrack->selectionModel()->select(this->index(index, 0),
-                                               QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    rowselection::deselectRow(selection, *this, index);
 }
 
 void CCdWriterTrackList::reloadData()
@@ -184,6 +182,11 @@ void CCdWriterTrackList::rowsChanged(int from, int to)
     if (from > to || from < 0)
         return;
     emit dataChanged(index(from, 0), index(to, kColumnCount - 1));
+}
+
+QString CCdWriterTrackList::columnIdentifier(Column column)
+{
+    return columnIdentifier(static_cast<int>(column));
 }
 
 QString CCdWriterTrackList::columnIdentifier(int column)

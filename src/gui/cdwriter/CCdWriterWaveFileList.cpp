@@ -1,8 +1,8 @@
 #include "gui/cdwriter/CCdWriterWaveFileList.h"
 
 #include "cd/CdTrackOrder.h"
+#include "gui/widgets/RowSelection.h"
 
-#include <QAbstractItemView>
 #include <QItemSelectionModel>
 
 namespace sonnelo {
@@ -10,11 +10,6 @@ namespace sonnelo {
 CCdWriterWaveFileList::CCdWriterWaveFileList(QObject* parent)
     : QAbstractTableModel(parent)
 { }
-
-void CCdWriterWaveFileList::setTableView(QAbstractItemView* view)
-{
-    m_listWaveFile = view;
-}
 
 void CCdWriterWaveFileList::addItem(const std::string& fileName)
 {
@@ -44,47 +39,36 @@ void CCdWriterWaveFileList::reloadData()
         emit dataChanged(index(0, 0), index(getItemCount() - 1, kColumnCount - 1));
 }
 
-std::string CCdWriterWaveFileList::getItemText(int index, int subIndex) const
+std::string CCdWriterWaveFileList::getItemText(int index, Column column) const
 {
-    if (subIndex != 0 || index < 0 || index >= getItemCount())
+    if (column != Column::FileName || index < 0 || index >= getItemCount())
         return {};
     return m_arrayItemList[static_cast<std::size_t>(index)]->getFileName();
 }
 
-std::vector<int> CCdWriterWaveFileList::selectedRows() const
+std::vector<int> CCdWriterWaveFileList::selectedRows(const QItemSelectionModel& selection) const
 {
-    std::vector<int> rows;
-    if (!m_listWaveFile || !m_listWaveFile->selectionModel())
-        return rows;
-    for (const QModelIndex& index : m_listWaveFile->selectionModel()->selectedIndexes())
-        if (index.model() == this)
-            rows.push_back(index.row());
-    return cdrows::normalized(rows, getItemCount());
+    return rowselection::selectedRows(selection, *this);
 }
 
-int CCdWriterWaveFileList::getFirstSelectedItemPosition() const
+int CCdWriterWaveFileList::getFirstSelectedItemPosition(const QItemSelectionModel& selection) const
 {
-    return cdrows::first(selectedRows(), getItemCount());
+    return cdrows::first(selectedRows(selection), getItemCount());
 }
 
-int CCdWriterWaveFileList::getNextSelectedItemPosition(int after) const
+int CCdWriterWaveFileList::getNextSelectedItemPosition(const QItemSelectionModel& selection, int after) const
 {
-    return cdrows::next(selectedRows(), after, getItemCount());
+    return cdrows::next(selectedRows(selection), after, getItemCount());
 }
 
-int CCdWriterWaveFileList::getSelectedCount() const
+int CCdWriterWaveFileList::getSelectedCount(const QItemSelectionModel& selection) const
 {
-    return static_cast<int>(selectedRows().size());
+    return static_cast<int>(selectedRows(selection).size());
 }
 
-void CCdWriterWaveFileList::selectItem(int index, bool extend)
+void CCdWriterWaveFileList::selectItem(QItemSelectionModel& selection, int index, bool extend) const
 {
-    if (!m_listWaveFile || !m_listWaveFile->selectionModel() || index < 0 || index >= getItemCount())
-        return;
-    const QItemSelectionModel::SelectionFlags how =
-        (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
-        QItemSelectionModel::Rows;
-    m_listWaveFile->selectionModel()->select(this->index(index, 0), how);
+    rowselection::selectRow(selection, *this, index, extend);
 }
 
 int CCdWriterWaveFileList::rowCount(const QModelIndex& parent) const
@@ -99,16 +83,16 @@ int CCdWriterWaveFileList::columnCount(const QModelIndex& parent) const
 
 QVariant CCdWriterWaveFileList::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.column() != 0)
+    if (role != Qt::DisplayRole || !index.isValid() || index.column() != static_cast<int>(Column::FileName))
         return QVariant();
     if (index.row() < 0 || index.row() >= getItemCount())
         return QVariant();
-    return QString::fromStdString(m_arrayItemList[static_cast<std::size_t>(index.row())]->getFileName());
+    return QString::fromStdString(getItemText(index.row(), Column::FileName));
 }
 
 QVariant CCdWriterWaveFileList::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section != 0)
+    if (orientation != Qt::Horizontal || section != static_cast<int>(Column::FileName))
         return QVariant();
     if (role == Qt::DisplayRole)
         return QStringLiteral("File Name");

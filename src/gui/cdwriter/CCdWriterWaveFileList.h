@@ -3,29 +3,30 @@
 #include "cd/CCdWriterWaveFileItem.h"
 
 #include <QAbstractTableModel>
-#include <QPointer>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class QAbstractItemView;
+class QItemSelectionModel;
 
 namespace sonnelo {
 
 // The model of the CD writer's source table: the usable WAV files of the source
-// folder by name. The selection is the table's own (linked with setTableView); the
-// selection queries are bounded by the row count. Changes reach the table as they
-// happen; reloadData repaints.
+// folder by name. The selection is the table's own: the selection queries read the
+// selection model they are given and are bounded by the row count. Changes reach the
+// table as they happen (rows inserted as such, a cleared list as a reset); reloadData
+// repaints.
 class CCdWriterWaveFileList : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The model's columns, in order.
+    enum class Column { FileName };
+
     static constexpr const char* kColumnFileName = "fileName";
     static constexpr int kColumnCount = 1;
 
     explicit CCdWriterWaveFileList(QObject* parent = nullptr);
-
-    void setTableView(QAbstractItemView* view);
 
     void addItem(const std::string& fileName);
     // index 0 to the item count; any other index inserts nothing.
@@ -34,15 +35,15 @@ public:
     void reloadData();
 
     int getItemCount() const { return static_cast<int>(m_arrayItemList.size()); }
-    // The file name for sub-index 0; no text for any other.
-    std::string getItemText(int index, int subIndex) const;
+    std::string getItemText(int index, Column column) const;
 
-    int getFirstSelectedItemPosition() const;
-    int getNextSelectedItemPosition(int after) const;
-    int getSelectedCount() const;
+    int getFirstSelectedItemPosition(const QItemSelectionModel& selection) const;
+    int getNextSelectedItemPosition(const QItemSelectionModel& selection, int after) const;
+    int getSelectedCount(const QItemSelectionModel& selection) const;
     // The selected rows now, ascending, each below the row count.
-    std::vector<int> selectedRows() const;
-    void selectItem(int index, bool extend);
+    std::vector<int> selectedRows(const QItemSelectionModel& selection) const;
+    // Selects the row; with extend it joins the selection, else it replaces it.
+    void selectItem(QItemSelectionModel& selection, int index, bool extend) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,7 +52,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<CCdWriterWaveFileItem>> m_arrayItemList;
-    QPointer<QAbstractItemView> m_listWaveFile;
 };
 
 }  // namespace sonnelo

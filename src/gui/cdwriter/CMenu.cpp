@@ -127,19 +127,22 @@ void CMenu::getDriveInfo()
 
 void CMenu::getMediumInfo()
 {
-    MediaInfo info;
+    // No drive: no medium and nothing to report.
+    ResultOf<MediaInfo> asked = ResultOf<MediaInfo>::success(MediaInfo{});
     if (m_devDrive.isSet()) {
         const int drive = m_devDrive.index();
         const QString name = QString::fromStdString(m_devDrive.drive()->name());
         if (!m_dlgDiscProgress->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
-                                    [&](const std::atomic<bool>&) { info = m_disc.mediaInfo(drive); }))
+                                    [&](const std::atomic<bool>&) { asked = m_disc.mediaInfo(drive); }))
             return;
     }
+    // A drive that could not be asked shows as holding an unknown medium, with the reason.
+    const MediaInfo info = asked ? asked.value() : MediaInfo{};
     m_textMediumType->setText(QString::fromStdString(cdtext::mediumType(info)));
     m_textMediumState->setText(QString::fromStdString(cdtext::mediumState(info)));
     m_buttonErase->setEnabled(cdtext::eraseAllowed(info));
-    m_textProblem->setText(QString::fromStdString(info.problem));
-    m_textProblem->setVisible(!info.problem.empty());
+    m_textProblem->setText(QString::fromStdString(asked.reason()));
+    m_textProblem->setVisible(!asked);
 }
 
 void CMenu::OnToolButtonErase()
@@ -151,7 +154,7 @@ void CMenu::OnToolButtonErase()
     // One click must never wipe a disc.
     if (m_alerts.show(cdtext::eraseQuestion(name)) != 1)
         return;
-    DiscResult result = DiscResult::failure("The drive is busy with another operation.");
+    Result result = Result::failure(cdtext::driveBusyText());
     m_dlgDiscProgress->run(QString::fromLatin1(cdtext::kEraseDescription),
                            CDiscProgressDialog::Kind::Operation,
                            [&](const std::atomic<bool>& cancel) { result = m_disc.erase(drive, cancel); });
@@ -164,11 +167,11 @@ void CMenu::OnToolButtonEject()
         return;
     const int drive = m_devDrive.index();
     const QString name = QString::fromStdString(m_devDrive.drive()->name());
-    DiscResult result = DiscResult::failure("The drive is busy with another operation.");
+    Result result = Result::failure(cdtext::driveBusyText());
     m_dlgDiscProgress->run(tr("Ejecting the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
                            [&](const std::atomic<bool>&) { result = m_disc.eject(drive); });
-    if (!result.succeeded()) {
-        m_alerts.inform("The disc could not be ejected.", result.reason);
+    if (!result.ok()) {
+        m_alerts.inform("The disc could not be ejected.", result.reason());
         return;
     }
     OnToolButtonRefresh();

@@ -156,12 +156,6 @@ void CPcToVek::removeNewSongEntries()
 
 void CPcToVek::songWillPopUp()
 {
-    if (m_newSongIdx != -1) {
-        const QSignalBlocker block(m_comboSongName);
-        if (m_newSongIdx < m_comboSongName->count())
-            m_comboSongName->removeItem(m_newSongIdx);
-        m_newSongIdx = -1;
-    }
     removeNewSongEntries();
     if (!m_pVekDriveIdx || *m_pVekDriveIdx == -1)
         return;
@@ -284,8 +278,7 @@ void CPcToVek::waveListEnumItem(const std::string& path)
 ExportRequest CPcToVek::currentRequest() const
 {
     ExportRequest request;
-    request.volumeFolder = volumeFolder();
-    request.songName = songText();
+    request.song = RecorderSong(volumeFolder(), songText());
     request.sourceFolder = m_strDirectoryPath;
     for (int tag = 0; tag < layout::kTrackCount; ++tag)
         request.tracks[static_cast<std::size_t>(tag)] = m_matrixTrack->button(tag)->isChecked();

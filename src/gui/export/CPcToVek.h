@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-class CPopupComboBox;
-class CWaveFileList;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -21,6 +19,8 @@ class QTableView;
 
 namespace sonnelo {
 
+class CPopupComboBox;
+class CWaveFileList;
 class Alerts;
 class CProgressWindow;
 class FileSystem;
@@ -83,7 +83,6 @@ private:
     std::uint8_t m_newSongFlg = 0;
     std::string m_strDirectoryPath;
     std::atomic<bool> m_cancelFlg{false};
-    int m_newSongIdx = -1;
     int m_makeSongIdx = -1;
     ExportRequest m_exportRequest;  // copied from the widgets before the worker runs
     ExportReport m_lastReport;

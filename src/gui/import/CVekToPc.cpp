@@ -87,7 +87,6 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { songSelectionChanged(); });
     connect(m_comboVekDrive, &CPopupComboBox::willDismiss, this, [this] { volumeDismissed(); });
-    connect(m_comboSongName, &CPopupComboBox::willDismiss, this, [this] { songDismissed(); });
     connect(m_buttonImport, &QPushButton::clicked, this, &CVekToPc::OnButtonImport);
 
     m_textFs->setText(QString());
@@ -128,11 +127,6 @@ void CVekToPc::volumeDismissed()
         m_comboVekDrive->setCurrentIndex(*m_pVekDriveIdx);
 }
 
-void CVekToPc::songDismissed()
-{
-    // A non-editable box always shows its selected item; nothing to put back.
-}
-
 void CVekToPc::clearTracks()
 {
     m_buttonImport->setEnabled(false);
@@ -154,6 +148,7 @@ void CVekToPc::selChangeSongName()
 {
     m_textFs->setText(QString());
     m_textBit->setText(QString());
+    m_comboSongName->setToolTip(QString());
     clearTracks();
 
     if (m_comboVekDrive->currentIndex() < 0) {
@@ -167,9 +162,14 @@ void CVekToPc::selChangeSongName()
     if (song < 0)
         return;
 
-    const SongInfo info = readSongInfo(m_fs, volumeFolder(), m_comboSongName->currentText().toStdString());
-    if (!info.adlRead)
+    const SongInfo info =
+        readSongInfo(m_fs, RecorderSong(volumeFolder(), m_comboSongName->currentText().toStdString()));
+    if (!info.adlRead) {
+        // No alert while browsing songs; the box tells why nothing is offered.
+        m_comboSongName->setToolTip(QStringLiteral("Can't open adl file.\n") +
+                                    QString::fromStdString(info.adlRefusal));
         return;
+    }
     m_textFs->setText(QString::fromStdString(info.rateText));
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
         QAbstractButton* cell = m_matrixTrack->button(tag);
@@ -184,8 +184,7 @@ void CVekToPc::selChangeSongName()
 ImportRequest CVekToPc::currentRequest() const
 {
     ImportRequest request;
-    request.volumeFolder = volumeFolder();
-    request.songName = m_comboSongName->currentText().toStdString();
+    request.song = RecorderSong(volumeFolder(), m_comboSongName->currentText().toStdString());
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
         QAbstractButton* cell = m_matrixTrack->button(tag);
         request.tracks[static_cast<std::size_t>(tag)] = cell->isChecked();

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-class CPopupComboBox;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -18,6 +17,7 @@ class QPushButton;
 
 namespace sonnelo {
 
+class CPopupComboBox;
 class Alerts;
 class CProgressWindow;
 class FileSystem;
@@ -57,7 +57,6 @@ public slots:
 private:
     void songSelectionChanged();
     void volumeDismissed();
-    void songDismissed();
     bool selChangeVekDrive() override;
     void selChangeSongName() override;
     void clearTracks();

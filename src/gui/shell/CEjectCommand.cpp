@@ -41,9 +41,9 @@ void CEjectCommand::OnMenuEject()
         return;
     }
     const Volume volume = *chosen;  // the lists are rebuilt below
-    const FsResult ejected = m_ejector.eject(volume);
+    const Result ejected = m_ejector.eject(volume);
     if (!ejected) {
-        m_alerts.warn(volume.displayName + " could not be ejected.", ejected.reason);
+        m_alerts.warn(volume.displayName + " could not be ejected.", ejected.reason());
         return;
     }
     // The mount table says so too, but the lists need not wait for it.

@@ -1,6 +1,5 @@
 #include "gui/shell/CProgressWindow.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,11 +13,9 @@
 namespace sonnelo {
 
 CProgressWindow::CProgressWindow(QWidget* parent)
-    : QDialog(parent)
+    : CWorkRunner(parent)
 {
     setWindowTitle(tr("Sonnelo"));
-    setModal(true);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     m_textProgress = new QLabel(this);
     m_textOptional = new QLabel(this);
@@ -45,13 +42,9 @@ CProgressWindow::CProgressWindow(QWidget* parent)
 
 CProgressWindow::~CProgressWindow()
 {
-    // Only reached with a live thread when the window goes away in the middle of a run
-    // (the application being torn down); ask the worker to stop and wait for it.
-    if (m_thread.joinable()) {
-        if (m_pCancelFlg)
-            m_pCancelFlg->store(true);
-        m_thread.join();
-    }
+    // Only with the application torn down in the middle of a run: the worker reports
+    // here, so it ends while this window still exists.
+    stopWork();
 }
 
 void CProgressWindow::setProgressWorker(CProgressWorker* worker)
@@ -66,7 +59,7 @@ void CProgressWindow::setLinkCancel(std::atomic<bool>* cancelFlg)
 
 void CProgressWindow::runWorker(CProgressWorker* worker, std::atomic<bool>* cancelFlg)
 {
-    if (m_runningFlg || isVisible())
+    if (isRunning() || isVisible())
         return;
     if (cancelFlg)
         cancelFlg->store(false);
@@ -74,12 +67,7 @@ void CProgressWindow::runWorker(CProgressWorker* worker, std::atomic<bool>* canc
     setLinkCancel(cancelFlg);
     const std::string empty;
     setProgressText(empty, &empty);
-    exec();
-    if (m_workerError) {
-        std::exception_ptr error = m_workerError;
-        m_workerError = nullptr;
-        std::rethrow_exception(error);
-    }
+    runModal([this] { progressWork(); });
 }
 
 void CProgressWindow::OnButtonCancel()
@@ -88,70 +76,10 @@ void CProgressWindow::OnButtonCancel()
         m_pCancelFlg->store(true);
 }
 
-void CProgressWindow::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // Shown, not activated: some window managers never activate a dialog, and the
-    // modal loop would then wait for a worker that never starts.
-    if (!m_startFlg)
-        return;
-    m_startFlg = false;
-    m_runningFlg = true;
-    m_closingFlg = false;
-    m_thread = std::thread([this] { progressWork(); });
-}
-
 void CProgressWindow::progressWork()
 {
-    try {
-        if (m_idWorker)
-            m_idWorker->progressWork();
-    } catch (...) {
-        m_workerError = std::current_exception();
-    }
-    // Queued behind every report the worker made, so the window shows the final state.
-    QMetaObject::invokeMethod(
-        this, [this] { workerFinished(); }, Qt::QueuedConnection);
-}
-
-void CProgressWindow::workerFinished()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-    m_runningFlg = false;
-    m_startFlg = true;
-    m_closingFlg = true;
-    QDialog::done(QDialog::Accepted);
-    m_closingFlg = false;
-}
-
-void CProgressWindow::closeEvent(QCloseEvent* event)
-{
-    if (m_runningFlg && !m_closingFlg) {
-        OnButtonCancel();
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void CProgressWindow::reject()
-{
-    if (m_runningFlg && !m_closingFlg) {
-        OnButtonCancel();
-        return;
-    }
-    QDialog::reject();
-}
-
-void CProgressWindow::done(int result)
-{
-    // Ending the modal loop early would let a second run start over the first one.
-    if (m_runningFlg && !m_closingFlg) {
-        OnButtonCancel();
-        return;
-    }
-    QDialog::done(result);
+    if (m_idWorker)
+        m_idWorker->progressWork();
 }
 
 bool CProgressWindow::onUiThread() const
@@ -189,23 +117,10 @@ void CProgressWindow::setProgressRange(double minValue, double maxValue)
 
 void CProgressWindow::setProgressValue(double value)
 {
-    if (onUiThread()) {
-        applyValue(value);
-        return;
-    }
-    // A copy loop may report every block: keep only the latest value and post at most
-    // one update at a time.
-    m_pendingValue.store(value);
-    if (!m_valuePostedFlg.exchange(true))
-        QMetaObject::invokeMethod(
-            this, [this] { applyPendingValue(); }, Qt::QueuedConnection);
-}
-
-void CProgressWindow::applyPendingValue()
-{
-    // Clear first: a value stored after the read below posts a new update.
-    m_valuePostedFlg.store(false);
-    applyValue(m_pendingValue.load());
+    if (onUiThread())
+        showProgressValue(value);
+    else
+        postProgressValue(value);
 }
 
 void CProgressWindow::applyText(const QString& text, const QString* optional)
@@ -221,10 +136,10 @@ void CProgressWindow::applyRange(double minValue, double maxValue)
 {
     m_minValue = minValue;
     m_maxValue = maxValue;
-    applyValue(m_value);
+    showProgressValue(m_value);
 }
 
-void CProgressWindow::applyValue(double value)
+void CProgressWindow::showProgressValue(double value)
 {
     m_value = value;
     int step = 0;

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "gui/shell/CProgressWorker.h"
+#include "gui/shell/CWorkRunner.h"
 #include "platform/ProgressSink.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <atomic>
-#include <exception>
-#include <thread>
 
 class QLabel;
 class QProgressBar;
@@ -16,15 +14,15 @@ class QPushButton;
 
 namespace sonnelo {
 
-// The modal progress window: two text lines, a progress bar and Cancel. Each showing
-// starts exactly one worker thread (when the window is first shown) that runs the
-// worker and then closes the window. Cancel, the close button and Esc only raise the
+// The modal progress window of an import or export: two text lines, a progress bar and
+// Cancel. The runner underneath starts one worker thread per showing and closes the
+// window when the worker has returned. Cancel, the close button and Esc only raise the
 // caller's cancel flag: the window stays until the worker has returned.
 //
 // The ProgressSink calls may come from the worker thread; each is carried to the UI
-// thread (value updates coalesced). The worker's alerts go through QtAlerts, which
+// thread, values at the runner's rate. The worker's alerts go through QtAlerts, which
 // blocks the worker until the user has answered.
-class CProgressWindow : public QDialog, public ProgressSink, public CProgressWorker {
+class CProgressWindow : public CWorkRunner, public ProgressSink, public CProgressWorker {
     Q_OBJECT
 public:
     explicit CProgressWindow(QWidget* parent = nullptr);
@@ -43,11 +41,8 @@ public:
     void setProgressRange(double minValue, double maxValue) override;
     void setProgressValue(double value) override;
 
-    // The worker thread's body: runs the linked worker, then closes the window.
+    // The worker thread's body: runs the linked worker.
     void progressWork() override;
-
-    // A worker thread runs for the current showing.
-    bool isRunning() const { return m_runningFlg; }
 
     QString progressText() const;
     QString optionalText() const;
@@ -64,36 +59,23 @@ public slots:
     void OnButtonCancel();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-    void done(int result) override;
+    void showProgressValue(double value) override;
+    void cancelWork() override { OnButtonCancel(); }
 
 private:
     bool onUiThread() const;
     void applyText(const QString& text, const QString* optional);
     void applyRange(double minValue, double maxValue);
-    void applyValue(double value);
-    void applyPendingValue();
-    void workerFinished();
 
     CProgressWorker* m_idWorker = nullptr;
-    bool m_startFlg = true;
-    std::atomic<bool>* m_pCancelFlg = nullptr;
     QProgressBar* m_progressCount = nullptr;
     QLabel* m_textOptional = nullptr;
     QLabel* m_textProgress = nullptr;
     QPushButton* m_buttonCancel = nullptr;
 
-    bool m_runningFlg = false;  // UI thread only
-    bool m_closingFlg = false;  // the worker has returned; the close is ours
-    std::thread m_thread;
-    std::exception_ptr m_workerError;
     double m_minValue = 0.0;
     double m_maxValue = 100.0;
     double m_value = 0.0;
-    std::atomic<double> m_pendingValue{0.0};
-    std::atomic<bool> m_valuePostedFlg{false};
 };
 
 }  // namespace sonnelo

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-class CPopupComboBox;
 class QFileSystemWatcher;
 
 namespace sonnelo {
 
 class Alerts;
+class CPopupComboBox;
 class FileSystem;
 
 // What the three panels share: the recorder volume list, the links to the shared

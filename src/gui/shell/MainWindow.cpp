@@ -2,7 +2,6 @@
 
 #include "SonneloVersion.h"
 #include "gui/shell/CMountWatcher.h"
-#include "gui/shell/CPlaceholderPanel.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/shell/CRecorderPanel.h"
 #include "gui/widgets/CChooseFolderButton.h"
@@ -35,12 +34,9 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     m_treeDirectory->setMinimumWidth(220);
 
     m_tabPanel = new QTabWidget;
-    addPanel(panels.vekToPcPage, panels.vekToPc, tr("Import"), kTabVekToPc,
-             tr("Import is not available yet."));
-    addPanel(panels.pcToVekPage, panels.pcToVek, tr("Export"), kTabPcToVek,
-             tr("Export is not available yet."));
-    addPanel(panels.cdWriterPage, panels.cdWriter, tr("CD Writer"), kTabCdWriter,
-             tr("CD writing is not available yet."));
+    addPanel(panels.vekToPcPage, panels.vekToPc, tr("Import"), kTabVekToPc);
+    addPanel(panels.pcToVekPage, panels.pcToVek, tr("Export"), kTabPcToVek);
+    addPanel(panels.cdWriterPage, panels.cdWriter, tr("CD Writer"), kTabCdWriter);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(m_treeDirectory);
@@ -90,14 +86,9 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier,
-                          const QString& placeholderNote)
+void MainWindow::addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier)
 {
-    if (!page || !panel) {
-        auto* placeholder = new CPlaceholderPanel(placeholderNote);
-        page = placeholder;
-        panel = placeholder;
-    }
+    Q_ASSERT(page && panel);
     page->setObjectName(QString::fromLatin1(identifier));
     page->setProperty("tabIdentifier", QString::fromLatin1(identifier));
     m_panels[m_tabPanel->count()] = panel;

@@ -24,8 +24,8 @@ class CPanel;
 class CProgressWindow;
 class Workspace;
 
-// The three panels of the main window, each a page widget and its contract. A slot
-// left empty gets a placeholder page.
+// The three panels of the main window, each a page widget and its contract; all six
+// are set.
 struct MainPanels {
     QWidget* vekToPcPage = nullptr;
     CPanel* vekToPc = nullptr;
@@ -41,8 +41,7 @@ struct MainPanels {
 class MainWindow : public QMainWindow, public CTabView {
     Q_OBJECT
 public:
-    explicit MainWindow(const Workspace& workspace, MainPanels panels = MainPanels(),
-                        QWidget* parent = nullptr);
+    MainWindow(const Workspace& workspace, MainPanels panels, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The folder tree's model and the full path of one of its rows. The tree's
@@ -87,8 +86,7 @@ signals:
     void volumesChanged();
 
 private:
-    void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier,
-                  const QString& placeholderNote);
+    void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier);
     void folderChosen(const QModelIndex& index);
     void updateVolumes(bool warnIfChosenSongGone);
 

@@ -60,7 +60,7 @@ UDisksEjector::UDisksEjector(QDBusConnection bus)
     registerTypes();
 }
 
-FsResult UDisksEjector::eject(const Volume& volume)
+Result UDisksEjector::eject(const Volume& volume)
 {
     const QString service = QString::fromLatin1(kService);
     QDBusMessage list = QDBusMessage::createMethodCall(service, QString::fromLatin1(kManagerPath),
@@ -68,9 +68,8 @@ FsResult UDisksEjector::eject(const Volume& volume)
                                                        QStringLiteral("GetManagedObjects"));
     const QDBusMessage listed = m_bus.call(list);
     if (listed.type() != QDBusMessage::ReplyMessage || listed.arguments().isEmpty())
-        return FsResult::failure("The disk service UDisks2 is not available (" +
-                                 listed.errorMessage().toStdString() + "). " + byHand("", volume.folder) +
-                                 ".");
+        return Result::failure("The disk service UDisks2 is not available (" +
+                               listed.errorMessage().toStdString() + "). " + byHand("", volume.folder) + ".");
     const ManagedObjects objects =
         qdbus_cast<ManagedObjects>(listed.arguments().front().value<QDBusArgument>());
 
@@ -96,16 +95,16 @@ FsResult UDisksEjector::eject(const Volume& volume)
         break;
     }
     if (fsObject.isEmpty())
-        return FsResult::failure("UDisks2 knows no disk mounted on " + volume.folder + ". " +
-                                 byHand("", volume.folder) + ".");
+        return Result::failure("UDisks2 knows no disk mounted on " + volume.folder + ". " +
+                               byHand("", volume.folder) + ".");
 
     QDBusMessage unmount = QDBusMessage::createMethodCall(service, fsObject, QString::fromLatin1(kFilesystem),
                                                           QStringLiteral("Unmount"));
     unmount << QVariantMap();
     const QDBusMessage unmounted = m_bus.call(unmount, QDBus::Block, kUnmountTimeoutMs);
     if (unmounted.type() != QDBusMessage::ReplyMessage)
-        return FsResult::failure(unmounted.errorMessage().toStdString() + ". " +
-                                 byHand(device, volume.folder) + ".");
+        return Result::failure(unmounted.errorMessage().toStdString() + ". " + byHand(device, volume.folder) +
+                               ".");
 
     // Unmounted is safe to unplug; powering off only spins the disk down, so a drive
     // that refuses it changes nothing for the user.
@@ -117,7 +116,7 @@ FsResult UDisksEjector::eject(const Volume& volume)
         powerOff << QVariantMap();
         m_bus.call(powerOff, QDBus::Block, kUnmountTimeoutMs);
     }
-    return FsResult::success();
+    return Result::success();
 }
 
 }  // namespace sonnelo

@@ -15,7 +15,7 @@ public:
     // The bus UDisks2 is on: the system bus, or a test's private bus.
     explicit UDisksEjector(QDBusConnection bus = QDBusConnection::systemBus());
 
-    FsResult eject(const Volume& volume) override;
+    Result eject(const Volume& volume) override;
 
     static constexpr const char* kService = "org.freedesktop.UDisks2";
     static constexpr const char* kManagerPath = "/org/freedesktop/UDisks2";

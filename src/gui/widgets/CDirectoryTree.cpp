@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+namespace sonnelo {
+
 namespace {
 
 // Children are kept in listing order, so a name is found by binary search.
@@ -509,3 +511,5 @@ void CDirectoryTree::releaseRetired()
     m_releaseScheduledFlg = false;
     m_retiredItems.clear();
 }
+
+}  // namespace sonnelo

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace sonnelo {
+
 // The folder tree of the computer's disk, folders only. Its top level is a list of
 // places (home, music folder, removable media, the whole file system), or one folder.
 //
@@ -40,8 +42,8 @@ public:
     // The tree starts at "/home" on the local file system.
     explicit CDirectoryTree(const std::string& strAppPath, QObject* parent = nullptr);
     // The same from another top folder and file system (fs must outlive the tree).
-    CDirectoryTree(const std::string& strAppPath, const std::string& strTopPath,
-                   const sonnelo::FileSystem& fs, QObject* parent = nullptr);
+    CDirectoryTree(const std::string& strAppPath, const std::string& strTopPath, const FileSystem& fs,
+                   QObject* parent = nullptr);
     // The tree of places; the first place (home) opens by itself, and so does the
     // innermost place holding the application's folder on the way there, unless that is
     // the whole file system.
@@ -112,7 +114,7 @@ private:
     void releaseRetired();
     void requestExpand(CDirectoryItem& item) const;
 
-    std::unique_ptr<sonnelo::FileSystem> m_ownFileSystem;
+    std::unique_ptr<FileSystem> m_ownFileSystem;
     CDirectoryReader m_reader;
     std::unique_ptr<CDirectoryBranch> m_rootItem;  // hidden root "root"; its children are the places
     QFileSystemWatcher m_watcher;
@@ -120,3 +122,5 @@ private:
     bool m_releaseScheduledFlg = false;
     mutable QIcon m_iconFolder;
 };
+
+}  // namespace sonnelo

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace sonnelo {
+
 CDirectoryTreeView::CDirectoryTreeView(QWidget* parent)
     : QTreeView(parent)
 {
@@ -88,9 +90,9 @@ bool CDirectoryTreeView::newFolderIn(const QModelIndex& index)
         return false;
     const std::string parentPath = tree->getPath(index);
     std::string created;
-    const sonnelo::FsResult made = sonnelo::makeNewFolder(*m_pFileSystem, parentPath, created);
+    const sonnelo::Result made = sonnelo::makeNewFolder(*m_pFileSystem, parentPath, created);
     if (!made) {
-        m_pAlerts->warn("The new folder could not be created in " + parentPath + ".", made.reason);
+        m_pAlerts->warn("The new folder could not be created in " + parentPath + ".", made.reason());
         return false;
     }
     // Shown at once, not when the watcher reports it; a leaf turns into a branch in its
@@ -110,3 +112,5 @@ bool CDirectoryTreeView::newFolderIn(const QModelIndex& index)
     }
     return true;
 }
+
+}  // namespace sonnelo

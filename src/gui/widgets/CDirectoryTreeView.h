@@ -4,13 +4,13 @@
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
-class CDirectoryTree;
 class QMenu;
 
 namespace sonnelo {
+
 class Alerts;
+class CDirectoryTree;
 class FileSystem;
-}  // namespace sonnelo
 
 // The view of the folder tree: one column drawn by CIconCell, no header, a column that
 // widens with the depth of the tree, and the folders on the way to the application's
@@ -52,3 +52,5 @@ private:
     sonnelo::FileSystem* m_pFileSystem = nullptr;
     sonnelo::Alerts* m_pAlerts = nullptr;
 };
+
+}  // namespace sonnelo

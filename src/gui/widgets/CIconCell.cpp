@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 
+namespace sonnelo {
+
 CIconCell::CIconCell(QObject* parent)
     : QStyledItemDelegate(parent)
 { }
@@ -70,3 +72,5 @@ QSize CIconCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&
         (hasIcon ? kMargin + kIconSize + kMargin : kMargin) + metrics.horizontalAdvance(opt.text) + kMargin;
     return QSize(width, qMax(kIconSize, metrics.height()) + 2);
 }
+
+}  // namespace sonnelo

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+namespace sonnelo {
+
 // Draws a folder tree row as a 16 by 16 icon 3 pixels from the left edge, with the
 // name 3 pixels after it (22 from the edge), or the name alone 3 pixels from the edge
 // when the row has no icon. The icon comes from the model's decoration, the name from
@@ -27,3 +29,5 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+}  // namespace sonnelo

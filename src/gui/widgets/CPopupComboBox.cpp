@@ -1,5 +1,7 @@
 #include "gui/widgets/CPopupComboBox.h"
 
+namespace sonnelo {
+
 CPopupComboBox::CPopupComboBox(QWidget* parent)
     : QComboBox(parent)
 { }
@@ -19,3 +21,5 @@ void CPopupComboBox::hidePopup()
     m_popupShownFlg = false;
     emit willDismiss();
 }
+
+}  // namespace sonnelo

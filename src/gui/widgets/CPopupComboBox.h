@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+namespace sonnelo {
+
 // A combo box that says when its list is about to open and when it has closed, so a
 // panel can change the list's entries around the user's pick.
 class CPopupComboBox : public QComboBox {
@@ -21,3 +23,5 @@ private:
     // being destroyed; only a list that was popped up is dismissed.
     bool m_popupShownFlg = false;
 };
+
+}  // namespace sonnelo

@@ -1,7 +1,10 @@
 #include "gui/widgets/CWaveFileList.h"
 
+namespace sonnelo {
+
 namespace {
 
+// Indexed by CWaveFileList::Column.
 const char* const kIdentifiers[CWaveFileList::kColumnCount] = {
     CWaveFileList::kColumnFileName, CWaveFileList::kColumnFS, CWaveFileList::kColumnBIT,
     CWaveFileList::kColumnCH, CWaveFileList::kColumnSIZE};
@@ -41,9 +44,16 @@ void CWaveFileList::deleteAllItems()
 
 void CWaveFileList::reloadData()
 {
-    beginResetModel();
-    m_shownCount = countItem();
-    endResetModel();
+    // Rows inserted since the last reload may sit anywhere in the list: the table hears
+    // of the new count as rows added at its end, and every row is repainted.
+    const int shown = m_shownCount;
+    if (countItem() > shown) {
+        beginInsertRows(QModelIndex(), shown, countItem() - 1);
+        m_shownCount = countItem();
+        endInsertRows();
+    }
+    if (m_shownCount > 0)
+        emit dataChanged(index(0, 0), index(m_shownCount - 1, kColumnCount - 1));
 }
 
 const CWaveFileItem* CWaveFileList::itemAtIndex(int index) const
@@ -51,6 +61,11 @@ const CWaveFileItem* CWaveFileList::itemAtIndex(int index) const
     if (index < 0 || index >= countItem())
         return nullptr;
     return m_arrayItemList[static_cast<std::size_t>(index)].get();
+}
+
+QString CWaveFileList::columnIdentifier(Column column)
+{
+    return columnIdentifier(static_cast<int>(column));
 }
 
 QString CWaveFileList::columnIdentifier(int column)
@@ -115,3 +130,5 @@ QVariant CWaveFileList::headerData(int section, Qt::Orientation orientation, int
         return columnIdentifier(section);
     return QVariant();
 }
+
+}  // namespace sonnelo

@@ -9,13 +9,19 @@
 #include <string>
 #include <vector>
 
+namespace sonnelo {
+
 // The export panel's table of WAV files: one row per item, five text columns chosen by
 // identifier (file name, FS, BIT, CH, SIZE). Items added or inserted show up when
-// reloadData is called; deleteAllItems empties the table at once.
+// reloadData is called, which tells the table of the rows it has not seen as inserted
+// rows and repaints the others; deleteAllItems empties the table at once (a reset).
 class CWaveFileList : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // The model's columns, in order.
+    enum class Column { FileName, FS, BIT, CH, SIZE };
+
     // Column identifiers, in the model's column order.
     static constexpr const char* kColumnFileName = "FileName";
     static constexpr const char* kColumnFS = "FS";
@@ -42,6 +48,7 @@ public:
     int countItem() const { return static_cast<int>(m_arrayItemList.size()); }
     const CWaveFileItem* itemAtIndex(int index) const;
 
+    static QString columnIdentifier(Column column);
     static QString columnIdentifier(int column);
     static int columnOfIdentifier(const QString& identifier);  // -1 when unknown
     // The text of the item's field that the column identifier names.
@@ -56,3 +63,5 @@ private:
     std::vector<std::unique_ptr<CWaveFileItem>> m_arrayItemList;
     int m_shownCount = 0;  // rows the table was last told of; never more than the items
 };
+
+}  // namespace sonnelo

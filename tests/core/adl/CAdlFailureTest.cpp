@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using adltest::ReadBytes;
+using sonnelo::CAdl;
 using sonnelo::test::AdlBuilder;
 using sonnelo::test::RecordingAlerts;
 using sonnelo::test::TempDir;

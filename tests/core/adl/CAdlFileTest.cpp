@@ -14,6 +14,7 @@
 
 using adltest::ReadBytes;
 using adltest::WriteBytes;
+using sonnelo::CAdl;
 using sonnelo::test::AdlBuilder;
 using sonnelo::test::TempDir;
 

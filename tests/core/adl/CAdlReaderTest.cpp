@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 
+using sonnelo::CAdl;
+using sonnelo::CTimeCode;
 using sonnelo::test::AdlBuilder;
 using sonnelo::test::TempDir;
 using Section = AdlBuilder::Section;

@@ -14,6 +14,7 @@
 #include <random>
 
 using adltest::WriteBytes;
+using sonnelo::CAdl;
 using sonnelo::test::AdlBuilder;
 using sonnelo::test::TempDir;
 using Section = AdlBuilder::Section;

@@ -15,6 +15,7 @@
 
 using adltest::ReadBytes;
 using adltest::WriteBytes;
+using sonnelo::CAdl;
 using sonnelo::test::AdlBuilder;
 using sonnelo::test::RecordingAlerts;
 using sonnelo::test::TempDir;

@@ -66,17 +66,16 @@ TEST(CdMessages, DriveNameAndEraseQuestion)
 
 TEST(CdMessages, ResultsSaySuccessFailureWithTheReasonOrCancel)
 {
-    EXPECT_EQ(cdtext::burnResult(DiscResult::success(), false).title, "The disc was written.");
-    EXPECT_EQ(cdtext::burnResult(DiscResult::success(), true).title, "The disc image was written.");
-    const AlertSpec failed = cdtext::burnResult(DiscResult::failure("SCSI error on write"), false);
+    EXPECT_EQ(cdtext::burnResult(Result::success(), false).title, "The disc was written.");
+    EXPECT_EQ(cdtext::burnResult(Result::success(), true).title, "The disc image was written.");
+    const AlertSpec failed = cdtext::burnResult(Result::failure("SCSI error on write"), false);
     EXPECT_EQ(failed.title, "The disc could not be written.");
     EXPECT_EQ(failed.message, "SCSI error on write");
     EXPECT_EQ(failed.buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(cdtext::burnResult(DiscResult::cancelled(), false).title, "The burn was cancelled.");
-    EXPECT_EQ(cdtext::burnResult(DiscResult::cancelled(), true).title,
-              "Writing the disc image was cancelled.");
-    EXPECT_EQ(cdtext::eraseResult(DiscResult::success()).title, "The disc was erased.");
-    EXPECT_EQ(cdtext::eraseResult(DiscResult::failure("not erasable")).message, "not erasable");
+    EXPECT_EQ(cdtext::burnResult(Result::cancelled(), false).title, "The burn was cancelled.");
+    EXPECT_EQ(cdtext::burnResult(Result::cancelled(), true).title, "Writing the disc image was cancelled.");
+    EXPECT_EQ(cdtext::eraseResult(Result::success()).title, "The disc was erased.");
+    EXPECT_EQ(cdtext::eraseResult(Result::failure("not erasable")).message, "not erasable");
 }
 
 TEST(CdMessages, ProgressText)

@@ -3,12 +3,14 @@
 #include "adl/CAdl.h"
 #include "import/ImportJob.h"
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
 #include "support/AdlNewSong.h"
 #include "support/ChildProcess.h"
 #include "support/ScopedUnprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -422,7 +424,7 @@ TEST(ExportJob, TenSecondTrackBecomesOneRecorderFileAndOneCutEvent)
     EXPECT_EQ(tc.tcf(441000), "00.00.10.00|0000");
 
     CAdl adl;
-    ASSERT_TRUE(adl.OpenFile(layout::songAdlPath(f.volumeFolder, "Song01").c_str(), true));
+    ASSERT_TRUE(adl.OpenFile(RecorderSong(f.volumeFolder, "Song01").adlPath().c_str(), true));
     ASSERT_EQ(adl.GetEventCount(), 1);
     EXPECT_EQ(adl.GetEventSrcCh(0), 1);
     EXPECT_EQ(adl.GetEventDestCh(0), 1);
@@ -445,6 +447,35 @@ TEST(ExportJob, EventsTakeTheTimeFormatOfTheSequenceStart)
     EXPECT_EQ(f.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(
                                   1, 1, "vek80001.wav", song.tcf(0), song.tcf(0), song.tcf(48000))}));
     EXPECT_NE(song.tcf(0).find(':'), std::string::npos);
+}
+
+TEST(ExportJob, ANewSongWhoseAdlFileCannotBeWrittenIsReportedProtected)
+{
+    ExportFixture f;
+    f.trackFile(1, 4800, 48000);
+    // A volume path so long that "chk", the song folder and "2mix" fit below the
+    // system's path limit and the song's ADL path does not.
+    constexpr std::size_t kVolumeLength = 4080;  // + "/Song04/2mix" < 4096 <= + "/Song04/Song04.adl"
+    std::string volume = f.dir.file("v");
+    while (volume.size() < kVolumeLength) {
+        const std::size_t rest = kVolumeLength - volume.size();
+        const std::size_t take = rest <= 201 ? rest : (rest - 201 >= 2 ? 201 : 100);
+        volume += "/" + std::string(take - 1, 'd');
+    }
+    ASSERT_EQ(volume.size(), kVolumeLength);
+    fs::create_directories(volume);
+    f.volumeFolder = volume;
+    f.workspace.setFreeBytes(volume, std::uint64_t{1} << 40);
+
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1}, "Song04"));
+    EXPECT_FALSE(report.checksPassed);
+    EXPECT_TRUE(report.songCreated);
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kCreate, kProtected}));
+    EXPECT_EQ(f.listener.calls(), (std::vector<std::string>{"list:Song04"}));
+    EXPECT_TRUE(fs::is_directory(volume + "/Song04/2mix"));
+    EXPECT_TRUE(fs::is_empty(volume + "/Song04/2mix"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(volume + "/Song04"), fs::directory_iterator()), 1);
 }
 
 TEST(ExportJob, NewSongIsTheRecorderFileWithItsEvents)
@@ -574,7 +605,41 @@ TEST(ExportJob, CancelDuringTheSecondOfThree)
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite}));
     // The file is closed properly: it still reads.
     CAdl adl;
-    EXPECT_TRUE(adl.OpenFile(layout::songAdlPath(f.volumeFolder, "Song01").c_str(), true));
+    EXPECT_TRUE(adl.OpenFile(RecorderSong(f.volumeFolder, "Song01").adlPath().c_str(), true));
+}
+
+TEST(ExportJob, CancelledTrackThatCannotBeRemovedIsReported)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1, 1000);
+    f.trackFile(2, 200000);
+    f.progress.onTrack = [&f](const std::string& track) {
+        if (track == "Track2")
+            f.cancel.store(true);
+    };
+    f.fs.refuseRemoval(f.songFile("vek80002.wav"));
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1, 2}));
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite, "Can not remove file !"}));
+    EXPECT_EQ(f.alerts.shown()[1].message,
+              "file : " + f.songFile("vek80002.wav") + "\n" + RefusingFileSystem::kReason);
+}
+
+TEST(ExportJob, ProbeFolderThatCannotBeRemovedIsReportedAndTheExportGoesOn)
+{
+    ExportFixture f;
+    f.song("Song01");
+    f.trackFile(1, 1000);
+    const std::string probe = layout::probeFolder(f.volumeFolder);
+    f.fs.refuseRemoval(probe);
+    f.alerts.answerNext(0);  // OK of the alert
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1}));
+    EXPECT_TRUE(report.allCopied());
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not remove folder !", kOverwrite}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "folder : " + probe + "\n" + RefusingFileSystem::kReason);
 }
 
 TEST(ExportJob, SourceGoneSinceTheCheckIsSkippedWithAnAlert)
@@ -645,7 +710,7 @@ TEST(ExportJob, WriteFailureKeepsFinishedTracksAndEndsTheRun)
     EXPECT_EQ(f.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(1, 1, "vek80001.wav", tc.tcf(0),
                                                                               tc.tcf(0), tc.tcf(1000))}));
     CAdl adl;
-    EXPECT_TRUE(adl.OpenFile(layout::songAdlPath(f.volumeFolder, "Song01").c_str(), true))
+    EXPECT_TRUE(adl.OpenFile(RecorderSong(f.volumeFolder, "Song01").adlPath().c_str(), true))
         << "closed properly";
 }
 
@@ -664,21 +729,19 @@ TEST(ExportJob, ProgressCountsTheBytesCopied)
     EXPECT_EQ(f.progress.optional(), "Track3");
 }
 
-TEST(ExportJob, ProgressIsReportedOnlyAFewTimesPerSecond)
+TEST(ExportJob, ProgressFollowsTheCopyBlockByBlockAndNeverGoesBack)
 {
     ExportFixture f;
     f.song("Song01");
-    for (int t = 1; t <= 16; ++t)
-        f.trackFile(t, 10);
+    f.trackFile(1, 3000);  // 6000 bytes: blocks of 2048, 4096 and 6000
+    f.trackFile(2, 1000);  // 2000 bytes, after the first track's 6000
     f.alerts.answerNext(kOk);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(f.run(f.request({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})).allCopied());
-    const auto elapsedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    // The checks' 0, the start and the end, and at most one more per interval.
-    EXPECT_LE(f.progress.valueCalls(), 3 + elapsedMs / ExportJob::kProgressIntervalMs + 1);
-    EXPECT_EQ(f.progress.value(), 16.0 * 20.0);
+    ASSERT_TRUE(f.run(f.request({1, 2})).allCopied());
+    const std::vector<double> values = f.progress.values();
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    for (double block : {2048.0, 4096.0, 6000.0, 6000.0 + 2000.0})
+        EXPECT_NE(std::find(values.begin(), values.end(), block), values.end()) << block;
+    EXPECT_EQ(f.progress.value(), 8000.0);
 }
 
 TEST(ExportJob, OpensTheListedTrackFileName)
@@ -706,8 +769,7 @@ TEST(ExportJob, RoundTripThroughTheImportGivesTheSamples)
     const std::string back = f.dir.file("back");
     fs::create_directories(back);
     ImportRequest request;
-    request.volumeFolder = f.volumeFolder;
-    request.songName = "Song02";
+    request.song = RecorderSong(f.volumeFolder, "Song02");
     request.tracks[0] = request.tracks[2] = true;
     request.destFolder = back;
     RecordingAlerts importAlerts;

@@ -131,7 +131,7 @@ TEST_F(MakeNewFolderTest, FailureCarriesTheSystemsReason)
                                              std::filesystem::perms::others_read |
                                              std::filesystem::perms::others_exec);
     std::string created = "untouched";
-    sonnelo::FsResult result;
+    sonnelo::Result result = sonnelo::Result::success();
     {
         sonnelo::test::ScopedUnprivileged user;
         if (!user.active())
@@ -139,7 +139,7 @@ TEST_F(MakeNewFolderTest, FailureCarriesTheSystemsReason)
         result = sonnelo::makeNewFolder(lfs, parent, created);
     }
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.reason, "Permission denied");
+    EXPECT_EQ(result.reason(), "Permission denied");
     EXPECT_EQ(created, "untouched");
 }
 

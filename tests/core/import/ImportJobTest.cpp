@@ -1,6 +1,7 @@
 #include "support/ImportFixture.h"
 
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
 #include "wave/CWave.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,25 @@ TEST(ImportJob, CancelRemovesTrackInProgressAndStops)
     EXPECT_EQ(report.tracks.size(), 5u);
 }
 
+TEST(ImportJob, CancelledTrackThatCannotBeRemovedIsReported)
+{
+    ImportFixture f;
+    f.source(1);
+    AdlBuilder song;
+    for (int t = 1; t <= 2; ++t)
+        song.cut(t, t, "src1.wav", 0, 0, 1500);
+    f.writeSong(song);
+    f.fs.refuseRemoval(f.trackPath(2));
+    CancelAtTrack progress(f.cancel, "Track2");
+    ImportJob job(f.fs, f.alerts, progress, f.cancel);
+    ImportReport report = job.run(f.request({1, 2}));
+    EXPECT_TRUE(report.cancelled);
+    const std::vector<AlertSpec> shown = f.alerts.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Can not remove file !");
+    EXPECT_EQ(shown[0].message, "file : " + f.trackPath(2) + "\n" + RefusingFileSystem::kReason);
+}
+
 struct SourceFailureCase {
     const char* name;
     const char* fileName;
@@ -274,7 +294,7 @@ TEST(ImportJob, SongLevelRefusals)
     }
     {
         ImportFixture f;
-        writeFileBytes(layout::songAdlPath(f.volumeFolder, f.songName), Bytes{'x', '\0', 'y'});
+        writeFileBytes(RecorderSong(f.volumeFolder, f.songName).adlPath(), Bytes{'x', '\0', 'y'});
         f.run(f.request({1}));
         EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not open ADL file !"}));
     }

@@ -58,7 +58,7 @@ TEST(SongInfo, RateAndBitDepthFromSongFolder)
     // Listing order: "a.Wav" comes first but only the exact forms count.
     WavBuilder().fmt(1, 48000, 8).data(Bytes(10, 0)).write(f.volumeFolder + "/Song01/b.wav");
     WavBuilder().fmt(1, 48000, 24).data(Bytes(12, 0)).write(f.volumeFolder + "/Song01/a.Wav");
-    SongInfo info = readSongInfo(f.fs, f.volumeFolder, f.songName);
+    SongInfo info = readSongInfo(f.fs, sonnelo::RecorderSong(f.volumeFolder, f.songName));
     ASSERT_TRUE(info.adlRead);
     EXPECT_EQ(info.rateText, "48000");
     EXPECT_EQ(info.bitText, " 8");
@@ -70,15 +70,17 @@ TEST(SongInfo, RateAndBitDepthFromSongFolder)
 TEST(SongInfo, UnreadableOrMissingParts)
 {
     ImportFixture f;
-    EXPECT_FALSE(readSongInfo(f.fs, f.volumeFolder, f.songName).adlRead);
+    const SongInfo missing = readSongInfo(f.fs, sonnelo::RecorderSong(f.volumeFolder, f.songName));
+    EXPECT_FALSE(missing.adlRead);
+    EXPECT_EQ(missing.adlRefusal, "No such file or directory");
 
     f.writeSong(AdlBuilder().sampleRateText("S11025"));
-    SongInfo info = readSongInfo(f.fs, f.volumeFolder, f.songName);
+    SongInfo info = readSongInfo(f.fs, sonnelo::RecorderSong(f.volumeFolder, f.songName));
     ASSERT_TRUE(info.adlRead);
     EXPECT_EQ(info.rateText, "");
     EXPECT_EQ(info.bitText, "?");  // no WAV file in the song folder
     EXPECT_FALSE(info.anyAvailable());
 
     writeFileBytes(f.volumeFolder + "/Song01/broken.wav", Bytes{'R', 'I', 'F', 'F'});
-    EXPECT_EQ(readSongInfo(f.fs, f.volumeFolder, f.songName).bitText, "?");
+    EXPECT_EQ(readSongInfo(f.fs, sonnelo::RecorderSong(f.volumeFolder, f.songName)).bitText, "?");
 }

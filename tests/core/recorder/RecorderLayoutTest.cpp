@@ -1,5 +1,6 @@
 #include "recorder/RecorderLayout.h"
 #include "linux/LocalFileSystem.h"
+#include "recorder/RecorderSong.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,9 @@ namespace fs = std::filesystem;
 
 TEST(RecorderLayout, PathPatterns)
 {
-    EXPECT_EQ(layout::songFolder("/media/u/REC", "Song01"), "/media/u/REC/Song01");
-    EXPECT_EQ(layout::songAdlPath("/media/u/REC", "Song01"), "/media/u/REC/Song01/Song01.adl");
-    EXPECT_EQ(layout::songFilePath("/media/u/REC", "Song01", "vek80001.wav"),
+    EXPECT_EQ(RecorderSong("/media/u/REC", "Song01").folder(), "/media/u/REC/Song01");
+    EXPECT_EQ(RecorderSong("/media/u/REC", "Song01").adlPath(), "/media/u/REC/Song01/Song01.adl");
+    EXPECT_EQ(RecorderSong("/media/u/REC", "Song01").file("vek80001.wav"),
               "/media/u/REC/Song01/vek80001.wav");
     EXPECT_EQ(layout::mixFolder("/media/u/REC/Song01"), "/media/u/REC/Song01/2mix");
     EXPECT_EQ(layout::probeFolder("/media/u/REC"), "/media/u/REC/chk");

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+using sonnelo::CTimeCode;
+
 namespace {
 
 CTimeCode timeOf(std::uint8_t mode, std::uint8_t rate, int h, int m, int s, int f, int sample = 0)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+using sonnelo::CBufferedFile;
 using sonnelo::test::Bytes;
 using sonnelo::test::readFileBytes;
 using sonnelo::test::TempDir;

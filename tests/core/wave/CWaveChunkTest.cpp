@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+using sonnelo::CWave;
 using sonnelo::test::Bytes;
 using sonnelo::test::le32At;
 using sonnelo::test::readFileBytes;

@@ -1,6 +1,7 @@
 // Opening, creating and closing WAV files, the header layout, the format chunk.
 #include "wave/CWave.h"
 
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"
 
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+using sonnelo::CWave;
 using sonnelo::test::Bytes;
 using sonnelo::test::idAt;
 using sonnelo::test::le16At;
@@ -92,6 +94,43 @@ TEST(CWaveOpen, MissingFileFolderAndNulAreRefused)
     EXPECT_FALSE(wave.CreateFile(withNul, 1, 16, 48000));
     EXPECT_EQ(readFileBytes(dir.file("a.wav")), standardWav()) << "the shorter path is untouched";
     EXPECT_FALSE(wave.IsOpen());
+}
+
+TEST(CWaveOpen, SpecialFilesAreRefusedAtOnceForEveryOpen)
+{
+    TempDir dir;
+    sonnelo::test::SpecialFiles special(dir, ".wav");
+    for (const auto& entry : special.entries()) {
+        SCOPED_TRACE(entry.kind);
+        CWave wave;
+        EXPECT_FALSE(wave.OpenFile(entry.path, true));
+        EXPECT_FALSE(wave.OpenFile(entry.path, false));
+        EXPECT_FALSE(wave.CreateFile(entry.path, 2, 16, 44100));
+        EXPECT_FALSE(wave.CreateFile(entry.path, 2, 16, 44100, CWave::CreateMode::Exclusive));
+        EXPECT_FALSE(wave.IsOpen());
+    }
+}
+
+TEST(CWaveCreate, ExclusiveCreationRefusesAnyExistingNameAndFollowsNoLink)
+{
+    TempDir dir;
+    sonnelo::test::writeFileBytes(dir.file("old.wav"), standardWav());
+    fs::create_symlink(dir.file("old.wav"), dir.file("link.wav"));
+    fs::create_symlink(dir.file("nowhere.wav"), dir.file("dangling.wav"));
+    for (const char* name : {"old.wav", "link.wav", "dangling.wav"}) {
+        CWave wave;
+        EXPECT_FALSE(wave.CreateFile(dir.file(name), 2, 16, 44100, CWave::CreateMode::Exclusive)) << name;
+    }
+    EXPECT_EQ(readFileBytes(dir.file("old.wav")), standardWav());
+    EXPECT_FALSE(fs::exists(dir.file("nowhere.wav")));
+
+    CWave fresh;
+    ASSERT_TRUE(fresh.CreateFile(dir.file("new.wav"), 2, 16, 44100, CWave::CreateMode::Exclusive));
+    EXPECT_TRUE(fresh.CloseFile());
+    CWave replaced;
+    ASSERT_TRUE(replaced.CreateFile(dir.file("new.wav"), 2, 16, 44100)) << "the default still replaces";
+    EXPECT_TRUE(replaced.CloseFile());
+    EXPECT_EQ(readFileBytes(dir.file("new.wav")).size(), fs::file_size(dir.file("new.wav")));
 }
 
 TEST(CWaveOpen, SecondOpenIsRefusedAndTheFirstFileStaysOpen)

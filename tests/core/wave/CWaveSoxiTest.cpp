@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 
+using sonnelo::CWave;
 using sonnelo::test::Bytes;
 using sonnelo::test::readFileBytes;
 using sonnelo::test::TempDir;

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
+using sonnelo::CWave;
 using sonnelo::test::Bytes;
 using sonnelo::test::idAt;
 using sonnelo::test::le16At;
@@ -493,6 +495,35 @@ TEST(CWaveCopyFile, ALongerOldFileIsCutToTheNewLength)
     const Bytes file = readFileBytes(path);
     EXPECT_EQ(file.size(), 32768u + 1000u);
     EXPECT_EQ(dataBody(file), samples);
+}
+
+TEST(CWaveCopyFile, ReportsTheBytesCopiedAfterEveryBlock)
+{
+    TempDir dir;
+    // Two whole blocks and a part: the last report is the whole data size.
+    const Bytes samples = WavBuilder::pattern(2 * 2048 + 100);
+    const std::string source = writeSource(dir, "tr01.wav", samples);
+    std::vector<std::uint64_t> reports;
+    const CWave::Progress progress = [&](std::uint64_t bytes) { reports.push_back(bytes); };
+    CWave wave;
+    wave.m_pProgress = &progress;
+    ASSERT_TRUE(wave.CreateFile(dir.file("vek80001.wav"), 2, 16, 44100));
+    ASSERT_TRUE(wave.CopyFile(source));
+    ASSERT_TRUE(wave.CloseFile());
+    EXPECT_EQ(reports, (std::vector<std::uint64_t>{2048, 4096, 4196}));
+}
+
+TEST(CWaveCopyFile, AnUnusableSourceReportsNothing)
+{
+    TempDir dir;
+    writeFileBytes(dir.file("nodata.wav"), WavBuilder().fmt(1, 44100, 16).bytes());
+    int reports = 0;
+    const CWave::Progress progress = [&](std::uint64_t) { ++reports; };
+    CWave wave;
+    wave.m_pProgress = &progress;
+    ASSERT_TRUE(wave.CreateFile(dir.file("out.wav"), 2, 16, 44100));
+    EXPECT_FALSE(wave.CopyFile(dir.file("nodata.wav")));
+    EXPECT_EQ(reports, 0);
 }
 
 // --- Cancel -----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+using sonnelo::CWave;
 using sonnelo::test::Bytes;
 using sonnelo::test::le32At;
 using sonnelo::test::readFileBytes;

@@ -2,6 +2,8 @@
 
 #include "gui/cdwriter/CDiscProgressDialog.h"
 #include "gui/cdwriter/CMenu.h"
+#include "gui/export/CPcToVek.h"
+#include "gui/import/CVekToPc.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CPopupComboBox.h"
@@ -296,8 +298,8 @@ TEST(CCdWriter, TrackListSurvivesAChangeOfSource)
     f.panel->OnRadioDriveVEK();
     f.add({0});
     EXPECT_EQ(f.trackNames(), (Strings{"pc.wav", "mix.wav"}));
-    EXPECT_EQ(f.panel->trackList()->getItemText(0, 4), f.pcFolder() + "/pc.wav");
-    EXPECT_EQ(f.panel->trackList()->getItemText(1, 4), f.volume + "/Song01/2mix/mix.wav");
+    EXPECT_EQ(f.panel->trackList()->getItemText(0, Track::FilePath), f.pcFolder() + "/pc.wav");
+    EXPECT_EQ(f.panel->trackList()->getItemText(1, Track::FilePath), f.volume + "/Song01/2mix/mix.wav");
     f.panel->OnRadioDrivePC();
     EXPECT_EQ(f.trackNames(), (Strings{"pc.wav", "mix.wav"}));
 }
@@ -372,7 +374,7 @@ TEST(CCdWriter, TimeTextsFromTheSampleBytes)
     f.add({0, 1, 2, 3});
     ASSERT_EQ(f.panel->trackList()->getItemCount(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(f.panel->trackList()->getItemText(i, 2), cases[i].time);
+        EXPECT_EQ(f.panel->trackList()->getItemText(i, Track::Time), cases[i].time);
     EXPECT_EQ(f.tracks()[0], "1 t0.wav 1m5s 2");
     EXPECT_TRUE(f.alerts.titles().empty());
 }
@@ -393,8 +395,8 @@ TEST(CCdWriter, AtMostNinetyNineTracks)
     f.add(all);
     EXPECT_EQ(f.panel->trackList()->getItemCount(), 99);
     EXPECT_EQ(f.alerts.titles(), (Strings{"Track over flow."}));
-    EXPECT_EQ(f.panel->trackList()->getItemText(98, 0), "99");
-    EXPECT_EQ(f.panel->trackList()->getItemText(98, 1), "t098.wav");
+    EXPECT_EQ(f.panel->trackList()->getItemText(98, Track::Track), "99");
+    EXPECT_EQ(f.panel->trackList()->getItemText(98, Track::FileName), "t098.wav");
     EXPECT_TRUE(f.panel->burnButton()->isEnabled());
     EXPECT_TRUE(f.panel->removeButton()->isEnabled());
 
@@ -438,7 +440,7 @@ TEST(CCdWriter, AddSkipsAFileTheServiceCannotUse)
     f.disc.removeAudioFile(gone);  // changed on the disk since it was listed
     f.add({0, 1, 2});
     EXPECT_EQ(f.trackNames(), (Strings{"a.wav", "c.wav"}));
-    EXPECT_EQ(f.panel->trackList()->getItemText(1, 0), "2");
+    EXPECT_EQ(f.panel->trackList()->getItemText(1, Track::Track), "2");
     EXPECT_EQ(
         f.alerts.titles(),
         (Strings{"Source file for track 2 was not found, or could not be imported. Filename was " + gone}));
@@ -448,14 +450,14 @@ TEST(CCdWriter, AddTellsWhyTheDriveCannotBeAsked)
 {
     CdPanelFixture f;
     f.wavBlocks("a.wav", 75);
-    MediaInfo busy;
-    busy.problem = "The drive /dev/sr0 is already in use by another program.";
-    f.disc.addDrive("ACME", "Writer", busy);
+    const std::string problem = "The drive /dev/sr0 is already in use by another program.";
+    f.disc.addDrive("ACME", "Writer", MediaInfo{});
+    f.disc.m_arrayDrive[0].mediaProblem = problem;
     f.open();
     f.listPc();
     f.add({0});
     EXPECT_TRUE(f.trackNames().empty());
-    EXPECT_EQ(f.alerts.titles(), (Strings{busy.problem}));
+    EXPECT_EQ(f.alerts.titles(), (Strings{problem}));
 }
 
 // ---- removing, moving, pre-gaps ---------------------------------------------------------
@@ -490,7 +492,7 @@ TEST(CCdWriter, RemoveDeletesTheSelectedTracksAndRenumbers)
     f.selectTracks({1, 3});
     f.panel->removeButton()->click();
     EXPECT_EQ(f.order(), "1 w0, 2 w2, 3 w4");
-    EXPECT_TRUE(f.panel->trackList()->selectedRows().empty());
+    EXPECT_TRUE(f.panel->trackList()->selectedRows(*f.panel->trackTable()->selectionModel()).empty());
     EXPECT_TRUE(f.panel->burnButton()->isEnabled());
     f.selectTracks({0, 1, 2});
     f.panel->removeButton()->click();
@@ -534,7 +536,9 @@ TEST(CCdWriter, MovesCarryTheSelectedBlock)
         f.selectTracks(c.selected);
         (c.up ? f.panel->upButton() : f.panel->downButton())->click();
         EXPECT_EQ(f.order(), c.order) << c.what;
-        EXPECT_EQ(f.panel->trackList()->selectedRows(), c.selectedAfter) << c.what;
+        EXPECT_EQ(f.panel->trackList()->selectedRows(*f.panel->trackTable()->selectionModel()),
+                  c.selectedAfter)
+            << c.what;
         EXPECT_EQ(f.alerts.titles(), c.alerts) << c.what;
     }
 }
@@ -636,7 +640,7 @@ TEST(CCdWriter, BurnHandsTheTracksWithTheirPreGapsAndShowsTheResult)
     f.panel->trackList()->setPreGapValue(0, 0);
     f.panel->trackList()->setPreGapValue(65535, 2);
 
-    f.disc.m_burnResult = DiscResult::failure("There is no disc in the drive.");
+    f.disc.m_burnResult = Result::failure("There is no disc in the drive.");
     f.panel->burnButton()->click();
     ASSERT_EQ(f.disc.m_burns.size(), 1u);
     EXPECT_EQ(f.disc.m_burns[0].first, 0);
@@ -656,7 +660,7 @@ TEST(CCdWriter, BurnHandsTheTracksWithTheirPreGapsAndShowsTheResult)
     EXPECT_EQ(f.trackNames(), (Strings{"a.wav", "b.wav", "c.wav"}));
     EXPECT_TRUE(f.panel->burnButton()->isEnabled());
 
-    f.disc.m_burnResult = DiscResult::success();
+    f.disc.m_burnResult = Result::success();
     f.panel->burnButton()->click();
     ASSERT_EQ(f.disc.m_burns.size(), 2u);
     for (int i = 0; i < 3; ++i) {
@@ -727,7 +731,7 @@ TEST(CCdWriter, BurnRunsUnderAProgressDialogThatCancels)
     f.listPc();
     f.add({0, 1});
     bool sawCancel = false;
-    f.disc.m_duringOperation = [&](const std::atomic<bool>& cancel) -> std::optional<DiscResult> {
+    f.disc.m_duringOperation = [&](const std::atomic<bool>& cancel) -> std::optional<Result> {
         DiscProgress p;
         p.phase = DiscProgress::Phase::Writing;
         p.track = 1;
@@ -736,7 +740,7 @@ TEST(CCdWriter, BurnRunsUnderAProgressDialogThatCancels)
         p.canCancel = true;
         f.disc.setProgress(p);
         sawCancel = waitUntil([&] { return cancel.load(); });
-        return DiscResult::cancelled();
+        return Result::cancelled();
     };
     int ticks = 0;  // the UI thread's own timer keeps running during the burn
     QString phase;
@@ -864,10 +868,9 @@ TEST(CCdWriter, InTheMainWindowWithSomeTracks)
     FakeWorkspace workspace;
     workspace.setMedia({{"REC", f.dir.file("REC")}});
     auto* page = new CCdWriter(f.fs, f.alerts, f.disc);
-    MainPanels panels;
-    panels.cdWriterPage = page;
-    panels.cdWriter = page;
-    MainWindow window(workspace, panels);
+    auto* importPanel = new CVekToPc(f.fs, f.alerts);
+    auto* exportPanel = new CPcToVek(f.fs, workspace, f.alerts);
+    MainWindow window(workspace, MainPanels{importPanel, importPanel, exportPanel, exportPanel, page, page});
     CMenu driveMedium(f.disc, f.alerts, page->currentDrive(), &window);
     QAction* command = driveMedium.addMenuCommand(window.menuBar());
     EXPECT_EQ(command->text(), QString::fromUtf8("Drive and Medium…"));
@@ -882,12 +885,12 @@ TEST(CCdWriter, InTheMainWindowWithSomeTracks)
     page->waveListEnumItem(folder);  // as a folder chosen in the tree
     page->waveFileTable()->selectionModel()->clearSelection();
     for (int row : {0, 1, 2, 4})
-        page->waveFileList()->selectItem(row, true);
+        page->waveFileList()->selectItem(*page->waveFileTable()->selectionModel(), row, true);
     page->OnButtonTrackAdd();
     ASSERT_EQ(page->trackList()->getItemCount(), 4);
     page->trackList()->setPreGapValue(4, 3);
-    page->trackList()->selectItem(3, false);
-    page->waveFileList()->selectItem(3, false);
+    page->trackList()->selectItem(*page->trackTable()->selectionModel(), 3, false);
+    page->waveFileList()->selectItem(*page->waveFileTable()->selectionModel(), 3, false);
     EXPECT_EQ(page->preGapField()->text(), "4");
     EXPECT_TRUE(f.alerts.titles().empty());
 

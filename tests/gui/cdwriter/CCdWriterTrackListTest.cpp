@@ -10,6 +10,7 @@
 #include <vector>
 
 using namespace sonnelo;
+using Track = CCdWriterTrackList::Column;
 
 namespace {
 
@@ -20,7 +21,6 @@ struct ShownList {
         table.setModel(&list);
         table.setSelectionBehavior(QAbstractItemView::SelectRows);
         table.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list.setTableView(&table);
         for (int i = 0; i < n; ++i)
             list.addItem(std::to_string(i + 1), "w" + std::to_string(i), "/m/w" + std::to_string(i) + ".wav",
                          "0m1s");
@@ -29,20 +29,21 @@ struct ShownList {
     {
         table.selectionModel()->clearSelection();
         for (int r : rows)
-            list.selectItem(r, true);
+            list.selectItem(selection(), r, true);
     }
+    QItemSelectionModel& selection() const { return *table.selectionModel(); }
     std::string names() const
     {
         std::string s;
         for (int i = 0; i < list.getItemCount(); ++i)
-            s += (i ? " " : "") + list.getItemText(i, 1);
+            s += (i ? " " : "") + list.getItemText(i, Track::FileName);
         return s;
     }
     std::string numbers() const
     {
         std::string s;
         for (int i = 0; i < list.getItemCount(); ++i)
-            s += (i ? " " : "") + list.getItemText(i, 0);
+            s += (i ? " " : "") + list.getItemText(i, Track::Track);
         return s;
     }
     // What the table shows in a column, row by row.
@@ -85,7 +86,7 @@ TEST(CCdWriterTrackList, MovesDeletesAndTheTableFollows)
         if (c.source >= 0)
             s.list.moveItemPosition(c.source, c.dest);
         else
-            s.list.deleteSelectedItems();
+            s.list.deleteSelectedItems(s.selection());
         EXPECT_EQ(s.names(), c.order) << c.what;
         std::string expected;
         for (int i = 0; i < s.list.getItemCount(); ++i)
@@ -93,7 +94,7 @@ TEST(CCdWriterTrackList, MovesDeletesAndTheTableFollows)
         EXPECT_EQ(s.numbers(), expected) << c.what;
         EXPECT_EQ(s.shown(0), expected) << c.what;  // the table sees the new numbers at once
         EXPECT_EQ(s.shown(1), c.order) << c.what;
-        EXPECT_EQ(s.list.selectedRows(), c.selectedAfter) << c.what;
+        EXPECT_EQ(s.list.selectedRows(s.selection()), c.selectedAfter) << c.what;
     }
 }
 
@@ -101,41 +102,46 @@ TEST(CCdWriterTrackList, SelectionQueries)
 {
     ShownList s(5);
     s.select({2});
-    EXPECT_EQ(s.list.getPrevSelectedItemPosition(2), 2);   // the position itself first
-    EXPECT_EQ(s.list.getNextSelectedItemPosition(2), -1);  // only 3 and beyond
+    EXPECT_EQ(s.list.getPrevSelectedItemPosition(s.selection(), 2), 2);   // the position itself first
+    EXPECT_EQ(s.list.getNextSelectedItemPosition(s.selection(), 2), -1);  // only 3 and beyond
     s.select({1, 3});
     struct Case {
         int at, next, prev;
     };
     const Case cases[] = {{-1, 1, -1}, {0, 1, -1}, {1, 3, 1}, {2, 3, 1}, {3, -1, 3}, {4, -1, 3}};
     for (const Case& c : cases) {
-        EXPECT_EQ(s.list.getNextSelectedItemPosition(c.at), c.next) << c.at;
-        EXPECT_EQ(s.list.getPrevSelectedItemPosition(c.at), c.prev) << c.at;
+        EXPECT_EQ(s.list.getNextSelectedItemPosition(s.selection(), c.at), c.next) << c.at;
+        EXPECT_EQ(s.list.getPrevSelectedItemPosition(s.selection(), c.at), c.prev) << c.at;
     }
-    EXPECT_EQ(s.list.getFirstSelectedItemPosition(), 1);
-    EXPECT_EQ(s.list.getLastSelectedItemPosition(), 3);
+    EXPECT_EQ(s.list.getFirstSelectedItemPosition(s.selection()), 1);
+    EXPECT_EQ(s.list.getLastSelectedItemPosition(s.selection()), 3);
 
-    s.list.deselectItem(1);
-    EXPECT_EQ(s.list.getFirstSelectedItemPosition(), 3);
-    s.list.selectItem(0, false);  // replaces the selection
-    EXPECT_EQ(s.list.selectedRows(), (std::vector<int>{0}));
-    s.list.selectItem(7, true);  // past the end: nothing
-    s.list.deselectItem(-1);
-    EXPECT_EQ(s.list.selectedRows(), (std::vector<int>{0}));
+    s.list.deselectItem(s.selection(), 1);
+    EXPECT_EQ(s.list.getFirstSelectedItemPosition(s.selection()), 3);
+    s.list.selectItem(s.selection(), 0, false);  // replaces the selection
+    EXPECT_EQ(s.list.selectedRows(s.selection()), (std::vector<int>{0}));
+    s.list.selectItem(s.selection(), 7, true);  // past the end: nothing
+    s.list.deselectItem(s.selection(), -1);
+    EXPECT_EQ(s.list.selectedRows(s.selection()), (std::vector<int>{0}));
 
     // One selected cell, as a click without row selection gives it, selects its row.
     s.table.selectionModel()->select(s.list.index(4, 2), QItemSelectionModel::ClearAndSelect);
-    EXPECT_EQ(s.list.getFirstSelectedItemPosition(), 4);
+    EXPECT_EQ(s.list.getFirstSelectedItemPosition(s.selection()), 4);
 }
 
-TEST(CCdWriterTrackList, SelectionQueriesWithoutTableFindNothing)
+TEST(CCdWriterTrackList, SelectionOfAnotherModelFindsNothing)
 {
     CCdWriterTrackList list;
     list.addItem("1", "a.wav", "/m/a.wav", "0m1s");
-    list.selectItem(0, false);
-    EXPECT_EQ(list.getFirstSelectedItemPosition(), -1);
-    EXPECT_EQ(list.getLastSelectedItemPosition(), -1);
-    EXPECT_EQ(list.getPrevSelectedItemPosition(0), -1);
+    CCdWriterTrackList other;
+    other.addItem("1", "b.wav", "/m/b.wav", "0m1s");
+    QItemSelectionModel selection(&other);
+    list.selectItem(selection, 0, false);  // not this list's selection: nothing
+    EXPECT_FALSE(selection.hasSelection());
+    selection.select(other.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(list.getFirstSelectedItemPosition(selection), -1);
+    EXPECT_EQ(list.getLastSelectedItemPosition(selection), -1);
+    EXPECT_EQ(list.getPrevSelectedItemPosition(selection, 0), -1);
 }
 
 TEST(CCdWriterTrackList, ColumnsAndPreGaps)
@@ -150,7 +156,7 @@ TEST(CCdWriterTrackList, ColumnsAndPreGaps)
         EXPECT_EQ(CCdWriterTrackList::columnOfIdentifier(identifiers[c]), c);
         EXPECT_EQ(s.list.data(s.list.index(0, c)).toString().toStdString(), cells[c]);
     }
-    EXPECT_EQ(s.list.getItemText(0, 3), "");
+    EXPECT_EQ(s.list.getItemText(0, Track::PreGap), "");  // read through getPreGapString
 
     s.list.setPreGapString("65537", 0);
     EXPECT_EQ(s.list.getPreGapValue(0), 1);
@@ -172,27 +178,28 @@ TEST(CCdWriterWaveFileList, ItemsAndSelection)
     table.setModel(&list);
     table.setSelectionBehavior(QAbstractItemView::SelectRows);
     table.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list.setTableView(&table);
+    QItemSelectionModel& selection = *table.selectionModel();
+    using Wave = CCdWriterWaveFileList::Column;
     list.addItem("b.wav");
     list.insertItem("a.wav", 0);
     list.insertItem("z.wav", 9);  // outside 0..count: nothing
     list.addItem("c.wav");
     ASSERT_EQ(list.getItemCount(), 3);
-    EXPECT_EQ(list.getItemText(0, 0), "a.wav");
-    EXPECT_EQ(list.getItemText(0, 1), "");
+    EXPECT_EQ(list.getItemText(0, Wave::FileName), "a.wav");
+    EXPECT_EQ(list.getItemText(3, Wave::FileName), "");
     EXPECT_EQ(list.data(list.index(2, 0)).toString(), "c.wav");
 
-    EXPECT_EQ(list.getFirstSelectedItemPosition(), -1);
-    EXPECT_EQ(list.getSelectedCount(), 0);
-    list.selectItem(0, false);
-    list.selectItem(2, true);
-    EXPECT_EQ(list.getFirstSelectedItemPosition(), 0);
-    EXPECT_EQ(list.getNextSelectedItemPosition(0), 2);
-    EXPECT_EQ(list.getNextSelectedItemPosition(2), -1);
-    EXPECT_EQ(list.getSelectedCount(), 2);
+    EXPECT_EQ(list.getFirstSelectedItemPosition(selection), -1);
+    EXPECT_EQ(list.getSelectedCount(selection), 0);
+    list.selectItem(selection, 0, false);
+    list.selectItem(selection, 2, true);
+    EXPECT_EQ(list.getFirstSelectedItemPosition(selection), 0);
+    EXPECT_EQ(list.getNextSelectedItemPosition(selection, 0), 2);
+    EXPECT_EQ(list.getNextSelectedItemPosition(selection, 2), -1);
+    EXPECT_EQ(list.getSelectedCount(selection), 2);
 
     list.deleteAllItems();
     EXPECT_EQ(list.getItemCount(), 0);
-    EXPECT_EQ(list.getSelectedCount(), 0);
+    EXPECT_EQ(list.getSelectedCount(selection), 0);
     EXPECT_EQ(list.rowCount(), 0);
 }

@@ -130,13 +130,13 @@ TEST(CMenu, NoDriveAsksTheServiceNothing)
 
 TEST(CMenu, ProblemOfTheDriveIsShown)
 {
-    MediaInfo busy;
-    busy.problem = "The drive /dev/sr0 is already in use by another program.";
-    MenuFixture f(busy);
+    const std::string problem = "The drive /dev/sr0 is already in use by another program.";
+    MenuFixture f(MediaInfo{});
+    f.disc.m_arrayDrive[0].mediaProblem = problem;
     f.menu.OnToolButtonRefresh();
     EXPECT_EQ(f.type(), "Unknown");
     EXPECT_FALSE(f.menu.eraseButton()->isEnabled());
-    EXPECT_EQ(f.menu.problemText()->text().toStdString(), busy.problem);
+    EXPECT_EQ(f.menu.problemText()->text().toStdString(), problem);
     EXPECT_TRUE(f.menu.problemText()->isVisibleTo(&f.menu));
 }
 
@@ -157,7 +157,7 @@ TEST(CMenu, EraseAsksFirstAndShowsTheResult)
 
     f.alerts.clear();
     f.alerts.answerNext(1);
-    f.disc.m_eraseResult = DiscResult::failure("The drive refused to blank the disc.");
+    f.disc.m_eraseResult = Result::failure("The drive refused to blank the disc.");
     f.menu.eraseButton()->click();
     EXPECT_EQ(f.disc.m_erases, (std::vector<int>{0}));
     ASSERT_EQ(f.alerts.shown().size(), 2u);
@@ -182,7 +182,7 @@ TEST(CMenu, EraseRunsUnderAProgressDialog)
 {
     MenuFixture f(medium("CDRW", false, false, true, true));
     f.menu.OnToolButtonRefresh();
-    f.disc.m_duringOperation = [&](const std::atomic<bool>&) -> std::optional<DiscResult> {
+    f.disc.m_duringOperation = [&](const std::atomic<bool>&) -> std::optional<Result> {
         DiscProgress p;
         p.phase = DiscProgress::Phase::Erasing;
         p.percent = -1;
@@ -236,7 +236,7 @@ TEST(CMenu, FailedEjectChangesNothingAndSaysWhy)
 {
     MenuFixture f(medium("CDRW", false, false, true, true));
     f.menu.OnToolButtonRefresh();
-    f.disc.m_ejectResult = DiscResult::failure("The drive /dev/sr0 is already in use.");
+    f.disc.m_ejectResult = Result::failure("The drive /dev/sr0 is already in use.");
     f.disc.m_arrayDrive[0].media = MediaInfo{};
     f.menu.OnToolButtonEject();
     EXPECT_EQ(f.type(), "CDRW");

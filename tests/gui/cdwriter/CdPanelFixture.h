@@ -22,6 +22,8 @@
 
 namespace sonnelo::test {
 
+using Track = CCdWriterTrackList::Column;
+
 inline MediaInfo blankCdr(std::uint32_t freeBlocks)
 {
     MediaInfo media;
@@ -72,13 +74,13 @@ struct CdPanelFixture {
     {
         panel->waveFileTable()->selectionModel()->clearSelection();
         for (int r : rows)
-            panel->waveFileList()->selectItem(r, true);
+            panel->waveFileList()->selectItem(*panel->waveFileTable()->selectionModel(), r, true);
     }
     void selectTracks(const std::vector<int>& rows)
     {
         panel->trackTable()->selectionModel()->clearSelection();
         for (int r : rows)
-            panel->trackList()->selectItem(r, true);
+            panel->trackList()->selectItem(*panel->trackTable()->selectionModel(), r, true);
     }
     void add(const std::vector<int>& rows)
     {
@@ -90,7 +92,7 @@ struct CdPanelFixture {
     {
         std::vector<std::string> names;
         for (int i = 0; i < panel->waveFileList()->getItemCount(); ++i)
-            names.push_back(panel->waveFileList()->getItemText(i, 0));
+            names.push_back(panel->waveFileList()->getItemText(i, CCdWriterWaveFileList::Column::FileName));
         return names;
     }
     // Column texts of the track list, one string per track: "number name time pregap".
@@ -99,15 +101,15 @@ struct CdPanelFixture {
         std::vector<std::string> rows;
         const CCdWriterTrackList* list = panel->trackList();
         for (int i = 0; i < list->getItemCount(); ++i)
-            rows.push_back(list->getItemText(i, 0) + " " + list->getItemText(i, 1) + " " +
-                           list->getItemText(i, 2) + " " + list->getPreGapString(i));
+            rows.push_back(list->getItemText(i, Track::Track) + " " + list->getItemText(i, Track::FileName) +
+                           " " + list->getItemText(i, Track::Time) + " " + list->getPreGapString(i));
         return rows;
     }
     std::vector<std::string> trackNames() const
     {
         std::vector<std::string> names;
         for (int i = 0; i < panel->trackList()->getItemCount(); ++i)
-            names.push_back(panel->trackList()->getItemText(i, 1));
+            names.push_back(panel->trackList()->getItemText(i, Track::FileName));
         return names;
     }
 

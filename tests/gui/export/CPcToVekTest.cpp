@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -48,9 +49,11 @@ std::vector<std::string> items(const QComboBox* box)
     return names;
 }
 
-std::string cell(const CWaveFileList& list, int row, int column)
+using Wave = CWaveFileList::Column;
+
+std::string cell(const CWaveFileList& list, int row, CWaveFileList::Column column)
 {
-    return list.data(list.index(row, column)).toString().toStdString();
+    return list.data(list.index(row, static_cast<int>(column))).toString().toStdString();
 }
 
 // An export panel linked as the application controller links it, on one volume.
@@ -118,16 +121,16 @@ TEST(CPcToVek, ListingShowsEveryWaveFileAndOffersTheTrackFiles)
 
     const CWaveFileList& list = *f.panel.waveFileList();
     ASSERT_EQ(list.rowCount(), 4);
-    EXPECT_EQ(cell(list, 0, 0), "notes.wav");
-    EXPECT_EQ(cell(list, 0, 3), "2");
-    EXPECT_EQ(cell(list, 1, 0), "tr01.wav");
-    EXPECT_EQ(cell(list, 1, 1), "44.10kHz");
-    EXPECT_EQ(cell(list, 1, 2), "16bit");
-    EXPECT_EQ(cell(list, 1, 3), "1");
-    EXPECT_EQ(cell(list, 1, 4), "4KB");  // 4044 bytes
-    EXPECT_EQ(cell(list, 2, 1), "48.00kHz");
-    EXPECT_EQ(cell(list, 3, 0), "Tr05.wav");
-    EXPECT_EQ(cell(list, 3, 2), "24bit");
+    EXPECT_EQ(cell(list, 0, Wave::FileName), "notes.wav");
+    EXPECT_EQ(cell(list, 0, Wave::CH), "2");
+    EXPECT_EQ(cell(list, 1, Wave::FileName), "tr01.wav");
+    EXPECT_EQ(cell(list, 1, Wave::FS), "44.10kHz");
+    EXPECT_EQ(cell(list, 1, Wave::BIT), "16bit");
+    EXPECT_EQ(cell(list, 1, Wave::CH), "1");
+    EXPECT_EQ(cell(list, 1, Wave::SIZE), "4KB");  // 4044 bytes
+    EXPECT_EQ(cell(list, 2, Wave::FS), "48.00kHz");
+    EXPECT_EQ(cell(list, 3, Wave::FileName), "Tr05.wav");
+    EXPECT_EQ(cell(list, 3, Wave::BIT), "24bit");
     EXPECT_EQ(cellStates(f.panel), "1010000000000000");
     EXPECT_TRUE(f.panel.exportButton()->isEnabled());
     EXPECT_EQ(f.panel.directoryPath(), f.sourceFolder);
@@ -387,8 +390,8 @@ TEST(CPcToVek, WorkerGetsTheWidgetsCopiedBeforeItStarts)
     f.panel.songNameComboSetCurSel(0);
     f.panel.waveListEnumItem(f.sourceFolder);
     const ExportRequest request = f.panel.currentRequest();
-    EXPECT_EQ(request.volumeFolder, f.volumeFolder);
-    EXPECT_EQ(request.songName, "Song01");
+    EXPECT_EQ(request.song.volumeFolder(), f.volumeFolder);
+    EXPECT_EQ(request.song.name(), "Song01");
     EXPECT_EQ(request.sourceFolder, f.sourceFolder);
     EXPECT_TRUE(request.tracks[1]);
 
@@ -397,4 +400,25 @@ TEST(CPcToVek, WorkerGetsTheWidgetsCopiedBeforeItStarts)
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?"}));
     EXPECT_TRUE(f.panel.lastReport().declined);
     EXPECT_EQ(f.songText(), "Song01");
+}
+
+TEST(CPcToVek, UnreadableAdlAlertSaysWhy)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    std::ofstream(f.songFile("Song01.adl"), std::ios::binary)
+        << "<ADL>\r\n<VERSION>\r\n</VERSION>\r\n</ADL>\r\n";
+    f.trackFile(1, 100);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+
+    f.alerts.answerNext(1);  // OK to overwriting the song
+    f.panel.exportButton()->click();
+    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?", "Can't open adl file."}));
+    EXPECT_EQ(f.alerts.shown()[1].message, "no <PROJECT> section");
+    EXPECT_FALSE(f.panel.lastReport().checksPassed);
+    EXPECT_FALSE(std::filesystem::exists(f.songFile("vek80001.wav")));
 }

@@ -6,6 +6,7 @@
 #include "gui/widgets/CPopupComboBox.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtTestWait.h"
+#include "support/RecordingPanel.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -277,18 +279,27 @@ TEST(CVekToPc, TheVolumeFolderIsWatchedForNewSongs)
 
 namespace {
 
-// An import panel in a main window, on one volume with the song Song01 chosen.
+class RecordingPage : public QWidget, public RecordingPanel {
+public:
+    RecordingPage(const std::string& name, std::vector<std::string>& log)
+        : RecordingPanel(name, log)
+    { }
+};
+
+// An import panel in a main window, on one volume with the song Song01 chosen; the
+// other tabs only record.
 struct WindowFixture : ImportFixture {
     WindowFixture()
         : panel(new CVekToPc(fs, alerts))
     {
         workspace.setMedia({{"REC", volumeFolder}});
-        MainPanels panels;
-        panels.vekToPcPage = panel;
-        panels.vekToPc = panel;
+        auto* exportPage = new RecordingPage("export", log);
+        auto* cdPage = new RecordingPage("cd", log);
+        const MainPanels panels{panel, panel, exportPage, exportPage, cdPage, cdPage};
         window = std::make_unique<MainWindow>(workspace, panels);
         window->setAlerts(&alerts);
     }
+    std::vector<std::string> log;
     FakeWorkspace workspace;
     CVekToPc* panel;
     std::unique_ptr<MainWindow> window;
@@ -317,4 +328,40 @@ TEST(CVekToPc, DiskEjectedOnPurposeIsNoSurprise)
     f.window->volumeEjected();
     EXPECT_TRUE(f.alerts.shown().empty());
     EXPECT_EQ(f.panel->volumeCombo()->count(), 0);
+}
+
+TEST(CVekToPc, UnreadableAdlSaysWhyOnTheSongAndInTheImportAlert)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    f.song("Song02", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    const std::string adlPath = f.volumeFolder + "/Song01/Song01.adl";
+    const auto breakAdl = [&] {
+        std::ofstream(adlPath, std::ios::binary) << "<ADL>\r\n<VERSION>\r\n</ADL>\r\n";
+    };
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+
+    f.panel.songNameComboSetCurSel(0);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(), "");
+    ASSERT_TRUE(f.panel.importButton()->isEnabled());
+    // Broken after it was chosen: the import refuses it and says why.
+    breakAdl();
+    f.panel.importButton()->click();
+    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not open ADL file !"}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "the <VERSION> section of line 2 has no </VERSION>");
+    EXPECT_EQ(f.trackRuns(1), "missing");
+
+    // Choosing it again offers nothing, without an alert; the song box tells why.
+    f.panel.songNameComboSetCurSel(1);
+    f.panel.songNameComboSetCurSel(0);
+    EXPECT_FALSE(f.panel.importButton()->isEnabled());
+    EXPECT_EQ(f.alerts.titles().size(), 1u);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(),
+              "Can't open adl file.\nthe <VERSION> section of line 2 has no </VERSION>");
+    f.panel.songNameComboSetCurSel(1);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(), "");
 }

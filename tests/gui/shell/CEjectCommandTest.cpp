@@ -3,6 +3,7 @@
 #include "platform/VolumeEjector.h"
 #include "support/FakeWorkspace.h"
 #include "support/RecordingAlerts.h"
+#include "support/RecordingPanel.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,7 +21,7 @@ namespace {
 // Records what it was asked to eject and answers as told.
 class FakeEjector : public VolumeEjector {
 public:
-    FsResult eject(const Volume& volume) override
+    Result eject(const Volume& volume) override
     {
         ejected.push_back(volume);
         if (whenEjected)
@@ -28,15 +29,26 @@ public:
         return answer;
     }
     std::vector<Volume> ejected;
-    FsResult answer = FsResult::success();
+    Result answer = Result::success();
     std::function<void()> whenEjected;
+};
+
+class RecordingPage : public QWidget, public sonnelo::test::RecordingPanel {
+public:
+    RecordingPage(const std::string& name, std::vector<std::string>& log)
+        : RecordingPanel(name, log)
+    { }
 };
 
 struct EjectFixture {
     EjectFixture()
     {
         workspace.setMedia({{"USB", "/media/USB"}, {"REC", "/media/REC"}});
-        window = std::make_unique<MainWindow>(workspace);
+        auto* import = new RecordingPage("import", log);
+        auto* exportPanel = new RecordingPage("export", log);
+        auto* cd = new RecordingPage("cd", log);
+        window = std::make_unique<MainWindow>(workspace,
+                                              MainPanels{import, import, exportPanel, exportPanel, cd, cd});
         command =
             std::make_unique<CEjectCommand>(*window, ejector, alerts, [this] { return transferRunning; });
         command->addMenuCommand(window->recorderMenu());
@@ -49,6 +61,7 @@ struct EjectFixture {
         }
         return nullptr;
     }
+    std::vector<std::string> log;
     FakeWorkspace workspace;
     FakeEjector ejector;
     RecordingAlerts alerts;
@@ -89,11 +102,11 @@ TEST(CEjectCommand, FailureSaysWhyAndHowToUnmountByHand)
 {
     EjectFixture f;
     f.ejector.answer =
-        FsResult::failure("Target is busy. Unmount it in a terminal with: udisksctl unmount -b /dev/sdb1.");
+        Result::failure("Target is busy. Unmount it in a terminal with: udisksctl unmount -b /dev/sdb1.");
     f.menuEntry()->trigger();
     ASSERT_EQ(f.alerts.shown().size(), 1u);
     EXPECT_EQ(f.alerts.shown()[0].title, "USB could not be ejected.");
-    EXPECT_EQ(f.alerts.shown()[0].message, f.ejector.answer.reason);
+    EXPECT_EQ(f.alerts.shown()[0].message, f.ejector.answer.reason());
     EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
     EXPECT_EQ(f.window->main().volumes().size(), 2u);
 }

@@ -1,6 +1,6 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/CMountWatcher.h"
-#include "gui/shell/CPlaceholderPanel.h"
+
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CDirectoryTree.h"
@@ -22,7 +22,8 @@
 
 #include <gtest/gtest.h>
 
-using sonnelo::CPlaceholderPanel;
+#include <algorithm>
+
 using sonnelo::MainPanels;
 using sonnelo::MainWindow;
 using sonnelo::test::FakeWorkspace;
@@ -77,7 +78,8 @@ std::string pathOf(const QModelIndex& index)
 TEST(MainWindow, TabsTitleAndMenuCommand)
 {
     FakeWorkspace workspace;
-    MainWindow window(workspace);
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
     EXPECT_EQ(window.windowTitle(), "Sonnelo");
     ASSERT_EQ(window.tabs()->count(), 3);
     const char* titles[] = {"Import", "Export", "CD Writer"};
@@ -93,18 +95,20 @@ TEST(MainWindow, TabsTitleAndMenuCommand)
     EXPECT_EQ(window.progressWindow()->parentWidget(), &window);
 }
 
-TEST(MainWindow, PlaceholderPanelsReceiveTheDiscoveredVolumes)
+TEST(MainWindow, EveryPanelReceivesTheDiscoveredVolumes)
 {
     FakeWorkspace workspace;
     workspace.setMedia({{"REC", "/media/studio/REC"}, {"DATA", "/media/studio/DATA"}});
-    MainWindow window(workspace);
+    RecordedWindow w(workspace);
+    RecordingPage* pages[] = {w.import, w.exportPanel, w.cd};
+    const char* names[] = {"import", "export", "cd"};
     for (int i = 0; i < 3; ++i) {
-        auto* placeholder = dynamic_cast<CPlaceholderPanel*>(window.panel(i));
-        ASSERT_NE(placeholder, nullptr);
-        EXPECT_EQ(placeholder->volumeNames(), (std::vector<std::string>{"REC", "DATA"}));
-        EXPECT_EQ(placeholder->currentVolume(), 0);
+        EXPECT_EQ(w.window.panel(i), pages[i]);
+        EXPECT_EQ(pages[i]->names, (std::vector<std::string>{"REC", "DATA"}));
+        const std::string chosen = std::string(names[i]) + ":drive 0";
+        EXPECT_NE(std::find(w.log.begin(), w.log.end(), chosen), w.log.end()) << chosen;
     }
-    EXPECT_EQ(window.main().vekDriveIdx(), 0);
+    EXPECT_EQ(w.window.main().vekDriveIdx(), 0);
     EXPECT_EQ(workspace.mediaQueries(), 1);
 }
 
@@ -169,7 +173,8 @@ TEST(MainWindow, RescanCommandDiscoversTheVolumesAgain)
 TEST(MainWindow, ClosingTheLastWindowEndsTheApplication)
 {
     FakeWorkspace workspace;
-    MainWindow window(workspace);
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
     window.show();
     QTimer::singleShot(0, &window, [&] { window.close(); });
@@ -206,7 +211,7 @@ struct WindowWithPlaces {
     treetest::TreeBuilder t;
     sonnelo::LocalFileSystem lfs;
     RecordedWindow w;
-    CDirectoryTree tree;
+    sonnelo::CDirectoryTree tree;
 };
 
 }  // namespace
@@ -302,8 +307,8 @@ TEST(MainWindow, MountChangeUpdatesTheVolumeListsByThemselves)
 TEST(MainWindow, NoMountChangeFileWatchesNothing)
 {
     FakeWorkspace workspace;
-    MainWindow window(workspace);
-    EXPECT_FALSE(window.mountWatcher()->isWatching());
+    RecordedWindow w(workspace);
+    EXPECT_FALSE(w.window.mountWatcher()->isWatching());
     sonnelo::CMountWatcher missing("/nonexistent/mountinfo");
     EXPECT_FALSE(missing.isWatching());
 }

@@ -184,7 +184,7 @@ protected:
         m_thread.quit();
         m_thread.wait();
     }
-    FsResult eject(const std::string& folder)
+    Result eject(const std::string& folder)
     {
         UDisksEjector ejector(*m_client);
         return ejector.eject(Volume{"REC", folder});
@@ -202,8 +202,8 @@ protected:
 TEST_F(UDisksEjectorTest, UnmountsTheFileSystemOnTheFolderThenPowersTheDriveOff)
 {
     offerService();
-    const FsResult result = eject("/media/studio/REC");
-    EXPECT_TRUE(result) << result.reason;
+    const Result result = eject("/media/studio/REC");
+    EXPECT_TRUE(result) << result.reason();
     EXPECT_EQ(m_fake.calls(), (QStringList{QStringLiteral("/org/freedesktop/UDisks2 GetManagedObjects"),
                                            kBlockPath + QStringLiteral(" Unmount"),
                                            kDrivePath + QStringLiteral(" PowerOff")}));
@@ -222,19 +222,19 @@ TEST_F(UDisksEjectorTest, RefusedUnmountSaysWhyAndHowToDoItByHand)
 {
     m_fake.unmountError = QStringLiteral("Error unmounting /dev/sdb1: target is busy");
     offerService();
-    const FsResult result = eject("/media/studio/REC");
+    const Result result = eject("/media/studio/REC");
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.reason, "Error unmounting /dev/sdb1: target is busy. Unmount it in a terminal with: "
-                             "udisksctl unmount -b /dev/sdb1.");
+    EXPECT_EQ(result.reason(), "Error unmounting /dev/sdb1: target is busy. Unmount it in a terminal with: "
+                               "udisksctl unmount -b /dev/sdb1.");
     EXPECT_FALSE(m_fake.calls().contains(kDrivePath + QStringLiteral(" PowerOff")));
 }
 
 TEST_F(UDisksEjectorTest, AFolderUDisksDoesNotKnowIsNotTouched)
 {
     offerService();
-    const FsResult result = eject("/media/studio/OTHER");
+    const Result result = eject("/media/studio/OTHER");
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.reason,
+    EXPECT_EQ(result.reason(),
               "UDisks2 knows no disk mounted on /media/studio/OTHER. Unmount it in a terminal with: "
               "umount \"/media/studio/OTHER\".");
     EXPECT_EQ(m_fake.calls().size(), 1);
@@ -242,9 +242,9 @@ TEST_F(UDisksEjectorTest, AFolderUDisksDoesNotKnowIsNotTouched)
 
 TEST_F(UDisksEjectorTest, WithoutUDisksItSaysHowToUnmount)
 {
-    const FsResult result = eject("/media/studio/REC");
+    const Result result = eject("/media/studio/REC");
     EXPECT_FALSE(result);
-    EXPECT_NE(result.reason.find("The disk service UDisks2 is not available"), std::string::npos)
-        << result.reason;
-    EXPECT_NE(result.reason.find("umount \"/media/studio/REC\""), std::string::npos) << result.reason;
+    EXPECT_NE(result.reason().find("The disk service UDisks2 is not available"), std::string::npos)
+        << result.reason();
+    EXPECT_NE(result.reason().find("umount \"/media/studio/REC\""), std::string::npos) << result.reason();
 }

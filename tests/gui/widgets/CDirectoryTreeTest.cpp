@@ -18,6 +18,10 @@
 
 #include <filesystem>
 
+using sonnelo::CDirectoryTree;
+using sonnelo::CDirectoryTreeView;
+using sonnelo::CIconCell;
+
 namespace fs = std::filesystem;
 using treetest::TreeBuilder;
 
@@ -506,9 +510,9 @@ namespace {
 // Local files whose folders cannot be made, as on a read-only disk.
 class ReadOnlyFileSystem : public sonnelo::LocalFileSystem {
 public:
-    sonnelo::FsResult makeFolder(const std::string&) override
+    sonnelo::Result makeFolder(const std::string&) override
     {
-        return sonnelo::FsResult::failure("Read-only file system");
+        return sonnelo::Result::failure("Read-only file system");
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using sonnelo::CIconCell;
+
 TEST(CIconCell, IconAndTextOffsets)
 {
     struct Case {

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+using sonnelo::CWaveFileItem;
+using sonnelo::CWaveFileList;
+
 // ---- item texts --------------------------------------------------------------------
 
 struct RateCase {
@@ -100,14 +103,19 @@ TEST(CWaveFileListTest, ColumnsAreFoundByIdentifier)
 TEST(CWaveFileListTest, NewRowsShowOnlyAfterReload)
 {
     CWaveFileList list;
+    QSignalSpy inserted(&list, &CWaveFileList::rowsInserted);
     QSignalSpy reset(&list, &CWaveFileList::modelReset);
     list.addItem("tr01.wav", 44100, 16, 1, 100);
     list.insertItem("tr02.wav", 44100, 16, 1, 100, 1);
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_EQ(list.countItem(), 2);
-    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
     list.reloadData();
-    EXPECT_EQ(reset.count(), 1);
+    // Told as inserted rows, the way the CD lists tell theirs; no reset.
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 1);
+    EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(column(list, "FileName"), QStringList({"tr01.wav", "tr02.wav"}));
 
     list.addItem("tr03.wav", 44100, 16, 1, 100);

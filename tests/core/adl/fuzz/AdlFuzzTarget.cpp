@@ -14,6 +14,8 @@
 #include <string>
 #include <unistd.h>
 
+using sonnelo::CAdl;
+
 namespace {
 
 std::string g_dir;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+using sonnelo::CAdl;
 using sonnelo::test::AdlBuilder;
 using Section = AdlBuilder::Section;
 

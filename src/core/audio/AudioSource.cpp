@@ -1,0 +1,199 @@
+#include "audio/AudioSource.h"
+
+#include <sndfile.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sonnelo {
+
+namespace {
+
+SampleFormat sampleFormatOf(int sfFormat)
+{
+    switch (sfFormat & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return SampleFormat::Pcm8;
+    case SF_FORMAT_PCM_16:
+        return SampleFormat::Pcm16;
+    case SF_FORMAT_PCM_24:
+        return SampleFormat::Pcm24;
+    case SF_FORMAT_PCM_32:
+        return SampleFormat::Pcm32;
+    case SF_FORMAT_FLOAT:
+        return SampleFormat::Float;
+    case SF_FORMAT_DOUBLE:
+        return SampleFormat::Double;
+    default:
+        return SampleFormat::Other;
+    }
+}
+
+// The library's own name of a major format or an encoding ("FLAC (Free Lossless Audio Codec)").
+std::string libraryName(int sfFormat)
+{
+    SF_FORMAT_INFO info{};
+    info.format = sfFormat;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr)
+        return "unknown";
+    return info.name;
+}
+
+// Short names for the containers users meet; the library's name for the rest.
+std::string containerName(int sfFormat)
+{
+    const int major = sfFormat & SF_FORMAT_TYPEMASK;
+    switch (major) {
+    case SF_FORMAT_WAV:
+        return "WAV";
+    case SF_FORMAT_WAVEX:
+        return "WAVEX";
+    case SF_FORMAT_AIFF:
+        return "AIFF";
+    case SF_FORMAT_FLAC:
+        return "FLAC";
+    case SF_FORMAT_W64:
+        return "W64";
+    case SF_FORMAT_RF64:
+        return "RF64";
+    case SF_FORMAT_CAF:
+        return "CAF";
+    case SF_FORMAT_OGG:
+        return "OGG";
+    default:
+        return libraryName(major);
+    }
+}
+
+// Opens a regular file for reading without ever waiting on it: O_NONBLOCK keeps a FIFO
+// from blocking the open; the type is checked on the open descriptor, so nothing can be
+// swapped in between. Returns the descriptor or -1 with the reason.
+int openRegularFile(const std::string& path, std::string& reason)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return -1;
+    }
+    struct stat st { };
+    if (::fstat(fd, &st) != 0) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = S_ISDIR(st.st_mode) ? "It is a folder, not an audio file." : "It is not a regular file.";
+        ::close(fd);
+        return -1;
+    }
+    // Reads of a regular file never block; the flag only mattered for the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+std::string audioFileMessage(const std::string& path, const std::string& reason)
+{
+    return "file : " + path + "\n" + reason;
+}
+
+AudioSource::~AudioSource()
+{
+    close();
+}
+
+Result AudioSource::open(const std::string& path)
+{
+    close();
+    std::string reason;
+    const int fd = openRegularFile(path, reason);
+    if (fd < 0)
+        return Result::failure(audioFileMessage(path, "The file can not be opened: " + reason));
+    struct stat st { };
+    if (::fstat(fd, &st) == 0 && st.st_size == 0) {
+        ::close(fd);
+        return Result::failure(audioFileMessage(path, "The file is empty."));
+    }
+    SF_INFO info{};
+    // The descriptor stays ours (close_desc false): the library's own error path would
+    // otherwise close it too, and a second close could hit another thread's file.
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (file == nullptr) {
+        const std::string why = sf_strerror(nullptr);
+        ::close(fd);
+        return Result::failure(audioFileMessage(path, "The file is not audio that can be read: " + why));
+    }
+    if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
+        sf_close(file);
+        ::close(fd);
+        return Result::failure(
+            audioFileMessage(path, "The file declares no channels or no sample rate."));
+    }
+    // A stream that does not declare its length (a FLAC written on the fly can say 0)
+    // would be converted to a wrong, planned length: refuse it rather than lose audio.
+    float probe[64];
+    if (info.frames == SF_COUNT_MAX ||
+        (info.frames == 0 && info.channels <= 64 && sf_readf_float(file, probe, 1) > 0)) {
+        sf_close(file);
+        ::close(fd);
+        return Result::failure(audioFileMessage(path, "The file does not declare its length."));
+    }
+    m_pFile = file;
+    m_nFd = fd;
+    m_strPath = path;
+    m_format = AudioFormat{};
+    m_format.container = containerName(info.format);
+    m_format.encoding = libraryName(info.format & SF_FORMAT_SUBMASK);
+    m_format.sample = sampleFormatOf(info.format);
+    m_format.bits = bitsOf(m_format.sample);
+    m_format.rate = static_cast<std::uint32_t>(info.samplerate);
+    m_format.channels = static_cast<std::uint16_t>(info.channels);
+    m_format.frames = static_cast<std::uint64_t>(info.frames);
+    // Floats and doubles beyond full scale are clipped where they become 16 bits, not
+    // wrapped by the library's integer reads.
+    sf_command(m_pFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return Result::success();
+}
+
+void AudioSource::close()
+{
+    if (m_pFile != nullptr)
+        sf_close(m_pFile);
+    if (m_nFd >= 0)
+        ::close(m_nFd);
+    m_pFile = nullptr;
+    m_nFd = -1;
+    m_strPath.clear();
+    m_format = AudioFormat{};
+}
+
+std::size_t AudioSource::read(std::int16_t* out, std::size_t frames)
+{
+    if (m_pFile == nullptr || frames == 0)
+        return 0;
+    const sf_count_t got = sf_readf_short(m_pFile, out, static_cast<sf_count_t>(frames));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+std::size_t AudioSource::read(float* out, std::size_t frames)
+{
+    if (m_pFile == nullptr || frames == 0)
+        return 0;
+    const sf_count_t got = sf_readf_float(m_pFile, out, static_cast<sf_count_t>(frames));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+std::string AudioSource::readError() const
+{
+    if (m_pFile == nullptr || sf_error(m_pFile) == SF_ERR_NO_ERROR)
+        return "";
+    return sf_strerror(m_pFile);
+}
+
+}  // namespace sonnelo

@@ -1,0 +1,221 @@
+#include "fileio/FileIo.h"
+
+#include "fileio/FaultInjection.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sonnelo::fileio {
+
+int Open(const char* path, int flags, mode_t mode)
+{
+    if (path == nullptr) {
+        errno = kNotRegularFile;
+        return -1;
+    }
+    if (FaultInjection::shouldFail(Op::Open))
+        return -1;
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int OpenRegular(const char* path, int flags, mode_t mode)
+{
+    const int fd = Open(path, flags | O_NONBLOCK, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string ErrorText(int err)
+{
+    return err == kNotRegularFile ? "not a regular file" : std::strerror(err);
+}
+
+int CreateExclusive(const char* path, int flags, mode_t mode)
+{
+    return Open(path, flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+}
+
+bool Close(int fd)
+{
+    // Linux frees the descriptor even when close reports EINTR: never retry.
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
+ssize_t ReadFull(int fd, void* buffer, std::size_t count)
+{
+    if (FaultInjection::shouldFail(Op::Read))
+        return -1;
+    char* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, p + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t PreadFull(int fd, void* buffer, std::size_t count, std::int64_t offset)
+{
+    if (FaultInjection::shouldFail(Op::Read))
+        return -1;
+    char* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, p + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+namespace {
+
+// Both write loops: offset < 0 writes at the descriptor's position.
+std::size_t WriteLoop(int fd, const void* buffer, std::size_t count, std::int64_t offset)
+{
+    bool torn = false;
+    if (FaultInjection::shouldFail(Op::Write, &torn)) {
+        if (!torn)
+            return 0;
+        const int error = errno;
+        const std::size_t half = count / 2;
+        std::size_t landed = WriteLoop(fd, buffer, half, offset);
+        errno = error;
+        return landed < half ? landed : half;
+    }
+    const char* p = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = offset < 0
+                              ? ::write(fd, p + done, count - done)
+                              : ::pwrite(fd, p + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        if (n == 0) {
+            errno = ENOSPC;  // no progress and no error: treat as a full device
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool SyncWith(int fd, int (*sync)(int))
+{
+    if (FaultInjection::shouldFail(Op::Sync))
+        return false;
+    int rc;
+    do {
+        rc = sync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
+}  // namespace
+
+std::size_t WriteFull(int fd, const void* buffer, std::size_t count)
+{
+    return WriteLoop(fd, buffer, count, -1);
+}
+
+std::size_t PwriteFull(int fd, const void* buffer, std::size_t count, std::int64_t offset)
+{
+    if (offset < 0) {
+        errno = EINVAL;
+        return 0;
+    }
+    return WriteLoop(fd, buffer, count, offset);
+}
+
+bool Truncate(int fd, std::int64_t length)
+{
+    if (FaultInjection::shouldFail(Op::Write))
+        return false;
+    int rc;
+    do {
+        rc = ::ftruncate(fd, static_cast<off_t>(length));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool SyncData(int fd)
+{
+    return SyncWith(fd, ::fdatasync);
+}
+
+bool SyncFile(int fd)
+{
+    return SyncWith(fd, ::fsync);
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    const int fd = Open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = SyncFile(fd);
+    Close(fd);
+    return ok;
+}
+
+bool Rename(const std::string& from, const std::string& to)
+{
+    if (FaultInjection::shouldFail(Op::Rename))
+        return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool Unlink(const std::string& path)
+{
+    if (FaultInjection::shouldFail(Op::Unlink))
+        return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace sonnelo::fileio

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sonnelo {
+
+// What a WAV file's header says, read once by whoever needs to judge the file.
+struct WaveFormat {
+    bool opened = false;  // the file opened as a WAV file (".wav" or ".WAV")
+    bool read = false;    // and its format could be read; zeros without a "fmt " chunk
+    std::uint16_t channels = 0;
+    std::uint16_t bits = 0;
+    std::uint32_t rate = 0;
+    std::uint64_t fileBytes = 0;  // the file's length
+    std::uint32_t dataBytes = 0;  // the data chunk's size, at most the file's length
+};
+
+// Reads the format of the file, read-only; all zeros when it cannot be opened.
+WaveFormat readWaveFormat(const std::string& path);
+
+// A track the recorder plays: 16-bit mono.
+constexpr bool isRecorderTrack(const WaveFormat& format)
+{
+    return format.channels == 1 && format.bits == 16;
+}
+
+// Audio a CD can hold as it is: 16-bit stereo at 44100 Hz.
+constexpr bool isCdAudio(const WaveFormat& format)
+{
+    return format.read && format.channels == 2 && format.bits == 16 && format.rate == 44100;
+}
+
+// A WAV file with a format of its own that is not CD audio (told apart from one that
+// is missing or holds no format).
+constexpr bool isOtherThanCdAudio(const WaveFormat& format)
+{
+    return format.read && format.channels != 0 && !isCdAudio(format);
+}
+
+}  // namespace sonnelo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "gui/shell/CWorkerThread.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <functional>
+
+class QTimer;
+
+namespace sonnelo {
+
+// A modal dialog that runs one piece of blocking work on a worker thread and stays
+// until the work has returned. The thread starts when the dialog is first shown (once
+// per showing), or before it is shown when a quick call is to show nothing. While the
+// work runs, Cancel, the close button and Esc only ask it to stop (cancelWork).
+//
+// Progress values may come from the worker at any rate: the screen shows them at most
+// every kUpdateMs, the first one at once and the last one always. The same tick lets a
+// subclass look at a service's own progress (pollProgress). An exception the work lets
+// through is rethrown from runModal once the dialog has closed.
+class CWorkRunner : public QDialog {
+    Q_OBJECT
+public:
+    using Work = std::function<void()>;
+
+    static constexpr int kUpdateMs = 100;
+
+    ~CWorkRunner() override;
+
+    // A worker thread runs for the current run.
+    bool isRunning() const { return m_runningFlg; }
+
+protected:
+    explicit CWorkRunner(QWidget* parent = nullptr);
+
+    // Runs work and returns once it has returned and the dialog is closed. With
+    // showAfterMs > 0 the thread starts at once and the dialog is shown only if the work
+    // is still running by then. False, running nothing, while a run is under way.
+    bool runModal(Work work, int showAfterMs = 0);
+
+    // From any thread: the latest amount done, shown as the update rate allows.
+    void postProgressValue(double value);
+
+    // UI thread: puts a value on the screen.
+    virtual void showProgressValue(double value) = 0;
+    // UI thread, before the dialog shows and on every tick while the work runs.
+    virtual void pollProgress() { }
+    // UI thread: the user asked to stop (Cancel, the close button or Esc).
+    virtual void cancelWork() = 0;
+
+    // For a subclass's destructor: raises the cancel flag and waits for the work, while
+    // the subclass the work reports to still exists.
+    void stopWork();
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void done(int result) override;
+
+    // The flag that stopWork raises; may be null.
+    std::atomic<bool>* m_pCancelFlg = nullptr;
+
+private:
+    void startWork();
+    void workFinished();
+    void endRun();
+    void tick();
+    void showPendingValueIfDue();
+    void showPendingValue();
+    bool closingAllowed() const { return !m_runningFlg || m_closingFlg; }
+
+    CWorkerThread m_worker;
+    Work m_work;
+    bool m_startFlg = true;          // the thread starts at the next showing
+    bool m_runningFlg = false;       // UI thread only
+    bool m_workReturnedFlg = false;  // the dialog closes at the next tick
+    bool m_closingFlg = false;       // the close is ours
+    bool m_execFlg = false;          // the modal loop runs
+    QTimer* m_timerTick = nullptr;
+    QElapsedTimer m_clockShown;  // since the last value was shown; invalid before the first
+    std::atomic<double> m_pendingValue{0.0};
+    std::atomic<bool> m_valuePostedFlg{false};  // a value waits to be shown
+};
+
+}  // namespace sonnelo

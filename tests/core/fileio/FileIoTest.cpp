@@ -1,0 +1,230 @@
+// The file layer: the fault seam, regular-file-only opens, exclusive creation and the
+// temporary file that appears under its final name complete or not at all.
+
+#include "fileio/FileIo.h"
+#include "fileio/FaultInjection.h"
+#include "fileio/TempFile.h"
+
+#include "support/AdlTestFiles.h"
+#include "support/SpecialFiles.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <fcntl.h>
+
+using adltest::ReadBytes;
+using adltest::WriteBytes;
+using sonnelo::test::SpecialFiles;
+using sonnelo::test::TempDir;
+namespace fileio = sonnelo::fileio;
+using fileio::FaultInjection;
+using fileio::Op;
+using fileio::ScopedFault;
+using fileio::TempFile;
+
+namespace {
+
+std::vector<std::string> Names(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(FaultInjection, TheNthWriteFailsWithTheChosenErrorAndOnlyThatOne)
+{
+    TempDir dir;
+    const int fd = fileio::Open(dir.file("f").c_str(), O_WRONLY | O_CREAT);
+    ASSERT_GE(fd, 0);
+    {
+        ScopedFault fault(Op::Write, 2, ENOSPC);
+        EXPECT_EQ(fileio::WriteFull(fd, "ab", 2), 2u);
+        errno = 0;
+        EXPECT_EQ(fileio::WriteFull(fd, "cd", 2), 0u);
+        EXPECT_EQ(errno, ENOSPC);
+        EXPECT_EQ(fileio::WriteFull(fd, "ef", 2), 2u);
+    }
+    fileio::Close(fd);
+    EXPECT_EQ(ReadBytes(dir.file("f")), "abef");
+}
+
+TEST(FaultInjection, OnlyTheArmedKindsCount)
+{
+    TempDir dir;
+    WriteBytes(dir.file("a"), "x");
+    ScopedFault fault(Op::Rename | Op::Sync, 1, EIO);
+    const int fd = fileio::Open(dir.file("a").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0) << "an open is not armed";
+    EXPECT_EQ(fileio::WriteFull(fd, "y", 1), 1u);
+    EXPECT_FALSE(fileio::SyncFile(fd));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_TRUE(fileio::Rename(dir.file("a"), dir.file("b"))) << "the one fault was spent";
+    fileio::Close(fd);
+}
+
+TEST(FaultInjection, ATornWriteLandsHalfItsBytes)
+{
+    TempDir dir;
+    const int fd = fileio::Open(dir.file("f").c_str(), O_WRONLY | O_CREAT);
+    ASSERT_GE(fd, 0);
+    {
+        FaultInjection::tearNthWrite(1, EIO);
+        EXPECT_EQ(fileio::WriteFull(fd, "abcdefgh", 8), 4u);
+        EXPECT_EQ(errno, EIO);
+        FaultInjection::reset();
+    }
+    fileio::Close(fd);
+    EXPECT_EQ(ReadBytes(dir.file("f")), "abcd");
+}
+
+TEST(FileIo, OpenRegularRefusesEverySpecialFileAtOnce)
+{
+    TempDir dir;
+    SpecialFiles special(dir, ".wav");
+    for (const auto& entry : special.entries()) {
+        for (int flags : {O_RDONLY, O_RDWR}) {
+            errno = 0;
+            EXPECT_EQ(fileio::OpenRegular(entry.path.c_str(), flags), -1) << entry.kind;
+        }
+    }
+}
+
+TEST(FileIo, OpenRegularGivesABlockingDescriptorForAFile)
+{
+    TempDir dir;
+    WriteBytes(dir.file("f"), "abc");
+    const int fd = fileio::OpenRegular(dir.file("f").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    char buffer[8] = {};
+    EXPECT_EQ(fileio::ReadFull(fd, buffer, sizeof buffer), 3);
+    EXPECT_STREQ(buffer, "abc");
+    fileio::Close(fd);
+}
+
+TEST(FileIo, CreateExclusiveRefusesAnyExistingName)
+{
+    TempDir dir;
+    WriteBytes(dir.file("target"), "keep");
+    std::filesystem::create_symlink(dir.file("target"), dir.file("link"));
+    std::filesystem::create_symlink(dir.file("nowhere"), dir.file("dangling"));
+    for (const char* name : {"target", "link", "dangling"}) {
+        EXPECT_EQ(fileio::CreateExclusive(dir.file(name).c_str()), -1) << name;
+        EXPECT_EQ(errno, EEXIST) << name;
+    }
+    EXPECT_EQ(ReadBytes(dir.file("target")), "keep");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere"))) << "a dangling link's target is not created";
+}
+
+TEST(TempFile, CommitPutsTheCompleteFileInPlace)
+{
+    TempDir dir;
+    const std::string final = dir.file("take.bin");
+    WriteBytes(final, "old");
+    TempFile temp;
+    ASSERT_TRUE(temp.Create(final));
+    EXPECT_TRUE(TempFile::IsOurTemp(fileio::NameOf(temp.Path()), "take.bin")) << temp.Path();
+    EXPECT_EQ(fileio::FolderOf(temp.Path()), dir.path().string());
+    ASSERT_EQ(fileio::WriteFull(temp.Fd(), "new", 3), 3u);
+    EXPECT_EQ(ReadBytes(final), "old") << "the final name is untouched until the commit";
+    EXPECT_TRUE(temp.Commit());
+    EXPECT_EQ(ReadBytes(final), "new");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"take.bin"});
+}
+
+TEST(TempFile, TwoTemporaryFilesForOneNameDiffer)
+{
+    TempDir dir;
+    TempFile a;
+    TempFile b;
+    ASSERT_TRUE(a.Create(dir.file("x.wav")));
+    ASSERT_TRUE(b.Create(dir.file("x.wav")));
+    EXPECT_NE(a.Path(), b.Path());
+}
+
+TEST(TempFile, DiscardAndDestructionRemoveIt)
+{
+    TempDir dir;
+    {
+        TempFile kept;
+        ASSERT_TRUE(kept.Create(dir.file("a.wav")));
+        TempFile dropped;
+        ASSERT_TRUE(dropped.Create(dir.file("b.wav")));
+        dropped.Discard();
+        EXPECT_FALSE(dropped.IsOpen());
+        EXPECT_EQ(Names(dir).size(), 1u);
+    }
+    EXPECT_TRUE(Names(dir).empty());
+}
+
+TEST(TempFile, AFailedRenameOrSyncLeavesTheOldFileAndNoTemporary)
+{
+    for (Op op : {Op::Sync, Op::Rename}) {
+        TempDir dir;
+        const std::string final = dir.file("song.adl");
+        WriteBytes(final, "old");
+        TempFile temp;
+        ASSERT_TRUE(temp.Create(final));
+        fileio::WriteFull(temp.Fd(), "new", 3);
+        {
+            ScopedFault fault(op, 1, EIO);
+            EXPECT_FALSE(temp.Commit());
+        }
+        EXPECT_FALSE(temp.Committed());
+        EXPECT_EQ(ReadBytes(final), "old");
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"song.adl"});
+    }
+}
+
+TEST(TempFile, CommitReplacesALinkAtTheFinalNameNotItsTarget)
+{
+    TempDir dir;
+    WriteBytes(dir.file("target.wav"), "target");
+    std::filesystem::create_symlink(dir.file("target.wav"), dir.file("take.wav"));
+    TempFile temp;
+    ASSERT_TRUE(temp.Create(dir.file("take.wav")));
+    fileio::WriteFull(temp.Fd(), "new", 3);
+    ASSERT_TRUE(temp.Commit());
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("take.wav")));
+    EXPECT_EQ(ReadBytes(dir.file("take.wav")), "new");
+    EXPECT_EQ(ReadBytes(dir.file("target.wav")), "target");
+}
+
+TEST(TempFile, OurPatternAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {".SONG.adl.a1B2c3.tmp", true},    {".SONG.adl.zzzzzz.tmp", true}, {"SONG.adl", false},
+        {".SONG.adl.a1B2c.tmp", false},    // too short
+        {".SONG.adl.a1B2c3d.tmp", false},  // too long
+        {".SONG.adl.a1-2c3.tmp", false},   // not letters and digits
+        {".SONG.adl.a1B2c3.part", false},  // another suffix
+        {".OTHER.adl.a1B2c3.tmp", false},  // another file's
+        {"SONG.adl.a1B2c3.tmp", false},    // not hidden
+        {".SONG.adl.a1B2c3.tmp.x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TempFile::IsOurTemp(c.name, "SONG.adl"), c.ours) << c.name;
+}
+
+TEST(TempFile, RemoveLeftoversTakesOnlyOurPatternForThatFile)
+{
+    TempDir dir;
+    for (const char* name : {"SONG.adl", ".SONG.adl.a1B2c3.tmp", ".SONG.adl.QQQQQQ.tmp",
+                             ".OTHER.adl.a1B2c3.tmp", "SONG.adl.part", ".SONG.adl.a1B2c3.tmpx", "notes.tmp"})
+        WriteBytes(dir.file(name), "x");
+    EXPECT_EQ(TempFile::RemoveLeftovers(dir.file("SONG.adl")), 2);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{".OTHER.adl.a1B2c3.tmp", ".SONG.adl.a1B2c3.tmpx",
+                                                    "SONG.adl", "SONG.adl.part", "notes.tmp"}));
+}
