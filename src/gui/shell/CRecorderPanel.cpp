@@ -22,7 +22,7 @@ CRecorderPanel::CRecorderPanel(FileSystem& fs, QWidget* parent)
             [this](int) { volumeSelectionChanged(); });
     m_watcherSongs = new QFileSystemWatcher(this);
     connect(m_watcherSongs, &QFileSystemWatcher::directoryChanged, this,
-            [this](const QString&) { songListChanged(); });
+            [this](const QString&) { volumeFolderChanged(); });
 }
 
 void CRecorderPanel::volumeSelectionChanged()
@@ -70,7 +70,7 @@ void CRecorderPanel::watchVolumeFolder(const std::string& folder)
         m_watcherSongs->addPath(wanted);
 }
 
-void CRecorderPanel::songListChanged()
+void CRecorderPanel::volumeFolderChanged()
 {
     const std::string folder = volumeFolder();
     if (folder.empty())
@@ -86,12 +86,17 @@ void CRecorderPanel::songListChanged()
 
     const int before = m_comboSongName->currentIndex();
     const QString chosen = before >= 0 ? m_comboSongName->currentText() : QString();
+    // A name the user is typing for a new song survives the new list.
+    const QString typed =
+        before < 0 && m_comboSongName->isEditable() ? m_comboSongName->currentText() : QString();
     const int kept = chosen.isEmpty() ? -1 : static_cast<int>(songs.indexOf(chosen));
     {
         const QSignalBlocker block(m_comboSongName);
         m_comboSongName->clear();
         m_comboSongName->addItems(songs);
         m_comboSongName->setCurrentIndex(kept);
+        if (!typed.isEmpty())
+            m_comboSongName->setEditText(typed);
     }
     // Only the panel on show speaks for the shared selection; the others are set
     // again when their tab is chosen.

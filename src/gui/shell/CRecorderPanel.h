@@ -39,7 +39,7 @@ public:
     // The songs of the selected volume have changed on disk (the watcher of the volume
     // folder calls it): the song list follows and keeps the chosen song; a chosen song
     // that has gone is named in a message and the first song is chosen instead.
-    void songListChanged();
+    void volumeFolderChanged();
 
     CPopupComboBox* volumeCombo() const { return m_comboVekDrive; }
     CPopupComboBox* songCombo() const { return m_comboSongName; }

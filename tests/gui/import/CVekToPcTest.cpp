@@ -223,7 +223,7 @@ TEST(CVekToPc, SongListFollowsTheDiskAndKeepsTheChosenSong)
     f.panel.trackMatrix()->button(1)->setChecked(false);  // the user's own choice
 
     std::filesystem::create_directory(f.volumeFolder + "/Song02");
-    f.panel.songListChanged();
+    f.panel.volumeFolderChanged();
     EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song02", "Song05"}));
     EXPECT_EQ(f.panel.songCombo()->currentText(), "Song05");
     EXPECT_EQ(f.songNameIdx, 2);
@@ -242,7 +242,7 @@ TEST(CVekToPc, ChosenSongThatVanishesIsNamedAndTheFirstSongTakesItsPlace)
     f.panel.songNameComboSetCurSel(1);
 
     std::filesystem::remove_all(f.volumeFolder + "/Song05");
-    f.panel.songListChanged();
+    f.panel.volumeFolderChanged();
     EXPECT_EQ(f.alerts.titles(),
               (std::vector<std::string>{"The song Song05 is no longer on the recorder disk."}));
     EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
@@ -261,7 +261,7 @@ TEST(CVekToPc, PanelOffShowRelistsSilently)
     f.songNameIdx = 7;  // what the panel on show wrote
 
     std::filesystem::remove_all(f.volumeFolder + "/Song05");
-    f.panel.songListChanged();
+    f.panel.volumeFolderChanged();
     EXPECT_TRUE(f.alerts.shown().empty());
     EXPECT_EQ(f.panel.songCombo()->currentIndex(), -1);
     EXPECT_EQ(f.songNameIdx, 7);
