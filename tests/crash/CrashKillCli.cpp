@@ -78,9 +78,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::uint32_t kRate = 44100;
-constexpr std::uint32_t kTrackSamples = 2u * 1024u * 1024u;  // 4 MB of samples per track
+constexpr std::uint32_t kTrackSamples = 4u * 1024u * 1024u;  // 8 MB of samples per track
 constexpr std::uint32_t kOldSamples = 1024u * 1024u;         // the previous import's tracks
 constexpr std::uint32_t kSmallSamples = 4410;                // the follow-up export's track
+constexpr int kMeasuredRuns = 5;                             // unkilled runs that time the command
 constexpr int kDetailsPerInvariant = 4;                      // lines on stderr per invariant
 
 // ---- Options -----------------------------------------------------------------------
@@ -655,7 +656,7 @@ bool runScenario(const Options& options, const std::string& name, std::uint64_t 
 
     // Unkilled runs: the duration, and the invariants after a complete run.
     std::vector<double> durations;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kMeasuredRuns; ++i) {
         const fs::path run = freshRun(f, -1 - i);
         const Outcome o =
             runToEnd(options.cli, argsFor(f, run), (run.string() + ".out"), (run.string() + ".err"));
@@ -671,9 +672,9 @@ bool runScenario(const Options& options, const std::string& name, std::uint64_t 
         fs::remove_all(run);
     }
     std::sort(durations.begin(), durations.end());
-    const double duration = options.durationMs > 0 ? options.durationMs : durations[1];
-    std::fprintf(stderr, "crash_kill_cli %s: unkilled run %.1f ms (median of 3), kills in [0, %.1f] ms\n",
-                 name.c_str(), duration, 1.2 * duration);
+    const double duration = options.durationMs > 0 ? options.durationMs : durations[durations.size() / 2];
+    std::fprintf(stderr, "crash_kill_cli %s: unkilled run %.1f ms (median of %d), kills in [0, %.1f] ms\n",
+                 name.c_str(), duration, kMeasuredRuns, 1.2 * duration);
 
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> fraction(0.0, 1.2);
