@@ -27,8 +27,10 @@
 //      covers the file exactly and its data chunk lies inside the file; a file the run
 //      wrote holds exactly the samples of its track file;
 //   3. no file of a song folder is an orphan under a visible name (a recorder file no
-//      event names, or any other visible leftover); orphans under hidden names are
-//      counted and reported, not failed;
+//      event names, or any other visible leftover); entries under hidden names (in the
+//      volume or the computer folder) are counted and reported, not failed, and when a
+//      run left some, the same command is run again unkilled and what it did not clear
+//      is reported too;
 //   4. every trNN.wav of the computer folder is either the previous file, byte for byte,
 //      or the complete new one (as an unkilled import writes it);
 //   5. nothing that existed before is lost: each previous trNN.wav still exists; each
@@ -36,8 +38,7 @@
 //   6. no probe is left that blocks an export: the volume lists no "chk", and an
 //      unkilled export of one track into a new song of the same volume succeeds.
 //   Each scenario prints one line on stdout: runs, kills that landed before the end,
-//   violations of each invariant (runs that broke it), orphans under hidden names, the
-//   seed. Details of the first violations go to stderr with the run's delay, so that a
+//   violations of each invariant (runs that broke it), hidden leftovers, the seed. Details of the first violations go to stderr with the run's delay, so that a
 //   run can be replayed with --seed, --scenario and --duration-ms. The exit status is 1
 //   when any invariant was broken, 2 when the harness itself could not run.
 
@@ -383,7 +384,7 @@ std::vector<std::string> listedSongs(const std::string& cli, const fs::path& run
 
 // Invariants 1, 2, 3 and the export's part of 5, over the volume folder of a run.
 void checkVolume(const Fixture& f, const fs::path& run, const std::vector<std::string>& songs,
-                 RunCheck& check, Tally& tally)
+                 RunCheck& check)
 {
     const std::string volume = (run / "REC").string();
     std::set<std::string> listed(songs.begin(), songs.end());
@@ -438,10 +439,8 @@ void checkVolume(const Fixture& f, const fs::path& run, const std::vector<std::s
             const std::string name = entry.path().filename().string();
             if (name == song + ".adl" || named.count(name) != 0 || (name == "2mix" && entry.is_directory()))
                 continue;
-            if (name[0] == '.') {
-                ++tally.hiddenOrphans;
-                continue;
-            }
+            if (name[0] == '.')
+                continue;  // counted by countHidden
             if (isRecorderFileName(name))
                 check.fail(3, song + "/" + name + " is named by no event");
             else
@@ -497,7 +496,7 @@ void checkImportFolder(const Fixture& f, const fs::path& run, RunCheck& check)
 
 // Invariant 6: no probe listed, and an unkilled export into a new song works.
 void checkNextExport(const std::string& cli, const Fixture& f, const fs::path& run,
-                     const std::vector<std::string>& songs, RunCheck& check, Tally& tally)
+                     const std::vector<std::string>& songs, RunCheck& check)
 {
     if (std::find(songs.begin(), songs.end(), "chk") != songs.end())
         check.fail(6, "the volume lists the probe chk as a song");
@@ -516,14 +515,21 @@ void checkNextExport(const std::string& cli, const Fixture& f, const fs::path& r
     const std::string adlPath = layout::songAdlPath((run / "REC").string(), song);
     if (!adl.OpenFile(adlPath.c_str(), true) || adl.GetEventCount() != 1)
         check.fail(6, "the next export's song does not hold its one event");
-    // What the next run leaves hidden in the song the killed run wrote.
-    if (!f.exportSong.empty()) {
+}
+
+// Entries with hidden names anywhere under the run's volume and computer folder.
+int countHidden(const fs::path& run)
+{
+    int count = 0;
+    for (const char* top : {"REC", "out"}) {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(run / "REC" / f.exportSong, ec)) {
-            if (entry.path().filename().string()[0] == '.')
-                ++tally.hiddenLeftAfterNext;
+        for (auto it = fs::recursive_directory_iterator(run / top, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().filename().string()[0] == '.')
+                ++count;
         }
     }
+    return count;
 }
 
 // ---- Fixtures ----------------------------------------------------------------------
@@ -638,10 +644,18 @@ fs::path freshRun(const Fixture& f, int index)
 void checkRun(const std::string& cli, const Fixture& f, const fs::path& run, RunCheck& check, Tally& tally)
 {
     const std::vector<std::string> songs = listedSongs(cli, run, check);
-    checkVolume(f, run, songs, check, tally);
+    checkVolume(f, run, songs, check);
     if (!f.oldTracks.empty())
         checkImportFolder(f, run, check);
-    checkNextExport(cli, f, run, songs, check, tally);
+    checkNextExport(cli, f, run, songs, check);
+    // Hidden leftovers are allowed; the same command run again should clear them.
+    const int hidden = countHidden(run);
+    tally.hiddenOrphans += hidden;
+    if (hidden > 0) {
+        static_cast<void>(
+            runToEnd(cli, argsFor(f, run), run.string() + ".again.out", run.string() + ".again.err"));
+        tally.hiddenLeftAfterNext += countHidden(run);
+    }
 }
 
 // ---- Scenarios ---------------------------------------------------------------------
@@ -826,7 +840,7 @@ int main(int argc, char** argv)
         const auto& v = tally.violations;
         std::printf(
             "crash_kill_cli scenario %s: runs %d, killed before the end %d, failed exits %d, "
-            "violations 1:%d 2:%d 3:%d 4:%d 5:%d 6:%d, hidden orphans %d (%d left after the next run), "
+            "violations 1:%d 2:%d 3:%d 4:%d 5:%d 6:%d, hidden leftovers %d (%d still there after the command ran again), "
             "seed %llu\n",
             name.c_str(), tally.runs, tally.killed, tally.failedExit, v[1], v[2], v[3], v[4], v[5], v[6],
             tally.hiddenOrphans, tally.hiddenLeftAfterNext, static_cast<unsigned long long>(seed));
