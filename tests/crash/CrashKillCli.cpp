@@ -308,6 +308,8 @@ struct Tally {
     int failedExit = 0;  // runs that ended by themselves with a status other than 0
     std::array<int, 7> violations{};
     std::array<int, 7> details{};
+    int orphans = 0;
+    int completeOrphans = 0;
     int hiddenOrphans = 0;
     int hiddenLeftAfterNext = 0;
 };
@@ -324,8 +326,13 @@ public:
         return out;
     }
 
+    int orphans = 0;          // recorder files under final names that no event names
+    int completeOrphans = 0;  // of which look complete
+
     void addTo(Tally& tally, const std::string& scenario, const std::string& runText) const
     {
+        tally.orphans += orphans;
+        tally.completeOrphans += completeOrphans;
         for (const auto& [invariant, messages] : m_found) {
             ++tally.violations[static_cast<std::size_t>(invariant)];
             for (const std::string& m : messages) {
@@ -441,9 +448,16 @@ void checkVolume(const Fixture& f, const fs::path& run, const std::vector<std::s
                 continue;
             if (name[0] == '.')
                 continue;  // counted by countHidden
-            if (isRecorderFileName(name))
-                check.fail(3, song + "/" + name + " is named by no event");
-            else
+            if (isRecorderFileName(name)) {
+                ++check.orphans;
+                std::string why = entry.is_regular_file()
+                                      ? incompleteReason(readFileBytes(entry.path().string()))
+                                      : "not a file";
+                if (why.empty())
+                    ++check.completeOrphans;
+                check.fail(3, song + "/" + name + " is named by no event (" +
+                                  (why.empty() ? std::string("looks complete") : why) + ")");
+            } else
                 check.fail(3, song + "/" + name + " is left under a visible name");
         }
 
@@ -840,10 +854,11 @@ int main(int argc, char** argv)
         const auto& v = tally.violations;
         std::printf(
             "crash_kill_cli scenario %s: runs %d, killed before the end %d, failed exits %d, "
-            "violations 1:%d 2:%d 3:%d 4:%d 5:%d 6:%d, hidden leftovers %d (%d still there after the command ran again), "
+            "violations 1:%d 2:%d 3:%d 4:%d 5:%d 6:%d, orphans under final names %d (%d look complete), hidden leftovers %d (%d still there after the command ran again), "
             "seed %llu\n",
             name.c_str(), tally.runs, tally.killed, tally.failedExit, v[1], v[2], v[3], v[4], v[5], v[6],
-            tally.hiddenOrphans, tally.hiddenLeftAfterNext, static_cast<unsigned long long>(seed));
+            tally.orphans, tally.completeOrphans, tally.hiddenOrphans, tally.hiddenLeftAfterNext,
+            static_cast<unsigned long long>(seed));
         std::fflush(stdout);
     }
     if (harnessFailed)
