@@ -6,7 +6,7 @@
 //       build/bin/crash_kill_cli --runs 200           a longer soak
 //       build/bin/crash_kill_cli --seed 1234 --scenario b --duration-ms 80
 //   or enable it in ctest:
-//       cmake -S . -B build -DSONNELO_CRASH_KILL_CLI=ON && cd build && ctest -R crash_kill_cli -V
+//       cmake -S . -B build -DSONNELO_CRASH_KILL_CLI=ON && cd build && ctest -R '^crash_kill_cli$' -V
 //   build/bin/crash_kill_cli --self-check checks the checks on planted damage, without
 //   any kill (the ctest entry crash_kill_cli_checks, always on).
 //   Environment: SONNELO_CRASH_RUNS and SONNELO_CRASH_SEED set the defaults of --runs and
@@ -17,10 +17,10 @@
 //   (b) export of 3 track files into an EXISTING song that holds events and files;
 //   (c) import of a song's 4 tracks into a computer folder that already holds complete
 //       tr01.wav ... tr04.wav of a previous import (the overwrite case).
-//   Tracks are a few MB each. An unkilled run is measured first (and checked); then each
-//   of the runs builds a fresh fixture in a temporary folder, starts sonnelo-cli (--yes,
+//   Tracks are 8 MB each. Five unkilled runs are timed first (and checked); then each
+//   run gets a fresh copy of the scenario's fixture (built once in a temporary folder), starts sonnelo-cli (--yes,
 //   stdin from /dev/null), kills it with SIGKILL after a delay drawn uniformly from
-//   [0, 1.2 x the measured duration] by a seeded generator, reaps it and checks:
+//   [0, 1.2 x their median duration] by a seeded generator, reaps it and checks:
 //   1. every song the volume lists opens as an ADL file (CAdl::OpenFile); an absent song
 //      folder is fine, a hidden leftover is fine because the listing skips it;
 //   2. every event of every song names a complete recorder file: it exists, its RIFF size
@@ -38,9 +38,12 @@
 //   6. no probe is left that blocks an export: the volume lists no "chk", and an
 //      unkilled export of one track into a new song of the same volume succeeds.
 //   Each scenario prints one line on stdout: runs, kills that landed before the end,
-//   violations of each invariant (runs that broke it), hidden leftovers, the seed. Details of the first violations go to stderr with the run's delay, so that a
-//   run can be replayed with --seed, --scenario and --duration-ms. The exit status is 1
-//   when any invariant was broken, 2 when the harness itself could not run.
+//   runs that ended by themselves with a failure, violations of each invariant (runs that
+//   broke it), orphans under final names (and how many look complete), hidden leftovers,
+//   the seed. Details of the first violations go to stderr with the run's delay as a
+//   fraction of the duration: --seed, --scenario and --duration-ms replay the same
+//   delays (the generator of a scenario is seeded with the seed plus its letter). The
+//   exit status is 1 when any invariant was broken, 2 when the harness could not run.
 
 #include "adl/CAdl.h"
 #include "recorder/RecorderLayout.h"
