@@ -18,9 +18,10 @@
 //   (c) import of a song's 4 tracks into a computer folder that already holds complete
 //       tr01.wav ... tr04.wav of a previous import (the overwrite case).
 //   Tracks are 8 MB each. Five unkilled runs are timed first (and checked); then each
-//   run gets a fresh copy of the scenario's fixture (built once in a temporary folder), starts sonnelo-cli (--yes,
-//   stdin from /dev/null), kills it with SIGKILL after a delay drawn uniformly from
-//   [0, 1.2 x their median duration] by a seeded generator, reaps it and checks:
+//   run gets a fresh copy of the scenario's fixture (built once in a temporary folder),
+//   starts sonnelo-cli (--yes, stdin from /dev/null), kills it with SIGKILL after a delay
+//   drawn uniformly from [0, 1.2 x their median duration] by a seeded generator, reaps
+//   it and checks:
 //   1. every song the volume lists opens as an ADL file (CAdl::OpenFile); an absent song
 //      folder is fine, a hidden leftover is fine because the listing skips it;
 //   2. every event of every song names a complete recorder file: it exists, its RIFF size
