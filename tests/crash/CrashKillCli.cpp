@@ -858,7 +858,8 @@ int main(int argc, char** argv)
         const auto& v = tally.violations;
         std::printf(
             "crash_kill_cli scenario %s: runs %d, killed before the end %d, failed exits %d, "
-            "violations 1:%d 2:%d 3:%d 4:%d 5:%d 6:%d, orphans under final names %d (%d look complete), hidden leftovers %d (%d still there after the command ran again), "
+            "violations 1:%d 2:%d 3:%d 4:%d 5:%d 6:%d, orphans under final names %d (%d look complete), "
+            "hidden leftovers %d (%d still there after the command ran again), "
             "seed %llu\n",
             name.c_str(), tally.runs, tally.killed, tally.failedExit, v[1], v[2], v[3], v[4], v[5], v[6],
             tally.orphans, tally.completeOrphans, tally.hiddenOrphans, tally.hiddenLeftAfterNext,
