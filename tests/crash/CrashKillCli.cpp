@@ -17,11 +17,11 @@
 //   (b) export of 3 track files into an EXISTING song that holds events and files;
 //   (c) import of a song's 4 tracks into a computer folder that already holds complete
 //       tr01.wav ... tr04.wav of a previous import (the overwrite case).
-//   Tracks are 8 MB each. Five unkilled runs are timed first (and checked); then each
-//   run gets a fresh copy of the scenario's fixture (built once in a temporary folder),
-//   starts sonnelo-cli (--yes, stdin from /dev/null), kills it with SIGKILL after a delay
-//   drawn uniformly from [0, 1.2 x their median duration] by a seeded generator, reaps
-//   it and checks:
+//   Tracks are 8 MB each. Eight unkilled runs come first (all checked, the last seven
+//   timed); then each run gets a fresh copy of the scenario's fixture (built once in a
+//   temporary folder), starts sonnelo-cli (--yes, stdin from /dev/null), kills it with
+//   SIGKILL after a delay drawn uniformly from [0, 1.2 x their median duration] by a
+//   seeded generator, reaps it and checks:
 //   1. every song the volume lists opens as an ADL file (CAdl::OpenFile); an absent song
 //      folder is fine, a hidden leftover is fine because the listing skips it;
 //   2. every event of every song names a complete recorder file: it exists, its RIFF size
@@ -86,7 +86,7 @@ constexpr std::uint32_t kRate = 44100;
 constexpr std::uint32_t kTrackSamples = 4u * 1024u * 1024u;  // 8 MB of samples per track
 constexpr std::uint32_t kOldSamples = 1024u * 1024u;         // the previous import's tracks
 constexpr std::uint32_t kSmallSamples = 4410;                // the follow-up export's track
-constexpr int kMeasuredRuns = 5;                             // unkilled runs that time the command
+constexpr int kMeasuredRuns = 8;                             // unkilled runs; all but the first timed
 constexpr int kDetailsPerInvariant = 4;                      // lines on stderr per invariant
 
 // ---- Options -----------------------------------------------------------------------
@@ -697,7 +697,8 @@ bool runScenario(const Options& options, const std::string& name, std::uint64_t 
                          name.c_str(), o.code, readText(run.string() + ".err").c_str());
             return false;
         }
-        durations.push_back(o.ms);
+        if (i > 0)
+            durations.push_back(o.ms);  // the first warms the caches
         RunCheck check;
         checkRun(options.cli, f, run, check, tally);
         check.addTo(tally, name, "unkilled run");
@@ -706,7 +707,7 @@ bool runScenario(const Options& options, const std::string& name, std::uint64_t 
     std::sort(durations.begin(), durations.end());
     const double duration = options.durationMs > 0 ? options.durationMs : durations[durations.size() / 2];
     std::fprintf(stderr, "crash_kill_cli %s: unkilled run %.1f ms (median of %d), kills in [0, %.1f] ms\n",
-                 name.c_str(), duration, kMeasuredRuns, 1.2 * duration);
+                 name.c_str(), duration, kMeasuredRuns - 1, 1.2 * duration);
 
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> fraction(0.0, 1.2);
