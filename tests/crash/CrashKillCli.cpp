@@ -47,7 +47,6 @@
 //   exit status is 1 when any invariant was broken, 2 when the harness could not run.
 
 #include "adl/CAdl.h"
-#include "recorder/RecorderLayout.h"
 #include "support/AdlBuilder.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"
@@ -88,6 +87,41 @@ constexpr std::uint32_t kOldSamples = 1024u * 1024u;         // the previous imp
 constexpr std::uint32_t kSmallSamples = 4410;                // the follow-up export's track
 constexpr int kMeasuredRuns = 8;                             // unkilled runs; all but the first timed
 constexpr int kDetailsPerInvariant = 4;                      // lines on stderr per invariant
+
+// The recorder's and the computer's file names, spelled out here so that the harness
+// checks the layout itself rather than trusting the code under test to build it.
+namespace paths {
+
+std::string songFolder(const std::string& volume, const std::string& song)
+{
+    return volume + "/" + song;
+}
+std::string songAdlPath(const std::string& volume, const std::string& song)
+{
+    return songFolder(volume, song) + "/" + song + ".adl";
+}
+std::string songFilePath(const std::string& volume, const std::string& song, const std::string& file)
+{
+    return songFolder(volume, song) + "/" + file;
+}
+std::string mixFolder(const std::string& songFolderPath)
+{
+    return songFolderPath + "/2mix";
+}
+std::string trackFilePath(const std::string& folder, int track)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "tr%02d.wav", track);
+    return folder + "/" + name;
+}
+std::string recorderFileName(int k)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "vek8%04d.wav", k);
+    return name;
+}
+
+}  // namespace paths
 
 // ---- Options -----------------------------------------------------------------------
 
@@ -402,7 +436,7 @@ void checkVolume(const Fixture& f, const fs::path& run, const std::vector<std::s
     for (const std::string& song : songs) {
         if (song == "chk")
             continue;  // invariant 6
-        const std::string adlPath = layout::songAdlPath(volume, song);
+        const std::string adlPath = paths::songAdlPath(volume, song);
         CAdl adl;
         if (!adl.OpenFile(adlPath.c_str(), true)) {
             check.fail(1, "song " + song + ": its ADL file does not open" +
@@ -424,7 +458,7 @@ void checkVolume(const Fixture& f, const fs::path& run, const std::vector<std::s
 
         const auto before = f.songs.find(song);
         for (const auto& [track, file] : events) {
-            const std::string path = layout::songFilePath(volume, song, file);
+            const std::string path = paths::songFilePath(volume, song, file);
             if (!fs::is_regular_file(path)) {
                 check.fail(2, song + ": an event of track " + std::to_string(track) + " names " + file +
                                   ", which is not there");
@@ -446,7 +480,7 @@ void checkVolume(const Fixture& f, const fs::path& run, const std::vector<std::s
         }
 
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(layout::songFolder(volume, song), ec)) {
+        for (const auto& entry : fs::directory_iterator(paths::songFolder(volume, song), ec)) {
             const std::string name = entry.path().filename().string();
             if (name == song + ".adl" || named.count(name) != 0 || (name == "2mix" && entry.is_directory()))
                 continue;
@@ -483,7 +517,7 @@ void checkVolume(const Fixture& f, const fs::path& run, const std::vector<std::s
             continue;
         }
         for (const auto& [file, bytes] : was.files) {
-            const std::string path = layout::songFilePath(volume, song, file);
+            const std::string path = paths::songFilePath(volume, song, file);
             if (!fs::is_regular_file(path))
                 check.fail(5, song + "/" + file + " is gone");
             else if (readFileBytes(path) != bytes)
@@ -497,7 +531,7 @@ void checkImportFolder(const Fixture& f, const fs::path& run, RunCheck& check)
 {
     const fs::path out = run / "out";
     for (const auto& [track, oldBytes] : f.oldTracks) {
-        const std::string path = layout::trackFilePath(out.string(), track);
+        const std::string path = paths::trackFilePath(out.string(), track);
         const std::string name = fs::path(path).filename().string();
         if (!fs::exists(path)) {
             check.fail(5, name + " of the previous import is gone");
@@ -530,7 +564,7 @@ void checkNextExport(const std::string& cli, const Fixture& f, const fs::path& r
         return;
     }
     CAdl adl;
-    const std::string adlPath = layout::songAdlPath((run / "REC").string(), song);
+    const std::string adlPath = paths::songAdlPath((run / "REC").string(), song);
     if (!adl.OpenFile(adlPath.c_str(), true) || adl.GetEventCount() != 1)
         check.fail(6, "the next export's song does not hold its one event");
 }
@@ -562,22 +596,22 @@ void addSong(Fixture& f, const std::string& song, const std::vector<std::pair<in
              std::uint8_t seed)
 {
     const std::string volume = (f.root / "tmpl" / "REC").string();
-    fs::create_directories(layout::mixFolder(layout::songFolder(volume, song)));
+    fs::create_directories(paths::mixFolder(paths::songFolder(volume, song)));
     AdlBuilder adl;
     adl.title(song);
     SongBefore was;
     int k = 1;
     for (const auto& [track, samples] : tracks) {
-        const std::string file = layout::recorderFileName(k);
+        const std::string file = paths::recorderFileName(k);
         const Bytes data = samplesOf(samples, static_cast<std::uint8_t>(seed + k));
-        writeRecorderFile(layout::songFilePath(volume, song, file), data);
-        was.files[file] = readFileBytes(layout::songFilePath(volume, song, file));
+        writeRecorderFile(paths::songFilePath(volume, song, file), data);
+        was.files[file] = readFileBytes(paths::songFilePath(volume, song, file));
         was.events.emplace_back(track, file);
         adl.cut(k, track, file, 0, 0, samples);
         ++k;
     }
-    adl.write(layout::songAdlPath(volume, song));
-    was.adlText = readText(layout::songAdlPath(volume, song));
+    adl.write(paths::songAdlPath(volume, song));
+    was.adlText = readText(paths::songAdlPath(volume, song));
     f.songs[song] = was;
 }
 
@@ -586,7 +620,7 @@ void addSourceTracks(Fixture& f, int count)
     fs::create_directories(f.root / "pc");
     for (int t = 1; t <= count; ++t) {
         const Bytes data = samplesOf(kTrackSamples, static_cast<std::uint8_t>(100 + t));
-        writeTrackFile(layout::trackFilePath((f.root / "pc").string(), t), data);
+        writeTrackFile(paths::trackFilePath((f.root / "pc").string(), t), data);
         f.sourceData[t] = data;
     }
 }
@@ -595,7 +629,7 @@ void commonParts(Fixture& f)
 {
     fs::create_directories(f.root / "tmpl" / "REC");
     fs::create_directories(f.root / "small");
-    writeTrackFile(layout::trackFilePath((f.root / "small").string(), 1), samplesOf(kSmallSamples, 7));
+    writeTrackFile(paths::trackFilePath((f.root / "small").string(), 1), samplesOf(kSmallSamples, 7));
 }
 
 bool buildFixture(const std::string& name, const fs::path& root, const std::string& cli, Fixture& f)
@@ -637,8 +671,8 @@ bool buildFixture(const std::string& name, const fs::path& root, const std::stri
         return false;
     }
     for (int t = 1; t <= 4; ++t) {
-        f.oldTracks[t] = readFileBytes(layout::trackFilePath((tmpl / "out").string(), t));
-        f.newTracks[t] = readFileBytes(layout::trackFilePath(fresh.string(), t));
+        f.oldTracks[t] = readFileBytes(paths::trackFilePath((tmpl / "out").string(), t));
+        f.newTracks[t] = readFileBytes(paths::trackFilePath(fresh.string(), t));
         if (f.oldTracks[t] == f.newTracks[t] || !incompleteReason(f.newTracks[t]).empty()) {
             std::fprintf(stderr, "crash_kill_cli c: the expected tracks are not usable\n");
             return false;
