@@ -485,7 +485,7 @@ void checkVolume(const Fixture& f, const fs::path& run, const std::vector<std::s
             if (name == song + ".adl" || named.count(name) != 0 || (name == "2mix" && entry.is_directory()))
                 continue;
             if (name[0] == '.')
-                continue;  // counted by countHidden
+                continue;  // counted by hiddenEntries
             if (isRecorderFileName(name)) {
                 ++check.orphans;
                 std::string why = entry.is_regular_file()
@@ -570,18 +570,18 @@ void checkNextExport(const std::string& cli, const Fixture& f, const fs::path& r
 }
 
 // Entries with hidden names anywhere under the run's volume and computer folder.
-int countHidden(const fs::path& run)
+std::vector<std::string> hiddenEntries(const fs::path& run)
 {
-    int count = 0;
+    std::vector<std::string> found;
     for (const char* top : {"REC", "out"}) {
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(run / top, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (it->path().filename().string()[0] == '.')
-                ++count;
+                found.push_back(fs::relative(it->path(), run).string());
         }
     }
-    return count;
+    return found;
 }
 
 // ---- Fixtures ----------------------------------------------------------------------
@@ -701,12 +701,17 @@ void checkRun(const std::string& cli, const Fixture& f, const fs::path& run, Run
         checkImportFolder(f, run, check);
     checkNextExport(cli, f, run, songs, check);
     // Hidden leftovers are allowed; the same command run again should clear them.
-    const int hidden = countHidden(run);
-    tally.hiddenOrphans += hidden;
-    if (hidden > 0) {
+    const std::vector<std::string> hidden = hiddenEntries(run);
+    tally.hiddenOrphans += static_cast<int>(hidden.size());
+    if (!hidden.empty()) {
         static_cast<void>(
             runToEnd(cli, argsFor(f, run), run.string() + ".again.out", run.string() + ".again.err"));
-        tally.hiddenLeftAfterNext += countHidden(run);
+        for (const std::string& left : hiddenEntries(run)) {
+            ++tally.hiddenLeftAfterNext;
+            if (tally.details[0]++ < kDetailsPerInvariant)
+                std::fprintf(stderr, "crash_kill_cli %s: %s is still there after the command ran again\n",
+                             f.name.c_str(), left.c_str());
+        }
     }
 }
 
