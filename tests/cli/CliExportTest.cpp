@@ -103,7 +103,10 @@ TEST(CliExport, StoppedByACheck)
     s.song("Song48", AdlBuilder().rate(48000));
     const CliRun run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song48")});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("sonnelo-cli: Sampling Frequency not matched!\n"), std::string::npos);
+    EXPECT_NE(run.err.find("sonnelo-cli: Sampling Frequency not matched!: tr01.wav: 44100 Hz, the song is "
+                           "48000 Hz\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(run.out, "");
 
     s.workspace.setFreeBytes(s.volumeFolder, 10);

@@ -75,8 +75,11 @@ public:
     static Bytes dataOf(const std::string& path);
     static std::int16_t sampleOf(int track, std::uint32_t index);
 
-    // Bytes the space check counts for tracks of these sample counts.
-    static std::uint64_t neededFor(std::initializer_list<std::uint32_t> samples);
+    // Bytes the space check counts for tracks of these sample counts going into an
+    // existing song whose ADL file has adlBytes (the builder's default song unless
+    // given), on a volume of that allocation unit: whole units per file.
+    static std::uint64_t neededFor(std::initializer_list<std::uint32_t> samples, std::uint64_t adlBytes = 0,
+                                   std::uint64_t unit = 4096);
 
     TempDir dir;
     std::string volumeFolder;

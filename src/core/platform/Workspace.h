@@ -43,6 +43,10 @@ public:
     // on failure the system's reason.
     virtual ResultOf<std::uint64_t> freeBytes(const std::string& folder) const = 0;
 
+    // The allocation unit of the file system holding the folder (its fragment size, the
+    // cluster of a FAT volume): every file takes a whole number of them.
+    virtual ResultOf<std::uint64_t> fragmentBytes(const std::string& folder) const = 0;
+
     // The folder that holds the running application; empty when it cannot be found.
     virtual std::string applicationFolder() const = 0;
 
