@@ -39,15 +39,23 @@ private:
     std::vector<std::string> m_calls;
 };
 
-// A progress sink that runs a hook when a track's copy is announced ("Track2").
+// A progress sink that runs a hook when a track's copy is announced ("Track2"), and
+// one on every value it is given (during a copy: after every block).
 class HookedProgressSink : public RecordingProgressSink {
 public:
     std::function<void(const std::string& track)> onTrack;
+    std::function<void(double value)> onValue;
     void setProgressText(const std::string& text, const std::string* optional) override
     {
         RecordingProgressSink::setProgressText(text, optional);
         if (optional && onTrack)
             onTrack(*optional);
+    }
+    void setProgressValue(double value) override
+    {
+        RecordingProgressSink::setProgressValue(value);
+        if (onValue)
+            onValue(value);
     }
 };
 
