@@ -81,6 +81,7 @@ struct FaultCase {
     const char* name;
     Op op;
     bool newSong;
+    bool torn = false;  // the write lands half its bytes, then fails
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os)
@@ -110,6 +111,8 @@ TEST_P(FaultAtEveryStep, LeavesAWholeSongAndSaysWhy)
         int seen = 0;
         {
             ScopedFault fault(c.op, n, EIO);
+            if (c.torn)
+                FaultInjection::tearNthWrite(n, EIO);
             report = f.run(f.request({1, 2}));
             seen = FaultInjection::callsSeen(c.op);
         }
@@ -140,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, FaultAtEveryStep,
                                            FaultCase{"SyncIntoNewSong", Op::Sync, true},
                                            FaultCase{"WriteIntoExistingSong", Op::Write, false},
                                            FaultCase{"RenameIntoExistingSong", Op::Rename, false},
-                                           FaultCase{"SyncIntoExistingSong", Op::Sync, false}),
+                                           FaultCase{"SyncIntoExistingSong", Op::Sync, false},
+                                           FaultCase{"TornWriteIntoNewSong", Op::Write, true, true},
+                                           FaultCase{"TornWriteIntoExistingSong", Op::Write, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExportSafety, ARefusedExportLeavesNoNewSong)
