@@ -28,8 +28,10 @@
 //      covers the file exactly and its data chunk lies inside the file; a file the run
 //      wrote holds exactly the samples of its track file;
 //   3. no file of a song folder is an orphan under a visible name (a recorder file no
-//      event names, or any other visible leftover); entries under hidden names (in the
-//      volume or the computer folder) are counted and reported, not failed, and when a
+//      event names, or any other visible leftover), but for the one complete file that
+//      a kill between its rename and its event leaves, which is counted; entries under
+//      hidden names (in the volume or the computer folder) are counted and reported,
+//      not failed, and when a
 //      run left some, the same command is run again unkilled and what it did not clear
 //      is reported too;
 //   4. every trNN.wav of the computer folder is either the previous file, byte for byte,
@@ -480,6 +482,7 @@ void checkVolume(const Fixture& f, const fs::path& run, const std::vector<std::s
         }
 
         std::error_code ec;
+        int completeHere = 0;
         for (const auto& entry : fs::directory_iterator(paths::songFolder(volume, song), ec)) {
             const std::string name = entry.path().filename().string();
             if (name == song + ".adl" || named.count(name) != 0 || (name == "2mix" && entry.is_directory()))
@@ -491,10 +494,15 @@ void checkVolume(const Fixture& f, const fs::path& run, const std::vector<std::s
                 std::string why = entry.is_regular_file()
                                       ? incompleteReason(readFileBytes(entry.path().string()))
                                       : "not a file";
-                if (why.empty())
+                // A kill between a recorder file's rename and its event leaves that one
+                // complete file without an event: counted, not failed. An incomplete file
+                // under a final name, or a second one, is a fault.
+                if (why.empty() && ++completeHere == 1) {
                     ++check.completeOrphans;
+                    continue;
+                }
                 check.fail(3, song + "/" + name + " is named by no event (" +
-                                  (why.empty() ? std::string("looks complete") : why) + ")");
+                                  (why.empty() ? std::string("a second complete one") : why) + ")");
             } else
                 check.fail(3, song + "/" + name + " is left under a visible name");
         }
