@@ -31,9 +31,8 @@
 //      event names, or any other visible leftover), but for the one complete file that
 //      a kill between its rename and its event leaves, which is counted; entries under
 //      hidden names (in the volume or the computer folder) are counted and reported,
-//      not failed, and when a
-//      run left some, the same command is run again unkilled and what it did not clear
-//      is reported too;
+//      not failed, and when a run left some, the same command is run again unkilled and
+//      what it did not clear is reported too;
 //   4. every trNN.wav of the computer folder is either the previous file, byte for byte,
 //      or the complete new one (as an unkilled import writes it);
 //   5. nothing that existed before is lost: each previous trNN.wav still exists; each
