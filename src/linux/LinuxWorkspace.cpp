@@ -160,6 +160,16 @@ ResultOf<std::uint64_t> LinuxWorkspace::freeBytes(const std::string& folder) con
                                             static_cast<std::uint64_t>(info.f_frsize));
 }
 
+ResultOf<std::uint64_t> LinuxWorkspace::fragmentSize(const std::string& folder) const
+{
+    struct statvfs info { };
+    if (::statvfs(folder.c_str(), &info) != 0)
+        return ResultOf<std::uint64_t>::failure(std::strerror(errno));
+    if (info.f_frsize == 0)
+        return ResultOf<std::uint64_t>::failure("The file system gives no fragment size.");
+    return ResultOf<std::uint64_t>::success(static_cast<std::uint64_t>(info.f_frsize));
+}
+
 std::string LinuxWorkspace::applicationFolder() const
 {
     std::error_code ec;

@@ -37,7 +37,6 @@ struct CliSong : ImportFixture {
         writeSong(song);
     }
     std::string songFolder() const { return volumeFolder + "/" + songName; }
-    FakeWorkspace workspace;
 };
 
 }  // namespace
@@ -79,8 +78,7 @@ TEST(CliApp, SplitsSongFolder)
 TEST(CliAlerts, OneLineAndDefaultAnswers)
 {
     EXPECT_EQ(CliAlerts::oneLine("File too large !\r\n\r\nVEK-8:1"), "File too large !  VEK-8:1");
-    EXPECT_EQ(CliAlerts::oneLine("Overwrite wave file.\nAre you oke?\n"),
-              "Overwrite wave file. Are you oke?");
+    EXPECT_EQ(CliAlerts::oneLine("Overwrite wave file.\nAre you ok?\n"), "Overwrite wave file. Are you ok?");
 
     std::FILE* err = std::tmpfile();
     CliAlerts no(false, err);
@@ -123,8 +121,9 @@ TEST(CliApp, ImportsOfferedTracksByDefault)
         runCli(s.workspace, s.fs, {"import", "--ab", "--tracks", "1", "--yes", s.songFolder(), s.destFolder});
     EXPECT_EQ(ab.code, 0) << ab.err;
     EXPECT_EQ(s.trackRuns(1), "X1[20,40)");
-    EXPECT_NE(ab.err.find("Overwrite wave file. Are you oke?: file : " + s.trackPath(1) + " [OK]"),
-              std::string::npos);
+    EXPECT_NE(ab.err.find("Overwrite wave file. Are you ok?: file : " + s.trackPath(1) + " [Replace All]"),
+              std::string::npos)
+        << ab.err;
 }
 
 TEST(CliApp, ExistingFileIsKeptWithoutYes)

@@ -16,4 +16,12 @@ ResultOf<std::uint64_t> FakeWorkspace::freeBytes(const std::string& folder) cons
     return ResultOf<std::uint64_t>::success(it->second);
 }
 
+ResultOf<std::uint64_t> FakeWorkspace::fragmentSize(const std::string& folder) const
+{
+    auto it = m_fragment.find(folder);
+    if (it == m_fragment.end())
+        return Workspace::fragmentSize(folder);
+    return ResultOf<std::uint64_t>::success(it->second);
+}
+
 }  // namespace sonnelo::test

@@ -13,12 +13,15 @@ class FakeWorkspace : public Workspace {
 public:
     std::vector<Volume> removableMedia() const override;
     ResultOf<std::uint64_t> freeBytes(const std::string& folder) const override;
+    ResultOf<std::uint64_t> fragmentSize(const std::string& folder) const override;
     std::string applicationFolder() const override { return m_applicationFolder; }
     LocalDate localDate() const override { return m_date; }
 
     void setMedia(std::vector<Volume> media) { m_media = std::move(media); }
     // Free bytes of a folder; folders without an entry answer with an error.
     void setFreeBytes(const std::string& folder, std::uint64_t bytes) { m_free[folder] = bytes; }
+    // Fragment size of a folder; folders without an entry answer that it is not known.
+    void setFragmentSize(const std::string& folder, std::uint64_t bytes) { m_fragment[folder] = bytes; }
     void setApplicationFolder(std::string folder) { m_applicationFolder = std::move(folder); }
     void setLocalDate(LocalDate date) { m_date = date; }
 
@@ -27,6 +30,7 @@ public:
 private:
     std::vector<Volume> m_media;
     std::map<std::string, std::uint64_t> m_free;
+    std::map<std::string, std::uint64_t> m_fragment;
     std::string m_applicationFolder = "/usr/bin";
     LocalDate m_date{2024, 1, 1};
     mutable int m_mediaQueries = 0;

@@ -43,6 +43,14 @@ public:
     // on failure the system's reason.
     virtual ResultOf<std::uint64_t> freeBytes(const std::string& folder) const = 0;
 
+    // The unit the file system holding the folder allocates space in (bytes); a file
+    // takes a whole number of them. A failure when it is not known.
+    virtual ResultOf<std::uint64_t> fragmentSize(const std::string& folder) const
+    {
+        static_cast<void>(folder);
+        return ResultOf<std::uint64_t>::failure("The fragment size is not known.");
+    }
+
     // The folder that holds the running application; empty when it cannot be found.
     virtual std::string applicationFolder() const = 0;
 

@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,8 +20,9 @@
 
 namespace sonnelo {
 
-CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
+CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent)
     : CRecorderPanel(fs, parent)
+    , m_workspace(workspace)
     , m_alerts(alerts)
 {
     m_textFs = new QLineEdit;
@@ -57,6 +59,10 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
 
     m_buttonImport = new QPushButton(tr("Import"));
     m_buttonImport->setObjectName(QStringLiteral("import"));
+    m_comboFormat = new QComboBox;
+    m_comboFormat->setObjectName(QStringLiteral("outputFormat"));
+    m_comboFormat->addItem(tr("WAV 16-bit"));
+    m_comboFormat->addItem(tr("FLAC"));
 
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(m_textFs);
@@ -76,6 +82,8 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(new QLabel(tr("Format")));
+    buttons->addWidget(m_comboFormat);
     buttons->addWidget(m_buttonImport);
 
     auto* page = new QVBoxLayout(this);
@@ -190,6 +198,7 @@ ImportRequest CVekToPc::currentRequest() const
     }
     request.abMode = m_matrixImportMode->checkedId() != 0;
     request.destFolder = m_strDirectoryPath;
+    request.format = m_comboFormat->currentIndex() == 1 ? ImportFormat::Flac : ImportFormat::Wav16;
     return request;
 }
 
@@ -205,7 +214,7 @@ void CVekToPc::OnButtonImport()
 
 void CVekToPc::progressWork()
 {
-    ImportJob job(m_fs, m_alerts, *m_dlgProgress, m_cancelFlg);
+    ImportJob job(m_fs, m_workspace, m_alerts, *m_dlgProgress, m_cancelFlg);
     m_lastReport = job.run(m_importRequest);
 }
 

@@ -46,7 +46,7 @@ std::vector<std::string> items(const QComboBox* box)
 // An import panel linked as the application controller links it, on one volume.
 struct PanelFixture : ImportFixture {
     PanelFixture()
-        : panel(fs, alerts)
+        : panel(fs, workspace, alerts)
     {
         volumes = {{"REC", volumeFolder}};
         panel.setLinkValue(&vekDriveIdx, &songNameIdx);
