@@ -126,6 +126,64 @@ TEST(CliApp, ImportsOfferedTracksByDefault)
         << ab.err;
 }
 
+TEST(CliApp, ImportEndsWithItsSummaryLine)
+{
+    CliSong s;
+    CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "2 tracks imported into " + s.destFolder + "\n");
+
+    // A track that cannot be imported is named with its reason; later ones are not started.
+    s.workspace.setFreeBytes(s.destFolder, 100);
+    std::filesystem::remove(s.trackPath(1));
+    std::filesystem::remove(s.trackPath(3));
+    CliRun full = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(full.out, "0 tracks imported into " + s.destFolder + "\n");
+    EXPECT_NE(full.err.find("sonnelo-cli: track 1 failed: folder : " + s.destFolder +
+                            " tr01.wav needs 32968 bytes; "
+                            "100 bytes are free.\n"),
+              std::string::npos)
+        << full.err;
+    EXPECT_NE(full.err.find("sonnelo-cli: track 3 not started\n"), std::string::npos) << full.err;
+}
+
+TEST(CliApp, ImportFormatFlac)
+{
+    CliSong s;
+    CliRun run = runCli(s.workspace, s.fs,
+                        {"import", "--format", "flac", "--tracks", "1", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "1 track imported into " + s.destFolder + "\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(s.destFolder + "/tr01.flac"));
+    EXPECT_FALSE(std::filesystem::exists(s.trackPath(1)));
+
+    CliRun wav = runCli(s.workspace, s.fs,
+                        {"import", "--format", "wav", "--tracks", "1", s.songFolder(), s.destFolder});
+    EXPECT_EQ(wav.code, 0) << wav.err;
+    EXPECT_EQ(s.trackRuns(1), "X1[0,100)");
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", "--format", "mp3", s.songFolder(), s.destFolder},
+          std::vector<std::string>{"import", "--format"}}) {
+        CliRun bad = runCli(s.workspace, s.fs, args);
+        EXPECT_EQ(bad.code, 2);
+        EXPECT_NE(bad.err.find("--format needs wav or flac"), std::string::npos) << bad.err;
+    }
+}
+
+TEST(CliApp, FarPastSourceWarningOnStderr)
+{
+    CliSong s;
+    s.writeSong(AdlBuilder().rate(48000).cut(1, 1, "src1.wav", 0, 0, 48000 * 10));
+    CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("sonnelo-cli: warning: Track 1 (tr01.wav): an event runs far past the end of its "
+                           "source; silence was added: src1.wav 10.0 seconds\n"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(CliApp, ExistingFileIsKeptWithoutYes)
 {
     CliSong s;
@@ -135,6 +193,7 @@ TEST(CliApp, ExistingFileIsKeptWithoutYes)
     EXPECT_EQ(readFileBytes(s.trackPath(1)), Bytes{'k'});
     EXPECT_NE(run.err.find("[Cancel]"), std::string::npos);
     EXPECT_NE(run.err.find("use --yes"), std::string::npos);
+    EXPECT_EQ(run.out, "") << "nothing imported";
 }
 
 TEST(CliApp, VersionPrintsTheNameAndTheProjectVersion)
