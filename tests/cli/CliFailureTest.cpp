@@ -86,7 +86,7 @@ TEST(CliFailure, EveryFailureSaysWhyOnStderr)
         {{"import", "--yes", s.song("Song01"), blocked},
          1,
          "Can not import track 1 !: file : " + blocked +
-             "/tr01.wav The new file can not be put in place: Is a directory"},
+             "/tr01.wav The new file can not be put in place. Is a directory"},
         {{"export", "--yes", s.pcFolder, s.song("Broken")},
          1,
          std::string("Can't open adl file.: ") + kRefusal},

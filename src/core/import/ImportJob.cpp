@@ -108,10 +108,12 @@ std::string TrackAssembly::sourceProblem(const TimelineEvent& e, std::string& pa
         // Opened once more for the system's reason (readWaveFormat keeps none).
         std::string why = "The source file can not be opened.";
         const int fd = fileio::OpenRegular(path.c_str(), O_RDONLY);
-        if (fd >= 0)
+        if (fd >= 0) {
             fileio::Close(fd);
-        else
+            why += "\nnot a WAV file";
+        } else {
             why += "\n" + fileio::ErrorText(errno);
+        }
         problem = fileMessage(path) + "\n" + why;
     } else if (!isRecorderTrack(format)) {
         problem = fileMessage(path) + "\nThe source is " + std::to_string(format.bits) + " bit, " +
@@ -138,7 +140,9 @@ bool TrackAssembly::writeRange(const TrackPiece& piece, const std::string& srcPa
         }
         if (!ok) {
             const int error = m_out.GetSystemError();
-            const std::string why = error != 0 ? "\n" + fileio::ErrorText(error) : std::string();
+            std::string why = error != 0 ? "\n" + fileio::ErrorText(error) : std::string();
+            if (error == 0 && m_out.GetError() == CWave::WAVE_ERR_OPEN)
+                why = "\nThe file has no data chunk.";
             m_strFailure = m_out.GetError() == CWave::WAVE_ERR_OPEN
                                ? fileMessage(srcPath) + "\nThe source file can not be read." + why
                                : fileMessage(m_out.GetPathName()) + "\nThe file can not be written." + why;
@@ -473,8 +477,10 @@ void ImportJob::importTrack(const ImportRequest& request, const SongTimeline& so
         return;  // out removes the unfinished file; an old one stays as it was
     }
     if (!assembly.failure().empty() || !closed) {
+        const int error = out.wave().GetSystemError();
         failTrack(report, assembly.failure().empty()
-                              ? fileMessage(plan.path) + "\nThe file can not be written."
+                              ? fileMessage(plan.path) + "\nThe file can not be written." +
+                                    (error != 0 ? "\n" + fileio::ErrorText(error) : std::string())
                               : assembly.failure());
         return;
     }

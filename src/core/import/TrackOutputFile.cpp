@@ -93,7 +93,7 @@ Result TrackOutputFile::commit(const std::function<void(std::uint64_t)>& progres
     if (!done->Commit()) {
         const int error = errno;
         if (!done->Committed())
-            return Result::failure(fileMessage(m_strFinalPath, "The new file can not be put in place: " +
+            return Result::failure(fileMessage(m_strFinalPath, "The new file can not be put in place.\n" +
                                                                    fileio::ErrorText(error)));
         m_folderSyncFailedFlg = true;
     }
@@ -131,7 +131,7 @@ Result TrackOutputFile::encodeFlac(const std::function<void(std::uint64_t)>& pro
             progress(encoded);
     }
     if (const std::string why = source.readError(); !why.empty())
-        return Result::failure(fileMessage(m_wavTemp.Path(), "The assembled track can not be read: " + why));
+        return Result::failure(fileMessage(m_wavTemp.Path(), "The assembled track can not be read.\n" + why));
     return writer.close();
 }
 

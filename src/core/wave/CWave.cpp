@@ -331,6 +331,8 @@ bool CWave::CloseFile()
     m_file.ClearFailure();
     const bool ok = m_readOnly || FitChunkToEnd(kKindRiff);
     const bool closed = m_file.Close();
+    if (!ok || !closed)
+        m_nSystemError = m_file.LastErrno();
     m_pathName.clear();
     m_readOnly = false;
     return ok && closed;

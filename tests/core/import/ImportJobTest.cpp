@@ -1,11 +1,13 @@
 #include "support/ImportFixture.h"
 
+#include "fileio/FaultInjection.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 #include "wave/CWave.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <random>
 
 using namespace sonnelo;
@@ -246,11 +248,46 @@ TEST_P(SourceFailure, TrackRemovedWithAlertNextTrackImported)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SourceFailure,
                          ::testing::Values(SourceFailureCase{"Missing", "gone.wav", 0, 0, "gone.wav"},
+                                           SourceFailureCase{"MissingSaysWhy", "gone.wav", 0, 0,
+                                                             "can not be opened.\nNo such file or directory"},
                                            SourceFailureCase{"OutsideSongFolder", "../src1.wav", 0, 0,
                                                              "../src1.wav"},
                                            SourceFailureCase{"TwentyFourBit", "src3.wav", 24, 1, "24 bit"},
                                            SourceFailureCase{"Stereo", "src3.wav", 16, 2, "2 channel"}),
                          [](const auto& info) { return info.param.name; });
+
+TEST(ImportJob, EveryFailedWriteIsToldWithTheSystemsReason)
+{
+    int calls = 0;
+    {
+        ImportFixture f;
+        f.source(1);
+        f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 1, "src1.wav", 0, 300, 400));
+        fileio::FaultInjection::failNth(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename, 0, 0);
+        f.run(f.request({1}));
+        calls = fileio::FaultInjection::callsSeen(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename);
+        fileio::FaultInjection::reset();
+    }
+    ASSERT_GT(calls, 2);
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(n);
+        ImportFixture f;
+        f.source(1);
+        f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 1, "src1.wav", 0, 300, 400));
+        {
+            const fileio::ScopedFault fault(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename, n,
+                                            ENOSPC);
+            f.run(f.request({1}));
+        }
+        for (const AlertSpec& alert : f.alerts.shown()) {
+            const std::string& m = alert.message;
+            const std::string reason = "\nNo space left on device";
+            EXPECT_TRUE(m.size() >= reason.size() &&
+                        m.compare(m.size() - reason.size(), reason.size(), reason) == 0)
+                << alert.title << " / " << m;
+        }
+    }
+}
 
 TEST(ImportJob, UncreatableOutputStopsImport)
 {
