@@ -2,15 +2,14 @@
 
 #include "fileio/FileIo.h"
 #include "import/CTrackSearch.h"
+#include "import/TrackAssembly.h"
 #include "import/TrackWalk.h"
 #include "platform/Alerts.h"
-#include "platform/Cleanup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"
 #include "platform/Workspace.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/SampleRate.h"
-#include "recorder/WaveFormat.h"
 #include "wave/CWave.h"
 
 #include <algorithm>
@@ -24,10 +23,6 @@ namespace sonnelo {
 
 namespace {
 
-// Samples handed to one CWave call: large enough that opening the source and walking
-// its chunks costs nothing, small enough for progress and cancel to follow closely.
-constexpr std::uint32_t kChunkSamples = 1u << 22;
-
 std::string fileMessage(const std::string& path)
 {
     return "file : " + path;
@@ -36,169 +31,6 @@ std::string fileMessage(const std::string& path)
 std::string importFailedTitle(int track)
 {
     return "Can not import track " + std::to_string(track) + " !";
-}
-
-// The stretch of the song a track file holds.
-struct Window {
-    std::uint32_t start = 0;  // song position of output sample 0
-    std::uint32_t end = 0;    // song position just past the last output sample
-};
-
-// Lays the pieces of one track's walk into its output file, as far as the window
-// reaches: sources copied, gaps silent, samples written reported as they land.
-class TrackAssembly {
-public:
-    TrackAssembly(const RecorderSong& song, const CTrackSearch& search, CWave& out, Window window,
-                  ProgressSink& progress, std::uint64_t progressBase, const std::atomic<bool>& cancel)
-        : m_song(song)
-        , m_search(search)
-        , m_out(out)
-        , m_window(window)
-        , m_progress(progress)
-        , m_progressBase(progressBase)
-        , m_cancelFlg(cancel)
-    { }
-
-    // The walk's sink: false ends the walk (window done, failure or cancel).
-    bool writePiece(const TrackPiece& piece);
-
-    const std::string& failure() const { return m_strFailure; }
-    bool sourced() const { return m_sourcedFlg; }
-    // Silence laid down past the end of sources whose events run far past them (more
-    // silence than the source holds audio), in samples, by source file name.
-    const std::map<std::string, std::uint64_t>& farPastSilence() const { return m_farPastSilence; }
-
-private:
-    // Why the event's source cannot play ("" = it can), once per source file.
-    std::string sourceProblem(const TimelineEvent& e, std::string& path);
-    // Song positions [from, to) of the piece, in chunks; false on failure or cancel.
-    bool writeRange(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
-                    std::uint32_t to);
-    // Counts the silence [from, to) of a Copy piece gets past its source's end, when its
-    // event runs far past that source.
-    void noteFarPast(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
-                     std::uint32_t to);
-
-    const RecorderSong& m_song;
-    const CTrackSearch& m_search;
-    CWave& m_out;
-    Window m_window;
-    ProgressSink& m_progress;
-    std::uint64_t m_progressBase;
-    const std::atomic<bool>& m_cancelFlg;
-    std::map<std::string, std::string> m_sourceProblems;   // source path -> why it cannot play
-    std::map<std::string, std::uint64_t> m_sourceSamples;  // source path -> samples it holds
-    std::map<std::string, std::uint64_t> m_farPastSilence;
-    std::string m_strFailure;
-    bool m_sourcedFlg = false;  // a sample inside the window comes from a source
-    std::uint64_t m_written = 0;
-};
-
-std::string TrackAssembly::sourceProblem(const TimelineEvent& e, std::string& path)
-{
-    path = m_song.file(e.srcFileName);
-    if (!layout::isPlainFileName(e.srcFileName))
-        return fileMessage(path) + "\nThe source is not a file of the song folder.";
-    auto found = m_sourceProblems.find(path);
-    if (found != m_sourceProblems.end())
-        return found->second;
-    std::string problem;
-    const WaveFormat format = readWaveFormat(path);
-    if (!format.opened) {
-        // Opened once more for the system's reason (readWaveFormat keeps none).
-        std::string why = "The source file can not be opened.";
-        const int fd = fileio::OpenRegular(path.c_str(), O_RDONLY);
-        if (fd >= 0) {
-            fileio::Close(fd);
-            why += "\nnot a WAV file";
-        } else {
-            why += "\n" + fileio::ErrorText(errno);
-        }
-        problem = fileMessage(path) + "\n" + why;
-    } else if (!isRecorderTrack(format)) {
-        problem = fileMessage(path) + "\nThe source is " + std::to_string(format.bits) + " bit, " +
-                  std::to_string(format.channels) + " channel(s); only 16 bit mono can be imported.";
-    }
-    m_sourceProblems.emplace(path, problem);
-    m_sourceSamples.emplace(path, format.dataBytes / 2u);
-    return problem;
-}
-
-bool TrackAssembly::writeRange(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
-                               std::uint32_t to)
-{
-    for (std::uint32_t at = from; at < to;) {
-        const std::uint32_t n = std::min(kChunkSamples, to - at);
-        const std::uint32_t outByte = (at - m_window.start) * 2u;  // length <= kMaxTrackSamples
-        bool ok;
-        const std::uint64_t srcSample = std::uint64_t{piece.srcPos} + (at - piece.songPos);
-        if (piece.kind == TrackPiece::Kind::Silence || srcSample * 2 + std::uint64_t{n} * 2 > 0xFFFFFFFFull) {
-            // Past what any source file can hold: the source has ended, so silence.
-            ok = m_out.WriteZeroData(n * 2u, outByte);
-        } else {
-            ok = m_out.CopyData(srcPath, n * 2u, static_cast<std::uint32_t>(srcSample * 2), outByte);
-        }
-        if (!ok) {
-            const int error = m_out.GetSystemError();
-            std::string why = error != 0 ? "\n" + fileio::ErrorText(error) : std::string();
-            if (error == 0 && m_out.GetError() == CWave::WAVE_ERR_OPEN)
-                why = "\nThe file has no data chunk.";
-            m_strFailure = m_out.GetError() == CWave::WAVE_ERR_OPEN
-                               ? fileMessage(srcPath) + "\nThe source file can not be read." + why
-                               : fileMessage(m_out.GetPathName()) + "\nThe file can not be written." + why;
-            return false;
-        }
-        if (m_cancelFlg.load())
-            return false;
-        at += n;
-        m_written += n;
-        m_progress.setProgressValue(static_cast<double>(m_progressBase + m_written));
-    }
-    return true;
-}
-
-void TrackAssembly::noteFarPast(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
-                                std::uint32_t to)
-{
-    const TimelineEvent& e = m_search.events()[piece.eventIndex];
-    const std::uint64_t held = m_sourceSamples[srcPath];
-    const std::uint64_t remaining = held > e.srcSt ? held - e.srcSt : 0;
-    const std::uint64_t length = e.destEnd - e.destSt;
-    if (length <= remaining + held)
-        return;
-    // Source samples [first, first + n) play at [from, to); those at or past its end are silence.
-    const std::uint64_t first = std::uint64_t{piece.srcPos} + (from - piece.songPos);
-    const std::uint64_t n = to - from;
-    const std::uint64_t audible = first >= held ? 0 : std::min(n, held - first);
-    if (n > audible)
-        m_farPastSilence[e.srcFileName] += n - audible;
-}
-
-bool TrackAssembly::writePiece(const TrackPiece& piece)
-{
-    const std::uint64_t pieceEnd = std::uint64_t{piece.songPos} + piece.length;
-    if (piece.songPos >= m_window.end)
-        return false;  // past the window: the walk need not go on
-    const std::uint32_t from = std::max(piece.songPos, m_window.start);
-    const std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(pieceEnd, m_window.end));
-    if (from < to) {
-        std::string srcPath;
-        if (piece.kind == TrackPiece::Kind::Copy) {
-            m_sourcedFlg = true;
-            std::string problem = sourceProblem(m_search.events()[piece.eventIndex], srcPath);
-            if (!problem.empty()) {
-                m_strFailure = problem;
-                return false;
-            }
-        }
-        if (piece.kind == TrackPiece::Kind::Copy)
-            noteFarPast(piece, srcPath, from, to);
-        if (!writeRange(piece, srcPath, from, to))
-            return false;
-    }
-    if (pieceEnd >= m_window.end)
-        return false;
-    return !m_cancelFlg.load();
 }
 
 std::string trackFileName(const std::string& path)
@@ -465,7 +297,7 @@ void ImportJob::importTrack(const ImportRequest& request, const SongTimeline& so
     }
     out.wave().m_pCancel = &m_cancelFlg;
 
-    const Window window{plan.windowStart, plan.windowEnd};
+    const TrackWindow window{plan.windowStart, plan.windowEnd};
     TrackAssembly assembly(request.song, search, out.wave(), window, m_progress, m_nUnitsDone, m_cancelFlg);
     const TrackWalkEnd end = walkTrack(search, static_cast<std::uint16_t>(track), plan.fileEnd,
                                        [&](const TrackPiece& piece) { return assembly.writePiece(piece); });
