@@ -92,6 +92,23 @@ TEST(CliAlerts, OneLineAndDefaultAnswers)
     std::fclose(err);
 }
 
+TEST(CliAlerts, YesAnswersReplaceAllNoTakesCancel)
+{
+    std::FILE* err = std::tmpfile();
+    const AlertSpec question{"Overwrite wave files.\nAre you ok?\n",
+                             "file : a\nfile : b",
+                             {"Replace All", "Skip Existing", "Cancel"},
+                             2};
+    CliAlerts yes(true, err);
+    EXPECT_EQ(yes.show(question), 0);
+    CliAlerts no(false, err);
+    EXPECT_EQ(no.show(question), 2);
+    EXPECT_EQ(readAll(err),
+              "sonnelo-cli: Overwrite wave files. Are you ok?: file : a file : b [Replace All]\n"
+              "sonnelo-cli: Overwrite wave files. Are you ok?: file : a file : b [Cancel]\n");
+    std::fclose(err);
+}
+
 TEST(CliApp, VolumesSongsAndInfo)
 {
     CliSong s;
