@@ -50,6 +50,10 @@ public:
         static_cast<void>(folder);
         return ResultOf<std::uint64_t>::failure("The fragment size is not known.");
     }
+    // A file that signals a change of the mounts as an exceptional condition on poll
+    // (POLLPRI/POLLERR), as /proc/self/mountinfo does; empty when there is none and
+    // changes are seen only when the media are asked for again.
+    virtual std::string mountChangeFile() const { return std::string(); }
 
     // The folder that holds the running application; empty when it cannot be found.
     virtual std::string applicationFolder() const = 0;

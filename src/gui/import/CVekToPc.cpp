@@ -1,6 +1,7 @@
 #include "gui/import/CVekToPc.h"
 
 #include "gui/shell/CProgressWindow.h"
+#include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "import/SongInfo.h"
 #include "recorder/RecorderLayout.h"
@@ -78,7 +79,7 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     form->addRow(tr("Format:"), formatRow);
     form->addRow(tr("Range:"), modeRow);
     form->addRow(tr("Tracks:"), trackGrid);
-    form->addRow(tr("Into folder:"), m_labelDirectory);
+    form->addRow(tr("Into folder:"), CChooseFolderButton::rowWith(m_labelDirectory));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

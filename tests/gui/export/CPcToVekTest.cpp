@@ -422,3 +422,17 @@ TEST(CPcToVek, UnreadableAdlAlertSaysWhy)
     EXPECT_FALSE(f.panel.lastReport().checksPassed);
     EXPECT_FALSE(std::filesystem::exists(f.songFile("vek80001.wav")));
 }
+
+TEST(CPcToVek, NewSongNameBeingTypedSurvivesAChangeOnTheVolume)
+{
+    PanelFixture f;
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    f.type("Mine");
+    const int listed = f.panel.songCombo()->count();
+    fs::create_directory(f.volumeFolder + "/Take9");
+    f.panel.volumeFolderChanged();
+    EXPECT_EQ(f.panel.songCombo()->count(), listed + 1);
+    EXPECT_EQ(f.songText(), "Mine");
+    EXPECT_TRUE(f.alerts.shown().empty());
+}

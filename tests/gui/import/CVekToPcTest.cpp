@@ -2,7 +2,11 @@
 
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "support/FakeWorkspace.h"
+#include "support/QtTestWait.h"
+#include "support/RecordingPanel.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -242,6 +246,125 @@ TEST(CVekToPc, FormatComboChoosesFlac)
     ASSERT_EQ(f.panel.lastReport().tracks.size(), 1u);
     EXPECT_EQ(f.panel.lastReport().tracks[0].result, TrackResult::Written);
     EXPECT_EQ(f.panel.lastReport().tracks[0].path, f.destFolder + "/tr01.flac");
+}
+
+TEST(CVekToPc, SongListFollowsTheDiskAndKeepsTheChosenSong)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song05", AdlBuilder().rate(48000).cut(1, 2, "src1.wav", 0, 0, 10));
+    f.panel.setLinkAlerts(&f.alerts);
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(1);
+    ASSERT_EQ(f.panel.songCombo()->currentText(), "Song05");
+    f.panel.trackMatrix()->button(1)->setChecked(false);  // the user's own choice
+
+    std::filesystem::create_directory(f.volumeFolder + "/Song02");
+    f.panel.volumeFolderChanged();
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song02", "Song05"}));
+    EXPECT_EQ(f.panel.songCombo()->currentText(), "Song05");
+    EXPECT_EQ(f.songNameIdx, 2);
+    EXPECT_FALSE(f.panel.trackMatrix()->button(1)->isChecked());  // untouched
+    EXPECT_TRUE(f.alerts.shown().empty());
+}
+
+TEST(CVekToPc, ChosenSongThatVanishesIsNamedAndTheFirstSongTakesItsPlace)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song05", AdlBuilder().rate(48000).cut(1, 2, "src1.wav", 0, 0, 10));
+    f.panel.setLinkAlerts(&f.alerts);
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(1);
+
+    std::filesystem::remove_all(f.volumeFolder + "/Song05");
+    f.panel.volumeFolderChanged();
+    EXPECT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"The song Song05 is no longer on the recorder disk."}));
+    EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01"}));
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), 0);
+    EXPECT_EQ(f.songNameIdx, 0);
+}
+
+TEST(CVekToPc, PanelOffShowRelistsSilently)
+{
+    PanelFixture f;
+    f.song("Song05", AdlBuilder().rate(48000));
+    f.panel.setLinkAlerts(&f.alerts);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(1);
+    f.songNameIdx = 7;  // what the panel on show wrote
+
+    std::filesystem::remove_all(f.volumeFolder + "/Song05");
+    f.panel.volumeFolderChanged();
+    EXPECT_TRUE(f.alerts.shown().empty());
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), -1);
+    EXPECT_EQ(f.songNameIdx, 7);
+}
+
+TEST(CVekToPc, TheVolumeFolderIsWatchedForNewSongs)
+{
+    PanelFixture f;
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    std::filesystem::create_directory(f.volumeFolder + "/Song09");
+    EXPECT_TRUE(processUntil([&] { return f.panel.songCombo()->count() == 2; }));
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song09"}));
+}
+
+namespace {
+
+class RecordingPage : public QWidget, public RecordingPanel {
+public:
+    RecordingPage(const std::string& name, std::vector<std::string>& log)
+        : RecordingPanel(name, log)
+    { }
+};
+
+// An import panel in a main window, on one volume with the song Song01 chosen; the
+// other tabs only record.
+struct WindowFixture : ImportFixture {
+    WindowFixture()
+        : panel(new CVekToPc(fs, workspace, alerts))
+    {
+        workspace.setMedia({{"REC", volumeFolder}});
+        auto* exportPage = new RecordingPage("export", log);
+        auto* cdPage = new RecordingPage("cd", log);
+        const MainPanels panels{panel, panel, exportPage, exportPage, cdPage, cdPage};
+        window = std::make_unique<MainWindow>(workspace, panels);
+        window->setAlerts(&alerts);
+    }
+    std::vector<std::string> log;
+    CVekToPc* panel;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST(CVekToPc, DiskPulledOutWithTheChosenSongNamesTheSong)
+{
+    WindowFixture f;
+    ASSERT_EQ(f.panel->songCombo()->currentText(), "Song01");
+    f.workspace.setMedia({});
+    f.window->mountsChanged();
+    EXPECT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"The song Song01 is no longer on the recorder disk."}));
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].message, "REC has been unplugged or unmounted.");
+    EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
+    EXPECT_EQ(f.panel->volumeCombo()->count(), 0);
+}
+
+TEST(CVekToPc, DiskEjectedOnPurposeIsNoSurprise)
+{
+    WindowFixture f;
+    f.workspace.setMedia({});
+    f.window->volumeEjected();
+    EXPECT_TRUE(f.alerts.shown().empty());
+    EXPECT_EQ(f.panel->volumeCombo()->count(), 0);
 }
 
 TEST(CVekToPc, UnreadableAdlSaysWhyOnTheSongAndInTheImportAlert)
