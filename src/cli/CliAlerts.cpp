@@ -31,9 +31,14 @@ int CliAlerts::show(const AlertSpec& alert)
     int answer = alert.defaultButton;
     const bool question = alert.buttons.size() > 1;
     if (question && m_answerYes) {
-        auto ok = std::find(alert.buttons.begin(), alert.buttons.end(), "OK");
-        if (ok != alert.buttons.end())
-            answer = static_cast<int>(ok - alert.buttons.begin());
+        // The answer that goes ahead: "OK", or "Replace All" of the one overwrite question.
+        for (const char* yes : {"OK", "Replace All"}) {
+            auto ok = std::find(alert.buttons.begin(), alert.buttons.end(), yes);
+            if (ok != alert.buttons.end()) {
+                answer = static_cast<int>(ok - alert.buttons.begin());
+                break;
+            }
+        }
     }
     if (!question)
         ++m_errorCount;

@@ -8,7 +8,7 @@
 namespace sonnelo::cli {
 
 // Alerts on the command line: one line on stderr per alert. A question gets its
-// default answer, or "OK" when the user said --yes.
+// default answer, or "OK" ("Replace All" where that is offered) when the user said --yes.
 class CliAlerts : public Alerts {
 public:
     CliAlerts(bool answerYes, std::FILE* out);

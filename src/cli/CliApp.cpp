@@ -54,17 +54,25 @@ struct TransferOptions {
     bool ab = false;
     bool yes = false;
     bool tracksGiven = false;
+    bool flac = false;
     std::vector<int> tracks;
     std::vector<std::string> positional;
 };
 
-bool parseTransferOptions(const std::vector<std::string>& args, bool allowAb, TransferOptions& options,
+bool parseTransferOptions(const std::vector<std::string>& args, bool forImport, TransferOptions& options,
                           std::string& problem)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (allowAb && a == "--ab") {
+        if (forImport && a == "--ab") {
             options.ab = true;
+        } else if (forImport && a == "--format") {
+            if (i + 1 >= args.size() || (args[i + 1] != "wav" && args[i + 1] != "flac")) {
+                problem = "--format needs wav or flac";
+                return false;
+            }
+            options.flac = args[i + 1] == "flac";
+            ++i;
         } else if (a == "--yes") {
             options.yes = true;
         } else if (a == "--tracks") {
@@ -102,15 +110,16 @@ const char* CliApp::usageText()
            "  sonnelo-cli volumes                    display name TAB mount folder, one per line\n"
            "  sonnelo-cli songs VOLUME_FOLDER        song names in listing order\n"
            "  sonnelo-cli info SONG_FOLDER           rate, bit depth, tracks that hold audio, locate A and B\n"
-           "  sonnelo-cli import [--ab] [--tracks LIST] [--yes] SONG_FOLDER DEST_FOLDER\n"
+           "  sonnelo-cli import [--ab] [--tracks LIST] [--format wav|flac] [--yes] SONG_FOLDER DEST_FOLDER\n"
            "  sonnelo-cli export [--tracks LIST] [--yes] SOURCE_FOLDER SONG_FOLDER\n"
            "  sonnelo-cli --version                  the program's name and version\n"
            "\n"
            "SONG_FOLDER is VOLUME_FOLDER/SONG. LIST is like 1,3,5-8 (tracks 1 to 16); without\n"
            "--tracks, every track that holds audio (import) or has its file trNN.wav (export).\n"
-           "--ab imports between locate points A and B. export copies the track files into\n"
+           "--ab imports between locate points A and B; --format flac writes trNN.flac (the same\n"
+           "samples, lossless) instead of 16-bit trNN.wav. export copies the track files into\n"
            "the song, a new one when SONG is not there yet, and prints TRACK TAB recorder file.\n"
-           "Questions get their default answer (Cancel) unless --yes answers OK.\n";
+           "Questions get their default answer (Cancel) unless --yes answers OK (Replace All).\n";
 }
 
 int CliApp::usage(const std::string& problem)
@@ -287,6 +296,7 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     while (request.destFolder.size() > 1 && request.destFolder.back() == '/')
         request.destFolder.pop_back();
     request.abMode = ab;
+    request.format = options.flac ? ImportFormat::Flac : ImportFormat::Wav16;
 
     // The song is read here too when the tracks are given, so that a refused ADL file
     // is told with its reason before anything starts.
@@ -308,29 +318,59 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     CliAlerts alerts(yes, m_err);
     CliProgress progress(m_err, m_errIsTerminal, 2.0);
     alerts.setBeforeWrite([&progress] { progress.clearLine(); });
-    ImportJob job(m_fs, alerts, progress, m_cancelFlg);
+    ImportJob job(m_fs, m_workspace, alerts, progress, m_cancelFlg);
     const ImportReport report = job.run(request);
     progress.clearLine();
 
-    if (m_cancelFlg.load() || report.cancelled)
-        return interrupted("import");
     if (!report.started) {
+        if (m_cancelFlg.load())
+            return interrupted("import");
         // A missing ADL file ends the import without an alert; say why here.
         if (alerts.errorCount() == 0)
             fail("no ADL file: " + request.song.adlPath());
         return kExitFailed;
     }
-    bool toldWhy = alerts.errorCount() > 0;
-    for (const auto& [track, result] : report.tracks) {
-        if (result == TrackResult::Declined) {
-            std::fprintf(m_err, "sonnelo-cli: track %d kept: %s exists (use --yes to overwrite)\n", track,
-                         layout::trackFilePath(request.destFolder, track).c_str());
-            toldWhy = true;
-        }
-    }
+    if (report.overwriteDeclined)
+        return fail("nothing imported: track files exist (use --yes to replace them)");
+    printImportSummary(report);
+    if (m_cancelFlg.load() || report.cancelled)
+        return interrupted("import");
     if (report.allWritten())
         return kExitOk;
+    const bool toldWhy = alerts.errorCount() > 0 || report.count(TrackResult::Skipped) > 0;
     return toldWhy ? kExitFailed : fail("not every track was imported");
+}
+
+void CliApp::printImportSummary(const ImportReport& report)
+{
+    for (const std::string& warning : report.warnings)
+        std::fprintf(m_err, "sonnelo-cli: warning: %s\n", CliAlerts::oneLine(warning).c_str());
+    for (const TrackReport& t : report.tracks) {
+        const char* path = t.path.c_str();
+        switch (t.result) {
+        case TrackResult::Skipped:
+            std::fprintf(m_err, "sonnelo-cli: track %d skipped: %s exists (use --yes to replace it)\n",
+                         t.track, path);
+            break;
+        case TrackResult::Failed:
+            std::fprintf(m_err, "sonnelo-cli: track %d failed: %s\n", t.track,
+                         CliAlerts::oneLine(t.reason).c_str());
+            break;
+        case TrackResult::Cancelled:
+            std::fprintf(m_err, "sonnelo-cli: track %d cancelled: %s %s\n", t.track, path,
+                         t.previous == PreviousFile::LeftAsBefore ? "left as it was" : "not written");
+            break;
+        case TrackResult::NotStarted:
+            std::fprintf(m_err, "sonnelo-cli: track %d not started\n", t.track);
+            break;
+        case TrackResult::Written:
+        case TrackResult::Nothing:
+            break;
+        }
+    }
+    const int written = report.count(TrackResult::Written);
+    std::fprintf(m_out, "%d %s imported into %s\n", written, written == 1 ? "track" : "tracks",
+                 report.destFolder.c_str());
 }
 
 int CliApp::cmdExport(const std::vector<std::string>& args)

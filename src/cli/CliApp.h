@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace sonnelo {
+struct ImportReport;
 class DiscRecording;
 class FileSystem;
 class Workspace;
@@ -46,6 +47,9 @@ private:
     int cmdInfo(const std::vector<std::string>& args);
     int cmdImport(const std::vector<std::string>& args);
     int cmdExport(const std::vector<std::string>& args);
+    // The end of an import: warnings and what became of each track on stderr, then
+    // "N tracks imported into FOLDER" on stdout.
+    void printImportSummary(const ImportReport& report);
     bool requireFolder(const std::string& path);
 
     Workspace& m_workspace;

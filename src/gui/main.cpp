@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
     const std::unique_ptr<sonnelo::DiscRecording> disc = sonnelo::CompositeDiscRecording::makeSystem();
 
     // The tab widget takes ownership of the panels.
-    auto* importPanel = new sonnelo::CVekToPc(fs, alerts);
+    auto* importPanel = new sonnelo::CVekToPc(fs, workspace, alerts);
     sonnelo::MainPanels panels;
     panels.vekToPcPage = importPanel;
     panels.vekToPc = importPanel;

@@ -165,6 +165,8 @@ ResultOf<std::uint64_t> LinuxWorkspace::fragmentBytes(const std::string& folder)
     struct statvfs info { };
     if (::statvfs(folder.c_str(), &info) != 0)
         return ResultOf<std::uint64_t>::failure(std::strerror(errno));
+    if (info.f_frsize == 0)
+        return ResultOf<std::uint64_t>::failure("The file system gives no fragment size.");
     return ResultOf<std::uint64_t>::success(static_cast<std::uint64_t>(info.f_frsize));
 }
 

@@ -37,7 +37,6 @@ struct CliSong : ImportFixture {
         writeSong(song);
     }
     std::string songFolder() const { return volumeFolder + "/" + songName; }
-    FakeWorkspace workspace;
 };
 
 }  // namespace
@@ -79,8 +78,7 @@ TEST(CliApp, SplitsSongFolder)
 TEST(CliAlerts, OneLineAndDefaultAnswers)
 {
     EXPECT_EQ(CliAlerts::oneLine("File too large !\r\n\r\nVEK-8:1"), "File too large !  VEK-8:1");
-    EXPECT_EQ(CliAlerts::oneLine("Overwrite wave file.\nAre you oke?\n"),
-              "Overwrite wave file. Are you oke?");
+    EXPECT_EQ(CliAlerts::oneLine("Overwrite wave file.\nAre you ok?\n"), "Overwrite wave file. Are you ok?");
 
     std::FILE* err = std::tmpfile();
     CliAlerts no(false, err);
@@ -91,6 +89,23 @@ TEST(CliAlerts, OneLineAndDefaultAnswers)
     EXPECT_EQ(readAll(err), "sonnelo-cli: Overwrite?: file : x [Cancel]\n"
                             "sonnelo-cli: Overwrite?: file : x [OK]\n"
                             "sonnelo-cli: Select tracks.\n");
+    std::fclose(err);
+}
+
+TEST(CliAlerts, YesAnswersReplaceAllNoTakesCancel)
+{
+    std::FILE* err = std::tmpfile();
+    const AlertSpec question{"Overwrite wave files.\nAre you ok?\n",
+                             "file : a\nfile : b",
+                             {"Replace All", "Skip Existing", "Cancel"},
+                             2};
+    CliAlerts yes(true, err);
+    EXPECT_EQ(yes.show(question), 0);
+    CliAlerts no(false, err);
+    EXPECT_EQ(no.show(question), 2);
+    EXPECT_EQ(readAll(err),
+              "sonnelo-cli: Overwrite wave files. Are you ok?: file : a file : b [Replace All]\n"
+              "sonnelo-cli: Overwrite wave files. Are you ok?: file : a file : b [Cancel]\n");
     std::fclose(err);
 }
 
@@ -123,8 +138,67 @@ TEST(CliApp, ImportsOfferedTracksByDefault)
         runCli(s.workspace, s.fs, {"import", "--ab", "--tracks", "1", "--yes", s.songFolder(), s.destFolder});
     EXPECT_EQ(ab.code, 0) << ab.err;
     EXPECT_EQ(s.trackRuns(1), "X1[20,40)");
-    EXPECT_NE(ab.err.find("Overwrite wave file. Are you oke?: file : " + s.trackPath(1) + " [OK]"),
-              std::string::npos);
+    EXPECT_NE(ab.err.find("Overwrite wave file. Are you ok?: file : " + s.trackPath(1) + " [Replace All]"),
+              std::string::npos)
+        << ab.err;
+}
+
+TEST(CliApp, ImportEndsWithItsSummaryLine)
+{
+    CliSong s;
+    CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "2 tracks imported into " + s.destFolder + "\n");
+
+    // A track that cannot be imported is named with its reason; later ones are not started.
+    s.workspace.setFreeBytes(s.destFolder, 100);
+    std::filesystem::remove(s.trackPath(1));
+    std::filesystem::remove(s.trackPath(3));
+    CliRun full = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(full.out, "0 tracks imported into " + s.destFolder + "\n");
+    EXPECT_NE(full.err.find("sonnelo-cli: track 1 failed: folder : " + s.destFolder +
+                            " tr01.wav needs 36864 bytes; "
+                            "100 bytes are free.\n"),
+              std::string::npos)
+        << full.err;
+    EXPECT_NE(full.err.find("sonnelo-cli: track 3 not started\n"), std::string::npos) << full.err;
+}
+
+TEST(CliApp, ImportFormatFlac)
+{
+    CliSong s;
+    CliRun run = runCli(s.workspace, s.fs,
+                        {"import", "--format", "flac", "--tracks", "1", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "1 track imported into " + s.destFolder + "\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(s.destFolder + "/tr01.flac"));
+    EXPECT_FALSE(std::filesystem::exists(s.trackPath(1)));
+
+    CliRun wav = runCli(s.workspace, s.fs,
+                        {"import", "--format", "wav", "--tracks", "1", s.songFolder(), s.destFolder});
+    EXPECT_EQ(wav.code, 0) << wav.err;
+    EXPECT_EQ(s.trackRuns(1), "X1[0,100)");
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", "--format", "mp3", s.songFolder(), s.destFolder},
+          std::vector<std::string>{"import", "--format"}}) {
+        CliRun bad = runCli(s.workspace, s.fs, args);
+        EXPECT_EQ(bad.code, 2);
+        EXPECT_NE(bad.err.find("--format needs wav or flac"), std::string::npos) << bad.err;
+    }
+}
+
+TEST(CliApp, FarPastSourceWarningOnStderr)
+{
+    CliSong s;
+    s.writeSong(AdlBuilder().rate(48000).cut(1, 1, "src1.wav", 0, 0, 48000 * 10));
+    CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("sonnelo-cli: warning: Track 1 (tr01.wav): an event runs far past the end of its "
+                           "source; silence was added: src1.wav 10.0 seconds\n"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(CliApp, ExistingFileIsKeptWithoutYes)
@@ -136,6 +210,7 @@ TEST(CliApp, ExistingFileIsKeptWithoutYes)
     EXPECT_EQ(readFileBytes(s.trackPath(1)), Bytes{'k'});
     EXPECT_NE(run.err.find("[Cancel]"), std::string::npos);
     EXPECT_NE(run.err.find("use --yes"), std::string::npos);
+    EXPECT_EQ(run.out, "") << "nothing imported";
 }
 
 TEST(CliApp, VersionPrintsTheNameAndTheProjectVersion)

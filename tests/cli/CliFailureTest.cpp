@@ -51,7 +51,6 @@ struct FailingCli : ImportFixture {
         return runCli(workspace, fs, args, noCancel);
     }
     std::string pcFolder;
-    FakeWorkspace workspace;
 };
 
 }  // namespace
@@ -63,6 +62,7 @@ TEST(CliFailure, EveryFailureSaysWhyOnStderr)
     // A folder where the track file should go: the import cannot write it.
     const std::string blocked = s.dir.file("blocked");
     std::filesystem::create_directories(blocked + "/tr01.wav");
+    s.workspace.setFreeBytes(blocked, std::uint64_t{1} << 40);
     const std::string refused = std::string("Can't open adl file. ") + kRefusal;
     struct Case {
         std::vector<std::string> args;
@@ -82,7 +82,11 @@ TEST(CliFailure, EveryFailureSaysWhyOnStderr)
         {{"import", "--tracks", "1", s.song("Broken"), s.destFolder}, 1, refused},
         {{"import", s.song("NoAdl"), s.destFolder}, 1, "no ADL file"},
         {{"import", s.song("Song01"), nowhere}, 1, "not a folder: " + nowhere},
-        {{"import", "--yes", s.song("Song01"), blocked}, 1, "Can not create wave file !"},
+        // The new file is whole but cannot take the folder's name; the folder stays.
+        {{"import", "--yes", s.song("Song01"), blocked},
+         1,
+         "Can not import track 1 !: file : " + blocked +
+             "/tr01.wav The new file can not be put in place. Is a directory"},
         {{"export", "--yes", s.pcFolder, s.song("Broken")},
          1,
          std::string("Can't open adl file.: ") + kRefusal},

@@ -816,9 +816,18 @@ bool selfCheck(const Options& options)
          [](const fs::path& run) { fs::remove(run / "REC" / "Song01" / "vek80002.wav"); },
          {2, 5}},
         {"b",
-         "a recorder file no event names",
+         "two recorder files no event names",
          [](const fs::path& run) {
              fs::copy_file(run / "REC" / "Song01" / "vek80001.wav", run / "REC" / "Song01" / "vek80007.wav");
+             fs::copy_file(run / "REC" / "Song01" / "vek80001.wav", run / "REC" / "Song01" / "vek80008.wav");
+         },
+         {3}},
+        {"b",
+         "a recorder file cut short that no event names",
+         [](const fs::path& run) {
+             const fs::path cut = run / "REC" / "Song01" / "vek80007.wav";
+             fs::copy_file(run / "REC" / "Song01" / "vek80001.wav", cut);
+             fs::resize_file(cut, fs::file_size(cut) / 2);
          },
          {3}},
         {"b",

@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
     sonnelo::QtAlerts alerts;
     // The image drive only: the probe asks no real CD drive.
     sonnelo::CueBinDiscRecording disc;
-    auto* importPanel = new sonnelo::CVekToPc(fs, alerts);
+    auto* importPanel = new sonnelo::CVekToPc(fs, workspace, alerts);
     auto* exportPanel = new sonnelo::CPcToVek(fs, workspace, alerts);
     auto* cdWriter = new sonnelo::CCdWriter(fs, alerts, disc);
     sonnelo::MainPanels panels{importPanel, importPanel, exportPanel, exportPanel, cdWriter, cdWriter};

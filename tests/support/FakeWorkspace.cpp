@@ -16,9 +16,10 @@ ResultOf<std::uint64_t> FakeWorkspace::freeBytes(const std::string& folder) cons
     return ResultOf<std::uint64_t>::success(it->second);
 }
 
-ResultOf<std::uint64_t> FakeWorkspace::fragmentBytes(const std::string&) const
+ResultOf<std::uint64_t> FakeWorkspace::fragmentBytes(const std::string& folder) const
 {
-    return ResultOf<std::uint64_t>::success(m_fragment);
+    auto it = m_fragment.find(folder);
+    return ResultOf<std::uint64_t>::success(it == m_fragment.end() ? m_defaultFragment : it->second);
 }
 
 }  // namespace sonnelo::test

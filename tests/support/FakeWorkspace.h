@@ -22,7 +22,9 @@ public:
     void setMedia(std::vector<Volume> media) { m_media = std::move(media); }
     // Free bytes of a folder; folders without an entry answer with an error.
     void setFreeBytes(const std::string& folder, std::uint64_t bytes) { m_free[folder] = bytes; }
-    void setFragmentBytes(std::uint64_t bytes) { m_fragment = bytes; }
+    void setFragmentBytes(std::uint64_t bytes) { m_defaultFragment = bytes; }
+    // Fragment size of one folder, over the default.
+    void setFragmentSize(const std::string& folder, std::uint64_t bytes) { m_fragment[folder] = bytes; }
     void setApplicationFolder(std::string folder) { m_applicationFolder = std::move(folder); }
     void setLocalDate(LocalDate date) { m_date = date; }
     void setMountChangeFile(std::string path) { m_mountChangeFile = std::move(path); }
@@ -32,7 +34,8 @@ public:
 private:
     std::vector<Volume> m_media;
     std::map<std::string, std::uint64_t> m_free;
-    std::uint64_t m_fragment = 4096;
+    std::uint64_t m_defaultFragment = 4096;
+    std::map<std::string, std::uint64_t> m_fragment;
     std::string m_applicationFolder = "/usr/bin";
     LocalDate m_date{2024, 1, 1};
     std::string m_mountChangeFile;

@@ -15,6 +15,7 @@ ImportFixture::ImportFixture()
     destFolder = dir.file("out");
     std::filesystem::create_directories(volumeFolder + "/" + songName);
     std::filesystem::create_directories(destFolder);
+    workspace.setFreeBytes(destFolder, std::uint64_t{1} << 40);
 }
 
 std::int16_t ImportFixture::sampleOf(int id, std::uint32_t index)
@@ -52,7 +53,7 @@ ImportRequest ImportFixture::request(std::initializer_list<int> tracks, bool ab)
 
 ImportReport ImportFixture::run(const ImportRequest& request)
 {
-    ImportJob job(fs, alerts, progress, cancel);
+    ImportJob job(fs, workspace, alerts, progress, cancel);
     return job.run(request);
 }
 

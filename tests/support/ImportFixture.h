@@ -2,6 +2,7 @@
 
 #include "import/ImportJob.h"
 #include "support/AdlBuilder.h"
+#include "support/FakeWorkspace.h"
 #include "support/RecordingAlerts.h"
 #include "support/RecordingProgressSink.h"
 #include "support/RefusingFileSystem.h"
@@ -40,7 +41,8 @@ public:
     std::string volumeFolder;
     std::string songName = "Song01";
     std::string destFolder;
-    RefusingFileSystem fs;  // the local one unless a removal is refused
+    RefusingFileSystem fs;    // the local one unless a removal is refused
+    FakeWorkspace workspace;  // a terabyte free in the destination folder
     RecordingAlerts alerts;
     RecordingProgressSink progress;
     std::atomic<bool> cancel{false};

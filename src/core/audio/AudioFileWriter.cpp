@@ -20,7 +20,7 @@ AudioFileWriter::~AudioFileWriter()
 }
 
 Result AudioFileWriter::create(const std::string& path, AudioFileKind kind, std::uint32_t rate,
-                                    std::uint16_t channels)
+                               std::uint16_t channels)
 {
     if (m_pFile != nullptr)
         discard();
@@ -30,6 +30,26 @@ Result AudioFileWriter::create(const std::string& path, AudioFileKind kind, std:
     if (fd < 0)
         return Result::failure(
             audioFileMessage(path, std::string("The file can not be created: ") + std::strerror(errno)));
+    m_ownsNameFlg = true;
+    return openOn(fd, path, kind, rate, channels);
+}
+
+Result AudioFileWriter::createOnDescriptor(int fd, const std::string& path, AudioFileKind kind,
+                                           std::uint32_t rate, std::uint16_t channels)
+{
+    if (m_pFile != nullptr)
+        discard();
+    if (rate == 0 || channels == 0) {
+        ::close(fd);
+        return Result::failure(audioFileMessage(path, "The file must have a sample rate and channels."));
+    }
+    m_ownsNameFlg = false;
+    return openOn(fd, path, kind, rate, channels);
+}
+
+Result AudioFileWriter::openOn(int fd, const std::string& path, AudioFileKind kind, std::uint32_t rate,
+                               std::uint16_t channels)
+{
     SF_INFO info{};
     info.samplerate = static_cast<int>(rate);
     info.channels = channels;
@@ -38,7 +58,8 @@ Result AudioFileWriter::create(const std::string& path, AudioFileKind kind, std:
     if (file == nullptr) {
         const std::string why = sf_strerror(nullptr);
         ::close(fd);
-        ::unlink(path.c_str());
+        if (m_ownsNameFlg)
+            ::unlink(path.c_str());
         return Result::failure(audioFileMessage(path, "The file can not be written: " + why));
     }
     m_pFile = file;
@@ -85,7 +106,7 @@ void AudioFileWriter::discard()
     if (m_pFile == nullptr)
         return;  // nothing unfinished: a closed file is complete and stays
     release();
-    if (!m_strPath.empty())
+    if (m_ownsNameFlg && !m_strPath.empty())
         ::unlink(m_strPath.c_str());
 }
 

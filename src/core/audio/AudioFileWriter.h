@@ -22,8 +22,12 @@ public:
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-    Result create(const std::string& path, AudioFileKind kind, std::uint32_t rate,
-                                     std::uint16_t channels);
+    Result create(const std::string& path, AudioFileKind kind, std::uint32_t rate, std::uint16_t channels);
+    // The same on a descriptor the caller created (a temporary file it commits itself);
+    // the writer takes it over and closes it, and discard() leaves the name to the
+    // caller. path names the file in messages.
+    Result createOnDescriptor(int fd, const std::string& path, AudioFileKind kind, std::uint32_t rate,
+                              std::uint16_t channels);
     // Writes interleaved frames; fails with the library's reason.
     Result write(const std::int16_t* frames, std::size_t count);
     // Finishes the header, syncs the file to the disk and closes it.
@@ -36,10 +40,13 @@ public:
 
 private:
     void release();
+    Result openOn(int fd, const std::string& path, AudioFileKind kind, std::uint32_t rate,
+                  std::uint16_t channels);
 
     sf_private_tag* m_pFile = nullptr;
     int m_nFd = -1;
     std::string m_strPath;
+    bool m_ownsNameFlg = true;  // discard() removes the file by its name
     std::uint64_t m_nFramesWritten = 0;
 };
 

@@ -1,27 +1,27 @@
 #include "import/ImportJob.h"
 
+#include "fileio/FileIo.h"
 #include "import/CTrackSearch.h"
+#include "import/TrackAssembly.h"
 #include "import/TrackWalk.h"
 #include "platform/Alerts.h"
-#include "platform/Cleanup.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"
+#include "platform/Workspace.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/SampleRate.h"
-#include "recorder/WaveFormat.h"
 #include "wave/CWave.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace sonnelo {
 
 namespace {
-
-// Samples handed to one CWave call: large enough that opening the source and walking
-// its chunks costs nothing, small enough for progress and cancel to follow closely.
-constexpr std::uint32_t kChunkSamples = 1u << 22;
 
 std::string fileMessage(const std::string& path)
 {
@@ -33,136 +33,62 @@ std::string importFailedTitle(int track)
     return "Can not import track " + std::to_string(track) + " !";
 }
 
-// The stretch of the song a track file holds.
-struct Window {
-    std::uint32_t start = 0;  // song position of output sample 0
-    std::uint32_t end = 0;    // song position just past the last output sample
-};
-
-// Lays the pieces of one track's walk into its output file, as far as the window
-// reaches: sources copied, gaps silent, samples written reported as they land.
-class TrackAssembly {
-public:
-    TrackAssembly(const RecorderSong& song, const CTrackSearch& search, CWave& out, Window window,
-                  ProgressSink& progress, const std::atomic<bool>& cancel)
-        : m_song(song)
-        , m_search(search)
-        , m_out(out)
-        , m_window(window)
-        , m_progress(progress)
-        , m_cancelFlg(cancel)
-    { }
-
-    // The walk's sink: false ends the walk (window done, failure or cancel).
-    bool writePiece(const TrackPiece& piece);
-
-    const std::string& failure() const { return m_strFailure; }
-    bool sourced() const { return m_sourcedFlg; }
-
-private:
-    // Why the event's source cannot play ("" = it can), once per source file.
-    std::string sourceProblem(const TimelineEvent& e, std::string& path);
-    // Song positions [from, to) of the piece, in chunks; false on failure or cancel.
-    bool writeRange(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
-                    std::uint32_t to);
-
-    const RecorderSong& m_song;
-    const CTrackSearch& m_search;
-    CWave& m_out;
-    Window m_window;
-    ProgressSink& m_progress;
-    const std::atomic<bool>& m_cancelFlg;
-    std::map<std::string, std::string> m_sourceProblems;  // source path -> why it cannot play
-    std::string m_strFailure;
-    bool m_sourcedFlg = false;  // a sample inside the window comes from a source
-    std::uint64_t m_written = 0;
-};
-
-std::string TrackAssembly::sourceProblem(const TimelineEvent& e, std::string& path)
+std::string trackFileName(const std::string& path)
 {
-    path = m_song.file(e.srcFileName);
-    if (!layout::isPlainFileName(e.srcFileName))
-        return fileMessage(path) + "\nThe source is not a file of the song folder.";
-    auto found = m_sourceProblems.find(path);
-    if (found != m_sourceProblems.end())
-        return found->second;
-    std::string problem;
-    const WaveFormat format = readWaveFormat(path);
-    if (!format.opened) {
-        problem = fileMessage(path) + "\nThe source file can not be opened.";
-    } else if (!isRecorderTrack(format)) {
-        problem = fileMessage(path) + "\nThe source is " + std::to_string(format.bits) + " bit, " +
-                  std::to_string(format.channels) + " channel(s); only 16 bit mono can be imported.";
-    }
-    m_sourceProblems.emplace(path, problem);
-    return problem;
+    return fileio::NameOf(path);
 }
 
-bool TrackAssembly::writeRange(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
-                               std::uint32_t to)
+// Anything at the name, a link (even a dangling one) included.
+bool somethingAt(const std::string& path)
 {
-    for (std::uint32_t at = from; at < to;) {
-        const std::uint32_t n = std::min(kChunkSamples, to - at);
-        const std::uint32_t outByte = (at - m_window.start) * 2u;  // length <= kMaxTrackSamples
-        bool ok;
-        const std::uint64_t srcSample = std::uint64_t{piece.srcPos} + (at - piece.songPos);
-        if (piece.kind == TrackPiece::Kind::Silence || srcSample * 2 + std::uint64_t{n} * 2 > 0xFFFFFFFFull) {
-            // Past what any source file can hold: the source has ended, so silence.
-            ok = m_out.WriteZeroData(n * 2u, outByte);
-        } else {
-            ok = m_out.CopyData(srcPath, n * 2u, static_cast<std::uint32_t>(srcSample * 2), outByte);
-        }
-        if (!ok) {
-            m_strFailure = m_out.GetError() == CWave::WAVE_ERR_OPEN
-                               ? fileMessage(srcPath) + "\nThe source file can not be read."
-                               : fileMessage(m_out.GetPathName()) + "\nThe file can not be written.";
-            return false;
-        }
-        if (m_cancelFlg.load())
-            return false;
-        at += n;
-        m_written += n;
-        m_progress.setProgressValue(static_cast<double>(m_written));
-    }
-    return true;
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool TrackAssembly::writePiece(const TrackPiece& piece)
+std::uint64_t roundUp(std::uint64_t bytes, std::uint64_t unit)
 {
-    const std::uint64_t pieceEnd = std::uint64_t{piece.songPos} + piece.length;
-    if (piece.songPos >= m_window.end)
-        return false;  // past the window: the walk need not go on
-    const std::uint32_t from = std::max(piece.songPos, m_window.start);
-    const std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(pieceEnd, m_window.end));
-    if (from < to) {
-        std::string srcPath;
-        if (piece.kind == TrackPiece::Kind::Copy) {
-            m_sourcedFlg = true;
-            std::string problem = sourceProblem(m_search.events()[piece.eventIndex], srcPath);
-            if (!problem.empty()) {
-                m_strFailure = problem;
-                return false;
-            }
-        }
-        if (!writeRange(piece, srcPath, from, to))
-            return false;
+    return unit == 0 ? bytes : (bytes + unit - 1) / unit * unit;
+}
+
+std::string secondsText(std::uint64_t samples, std::uint32_t rate)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", rate == 0 ? 0.0 : static_cast<double>(samples) / rate);
+    return text;
+}
+
+std::string farPastWarning(int track, const std::string& path,
+                           const std::map<std::string, std::uint64_t>& silence, std::uint32_t rate)
+{
+    std::string line = "Track " + std::to_string(track) + " (" + trackFileName(path) +
+                       "): an event runs far past the end of its source; silence was added:";
+    bool first = true;
+    for (const auto& [source, samples] : silence) {
+        line += (first ? " " : ", ") + source + " " + secondsText(samples, rate) + " seconds";
+        first = false;
     }
-    if (pieceEnd >= m_window.end)
-        return false;
-    return !m_cancelFlg.load();
+    return line;
 }
 
 }  // namespace
 
 bool ImportReport::allWritten() const
 {
-    return std::all_of(tracks.begin(), tracks.end(), [](const auto& t) {
-        return t.second == TrackResult::Written || t.second == TrackResult::Nothing;
+    return std::all_of(tracks.begin(), tracks.end(), [](const TrackReport& t) {
+        return t.result == TrackResult::Written || t.result == TrackResult::Nothing;
     });
 }
 
-ImportJob::ImportJob(FileSystem& fs, Alerts& alerts, ProgressSink& progress, const std::atomic<bool>& cancel)
+int ImportReport::count(TrackResult result) const
+{
+    return static_cast<int>(std::count_if(tracks.begin(), tracks.end(),
+                                          [result](const TrackReport& t) { return t.result == result; }));
+}
+
+ImportJob::ImportJob(FileSystem& fs, const Workspace& workspace, Alerts& alerts, ProgressSink& progress,
+                     const std::atomic<bool>& cancel)
     : m_fs(fs)
+    , m_workspace(workspace)
     , m_alerts(alerts)
     , m_progress(progress)
     , m_cancelFlg(cancel)
@@ -171,6 +97,7 @@ ImportJob::ImportJob(FileSystem& fs, Alerts& alerts, ProgressSink& progress, con
 ImportReport ImportJob::run(const ImportRequest& request)
 {
     ImportReport report;
+    report.destFolder = request.destFolder;
     const std::string adlPath = request.song.adlPath();
     if (!m_fs.exists(adlPath))
         return report;
@@ -186,120 +113,241 @@ ImportReport ImportJob::run(const ImportRequest& request)
         return report;
     }
 
-    CTrackSearch search(song.events);
+    const CTrackSearch search(song.events);
+    const std::vector<TrackPlan> plans = planTracks(request, song, search);
+    for (const TrackPlan& plan : plans) {
+        TrackReport track;
+        track.track = plan.track;
+        track.path = plan.path;
+        track.previous = plan.existed ? PreviousFile::LeftAsBefore : PreviousFile::None;
+        report.tracks.push_back(track);
+    }
     report.started = true;
-    for (int track = 1; track <= layout::kTrackCount; ++track) {
-        if (!request.tracks[static_cast<std::size_t>(track - 1)])
-            continue;
+
+    // Asked once, after every check and before the first file is written.
+    const Overwrite answer = askOverwrite(request, plans);
+    if (answer == Overwrite::Cancel) {
+        report.overwriteDeclined = true;
+        return report;
+    }
+    // A crash leaves hidden temporary files; they would also take the space asked for below.
+    TrackOutputFile::removeLeftovers(request.destFolder);
+
+    m_nUnitsPerSample = request.format == ImportFormat::Flac ? 2 : 1;
+    std::uint64_t total = 0;
+    for (const TrackPlan& plan : plans)
+        total += plan.units() * m_nUnitsPerSample;
+    m_nUnitsDone = 0;
+    m_progress.setProgressRange(0, static_cast<double>(total));
+    m_progress.setProgressValue(0);
+
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const TrackPlan& plan = plans[i];
+        TrackReport& track = report.tracks[i];
+        const std::string text = "Track " + std::to_string(i + 1) + " of " + std::to_string(plans.size()) +
+                                 " (" + trackFileName(plan.path) + ")";
+        m_progress.setProgressText("VEK to PC", &text);
         bool stopImport = false;
-        const TrackResult result = importTrack(request, song, search, track, stopImport);
-        report.tracks.emplace_back(track, result);
-        if (result == TrackResult::Cancelled)
+        if (plan.existed && answer == Overwrite::SkipExisting)
+            track.result = TrackResult::Skipped;
+        else
+            importTrack(request, song, search, plan, track, report, stopImport);
+        if (track.result == TrackResult::Cancelled)
             report.cancelled = true;
+        m_nUnitsDone += plan.units() * m_nUnitsPerSample;
+        m_progress.setProgressValue(static_cast<double>(m_nUnitsDone));
         if (stopImport)
             break;
     }
     return report;
 }
 
-void ImportJob::failTrack(int track, const std::string& message)
+std::vector<ImportJob::TrackPlan> ImportJob::planTracks(const ImportRequest& request,
+                                                        const SongTimeline& song,
+                                                        const CTrackSearch& search) const
 {
-    m_alerts.inform(importFailedTitle(track), message);
+    std::vector<TrackPlan> plans;
+    for (int track = 1; track <= layout::kTrackCount; ++track) {
+        if (!request.tracks[static_cast<std::size_t>(track - 1)])
+            continue;
+        TrackPlan plan;
+        plan.track = track;
+        plan.path = TrackOutputFile::pathOf(request.destFolder, track, request.format);
+        plan.existed = somethingAt(plan.path);
+        EVENTPOS fileEndPos;
+        CTimeCode fileEndTc;
+        search.searchFileEndPos(static_cast<std::uint16_t>(track), fileEndPos, fileEndTc);
+        plan.fileEnd = fileEndTc.m_word;
+        // The A-B import is the whole track cut to song positions A..B.
+        plan.windowEnd = plan.fileEnd;
+        if (request.abMode) {
+            plan.windowStart = song.locateA;
+            plan.windowEnd = std::max(song.locateA, std::min(song.locateB, plan.fileEnd));
+        }
+        if (plan.fileEnd == 0)
+            plan.windowStart = plan.windowEnd = 0;
+        plans.push_back(plan);
+    }
+    return plans;
 }
 
-bool ImportJob::mayReplaceTrackFile(const std::string& outPath)
+ImportJob::Overwrite ImportJob::askOverwrite(const ImportRequest& request,
+                                             const std::vector<TrackPlan>& plans)
 {
-    if (!m_fs.exists(outPath))
-        return true;
-    if (!m_alerts.confirm("Overwrite wave file.\nAre you oke?\n", fileMessage(outPath)))
+    std::string files;
+    int existing = 0;
+    for (const TrackPlan& plan : plans) {
+        if (!plan.existed)
+            continue;
+        if (existing++ > 0)
+            files += "\n";
+        files += fileMessage(plan.path);
+    }
+    if (existing == 0)
+        return Overwrite::ReplaceAll;
+    const std::string kind = request.format == ImportFormat::Flac ? "FLAC file" : "wave file";
+    const std::string title = "Overwrite " + kind + (existing > 1 ? "s" : "") + ".\nAre you ok?\n";
+    const int answer = m_alerts.show(AlertSpec{title, files, {"Replace All", "Skip Existing", "Cancel"}, 2});
+    if (answer == static_cast<int>(Overwrite::ReplaceAll))
+        return Overwrite::ReplaceAll;
+    if (answer == static_cast<int>(Overwrite::SkipExisting))
+        return Overwrite::SkipExisting;
+    return Overwrite::Cancel;
+}
+
+void ImportJob::failTrack(TrackReport& report, const std::string& message)
+{
+    report.result = TrackResult::Failed;
+    report.reason = message;
+    m_alerts.inform(importFailedTitle(report.track), message);
+}
+
+void ImportJob::dropOldFile(const TrackPlan& plan, TrackReport& report)
+{
+    report.result = TrackResult::Nothing;
+    if (!plan.existed)
+        return;
+    if (const Result removed = m_fs.removeFile(plan.path); !removed) {
+        m_alerts.inform("Can not remove file !", fileMessage(plan.path) + "\n" + removed.reason());
+        return;
+    }
+    report.previous = PreviousFile::Removed;
+}
+
+bool ImportJob::enoughSpace(const ImportRequest& request, const TrackPlan& plan, TrackReport& report)
+{
+    const std::string folder = request.destFolder;
+    // The WAV as CWave lays it out; a FLAC import holds it beside the FLAC, at most as large.
+    const std::uint64_t wavBytes = std::uint64_t{CWave::kDataBodyOffset} + plan.units() * 2u;
+    const ResultOf<std::uint64_t> fragment = m_workspace.fragmentBytes(folder);
+    const std::uint64_t unit = fragment ? fragment.value() : 1;
+    std::uint64_t needed = roundUp(wavBytes, unit);
+    if (request.format == ImportFormat::Flac)
+        needed *= 2;
+    const ResultOf<std::uint64_t> free = m_workspace.freeBytes(folder);
+    if (!free) {
+        failTrack(report, "folder : " + folder + "\nThe free space can not be found out (" +
+                              std::to_string(needed) + " bytes are needed).\n" + free.reason());
         return false;
-    // Not examined here: a file that stays in the way is reported by the create below.
-    static_cast<void>(m_fs.removeFile(outPath));
+    }
+    if (free.value() < needed) {
+        report.result = TrackResult::Failed;
+        report.reason = "folder : " + folder + "\n" + trackFileName(plan.path) + " needs " +
+                        std::to_string(needed) + " bytes; " + std::to_string(free.value()) +
+                        " bytes are free.";
+        m_alerts.inform("Not enough free space !", report.reason);
+        return false;
+    }
     return true;
 }
 
-TrackResult ImportJob::importTrack(const ImportRequest& request, const SongTimeline& song,
-                                   CTrackSearch& search, int track, bool& stopImport)
+void ImportJob::importTrack(const ImportRequest& request, const SongTimeline& song,
+                            const CTrackSearch& search, const TrackPlan& plan, TrackReport& report,
+                            ImportReport& job, bool& stopImport)
 {
-    const std::string trackText = "Track" + std::to_string(track);
-    m_progress.setProgressText("VEK to PC", &trackText);
-
-    const std::string outPath = layout::trackFilePath(request.destFolder, track);
-    if (!mayReplaceTrackFile(outPath))
-        return TrackResult::Declined;
-
-    EVENTPOS fileEndPos;
-    CTimeCode fileEndTc;
-    search.searchFileEndPos(static_cast<std::uint16_t>(track), fileEndPos, fileEndTc);
-    const std::uint32_t fileEnd = fileEndTc.m_word;
-    if (fileEnd == 0)
-        return TrackResult::Nothing;
-
-    // The A-B import is the whole track cut to song positions A..B.
-    Window window{0, fileEnd};
-    if (request.abMode) {
-        window.start = song.locateA;
-        window.end = std::max(song.locateA, std::min(song.locateB, fileEnd));
+    const int track = plan.track;
+    if (plan.fileEnd == 0) {
+        dropOldFile(plan, report);
+        return;
     }
-    const std::uint32_t length = window.end - window.start;
-    if (length > kMaxTrackSamples) {
-        failTrack(track, fileMessage(outPath) + "\nThe track is longer than a WAV file can hold.");
-        return TrackResult::Failed;
+    if (plan.units() > kMaxTrackSamples) {
+        failTrack(report, fileMessage(plan.path) + "\nThe track is longer than a WAV file can hold.");
+        return;
     }
     const std::uint32_t rate = sampleRateHz(song.sampleRateCode);
     if (rate == 0) {
-        failTrack(track,
+        failTrack(report,
                   "The song's sample rate code " + std::to_string(song.sampleRateCode) + " is not known.");
-        return TrackResult::Failed;
+        return;
     }
-
-    CWave out;
-    out.m_pCancel = &m_cancelFlg;
-    if (!out.CreateFile(outPath, 1, 16, rate)) {
-        m_alerts.inform("Can not create wave file !", fileMessage(outPath));
+    if (!enoughSpace(request, plan, report)) {
         stopImport = true;
-        return TrackResult::Failed;
+        return;
     }
 
-    m_progress.setProgressRange(0, static_cast<double>(length));
-    m_progress.setProgressValue(0);
-    TrackAssembly assembly(request.song, search, out, window, m_progress, m_cancelFlg);
-    const TrackWalkEnd end = walkTrack(search, static_cast<std::uint16_t>(track), fileEnd,
+    TrackOutputFile out(request.destFolder, track, request.format);
+    if (const Result made = out.create(rate); !made) {
+        report.result = TrackResult::Failed;
+        report.reason = fileMessage(plan.path) + "\n" + made.reason();
+        m_alerts.inform(request.format == ImportFormat::Flac ? "Can not create FLAC file !"
+                                                             : "Can not create wave file !",
+                        report.reason);
+        stopImport = true;
+        return;
+    }
+    out.wave().m_pCancel = &m_cancelFlg;
+
+    const TrackWindow window{plan.windowStart, plan.windowEnd};
+    TrackAssembly assembly(request.song, search, out.wave(), window, m_progress, m_nUnitsDone, m_cancelFlg);
+    const TrackWalkEnd end = walkTrack(search, static_cast<std::uint16_t>(track), plan.fileEnd,
                                        [&](const TrackPiece& piece) { return assembly.writePiece(piece); });
+    const bool closed = out.closeWave();
 
-    TrackOutcome outcome;
-    outcome.closed = out.CloseFile();
-    outcome.nothingToPlay = end == TrackWalkEnd::NothingToPlay;
-    outcome.sourced = assembly.sourced();
-    outcome.failure = assembly.failure();
-    const bool beyondA = request.abMode && fileEnd > window.start;
-    return finishTrack(outPath, outcome, beyondA && !outcome.sourced, track, stopImport);
-}
-
-TrackResult ImportJob::finishTrack(const std::string& outPath, const TrackOutcome& outcome,
-                                   bool emptyBetweenAB, int track, bool& stopImport)
-{
     if (m_cancelFlg.load()) {
-        removeUnfinishedFile(m_fs, m_alerts, outPath);
+        report.result = TrackResult::Cancelled;
         stopImport = true;
-        return TrackResult::Cancelled;
+        return;  // out removes the unfinished file; an old one stays as it was
     }
-    if (!outcome.failure.empty() || !outcome.closed) {
-        removeUnfinishedFile(m_fs, m_alerts, outPath);
-        failTrack(track, outcome.failure.empty() ? fileMessage(outPath) + "\nThe file can not be written."
-                                                 : outcome.failure);
-        return TrackResult::Failed;
+    if (!assembly.failure().empty() || !closed) {
+        const int error = out.wave().GetSystemError();
+        failTrack(report, assembly.failure().empty()
+                              ? fileMessage(plan.path) + "\nThe file can not be written." +
+                                    (error != 0 ? "\n" + fileio::ErrorText(error) : std::string())
+                              : assembly.failure());
+        return;
     }
-    if (outcome.nothingToPlay) {
-        removeUnfinishedFile(m_fs, m_alerts, outPath);
-        return TrackResult::Nothing;
+    const bool beyondA = request.abMode && plan.fileEnd > window.start;
+    if (end == TrackWalkEnd::NothingToPlay || (beyondA && !assembly.sourced())) {
+        // Nothing to play, or the track goes on past A yet no sample between A and B
+        // comes from a source.
+        out.discard();
+        dropOldFile(plan, report);
+        return;
     }
-    if (emptyBetweenAB) {
-        // The track goes on past A, yet not one sample between A and B comes from a source.
-        removeUnfinishedFile(m_fs, m_alerts, outPath);
-        return TrackResult::Nothing;
+
+    const std::uint64_t assembled = plan.units();
+    const Result committed = out.commit(
+        [&](std::uint64_t encoded) {
+            m_progress.setProgressValue(static_cast<double>(m_nUnitsDone + assembled + encoded));
+        },
+        m_cancelFlg);
+    if (committed.wasCancelled()) {
+        report.result = TrackResult::Cancelled;
+        stopImport = true;
+        return;
     }
-    return TrackResult::Written;
+    if (!committed) {
+        failTrack(report, committed.reason());
+        return;
+    }
+    report.result = TrackResult::Written;
+    report.previous = plan.existed ? PreviousFile::Replaced : PreviousFile::None;
+    if (out.folderSyncFailed())
+        job.warnings.push_back("Track " + std::to_string(track) + " (" + trackFileName(plan.path) +
+                               "): the folder could not be synced; the file is in place but a power loss "
+                               "could still lose it.");
+    if (!assembly.farPastSilence().empty())
+        job.warnings.push_back(farPastWarning(track, plan.path, assembly.farPastSilence(), rate));
 }
 
 }  // namespace sonnelo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/SongTimeline.h"
+#include "import/TrackOutputFile.h"
 #include "recorder/RecorderSong.h"
 
 #include <array>
@@ -12,8 +13,10 @@
 namespace sonnelo {
 
 class Alerts;
+class CTrackSearch;
 class FileSystem;
 class ProgressSink;
+class Workspace;
 
 // Everything an import needs, copied from the panel (or the command line) before the
 // worker starts.
@@ -22,58 +25,94 @@ struct ImportRequest {
     std::array<bool, 16> tracks{};  // tracks[t - 1]: track t chosen
     bool abMode = false;            // between locate points A and B instead of the whole song
     std::string destFolder;
+    ImportFormat format = ImportFormat::Wav16;
 };
 
 // How one chosen track ended.
 enum class TrackResult {
-    Written,    // the file holds the track
-    Declined,   // the file existed and the user kept it
-    Nothing,    // the track has nothing to import: no file
-    Failed,     // an alert explained why; no partial file is left
-    Cancelled,  // the file in progress was removed
+    Written,     // the file holds the new track
+    Skipped,     // the file existed and the user kept it (Skip Existing)
+    Nothing,     // the track has nothing to import: no new file
+    Failed,      // an alert explained why (reason); an old file is left as it was
+    Cancelled,   // stopped by the user during this track; an old file is left as it was
+    NotStarted,  // not reached: the import was cancelled, declined or stopped before it
+};
+
+// What happened to a file that was at the track's name before the import.
+enum class PreviousFile {
+    None,          // there was none
+    Replaced,      // the new file took its name
+    Removed,       // the track had nothing to import and the user chose Replace All
+    LeftAsBefore,  // it is there, untouched
+};
+
+struct TrackReport {
+    int track = 0;
+    TrackResult result = TrackResult::NotStarted;
+    std::string path;    // the track's file under its final name
+    std::string reason;  // Failed: why, as the alert said it
+    PreviousFile previous = PreviousFile::None;
 };
 
 struct ImportReport {
-    bool started = false;  // the song was read and the track loop ran
-    bool cancelled = false;
-    std::vector<std::pair<int, TrackResult>> tracks;  // (track, result) in track order
+    bool started = false;            // the song was read and its checks passed
+    bool cancelled = false;          // the user cancelled during a track
+    bool overwriteDeclined = false;  // "Cancel" to the overwrite question: nothing imported
+    std::string destFolder;
+    std::vector<TrackReport> tracks;    // every chosen track, in track order
+    std::vector<std::string> warnings;  // one line each, for the end of the run
 
-    bool allWritten() const;
+    bool allWritten() const;  // every chosen track Written or Nothing
+    int count(TrackResult result) const;
 };
 
-// Writes one mono 16-bit WAV file "trNN.wav" per chosen track into the destination
-// folder: the song's timeline assembled from the ADL events with silence in the gaps,
-// from position 0 to the track's end, or cut to locate points A..B.
+// Writes one mono 16-bit WAV file "trNN.wav" (or the same samples as "trNN.flac") per
+// chosen track into the destination folder: the song's timeline assembled from the ADL
+// events with silence in the gaps, from position 0 to the track's end, or cut to
+// locate points A..B. A track's file is put in place only when complete; until then an
+// older file of that name stays as it was.
 class ImportJob {
 public:
-    ImportJob(FileSystem& fs, Alerts& alerts, ProgressSink& progress, const std::atomic<bool>& cancel);
+    ImportJob(FileSystem& fs, const Workspace& workspace, Alerts& alerts, ProgressSink& progress,
+              const std::atomic<bool>& cancel);
 
     ImportReport run(const ImportRequest& request);
 
     // Largest track, in samples, whose file stays within the 32-bit sizes of a WAV file.
     static constexpr std::uint32_t kMaxTrackSamples = (0xFFFFFFFFu - 32768u) / 2u;
 
+    // The answers of the overwrite question, by button index.
+    enum class Overwrite { ReplaceAll = 0, SkipExisting = 1, Cancel = 2 };
+
 private:
-    TrackResult importTrack(const ImportRequest& request, const SongTimeline& song,
-                            class CTrackSearch& search, int track, bool& stopImport);
-    // Asks before an existing track file is replaced; false when the user keeps it.
-    bool mayReplaceTrackFile(const std::string& outPath);
-    // How the walk over one track ended.
-    struct TrackOutcome {
-        bool closed = false;         // the file was closed with every write landed
-        bool nothingToPlay = false;  // the walk found no segment to play
-        bool sourced = false;        // a sample inside the window came from a source
-        std::string failure;         // why the track failed; empty when it did not
+    // One chosen track, settled before anything is written.
+    struct TrackPlan {
+        int track = 0;
+        std::string path;
+        bool existed = false;
+        std::uint32_t fileEnd = 0;
+        std::uint32_t windowStart = 0;  // song position of output sample 0
+        std::uint32_t windowEnd = 0;    // song position just past the last output sample
+        std::uint64_t units() const { return windowEnd - windowStart; }
     };
-    // Keeps the finished file, or removes it and says why the track has none.
-    TrackResult finishTrack(const std::string& outPath, const TrackOutcome& outcome, bool emptyBetweenAB,
-                            int track, bool& stopImport);
-    void failTrack(int track, const std::string& message);
+    std::vector<TrackPlan> planTracks(const ImportRequest& request, const SongTimeline& song,
+                                      const CTrackSearch& search) const;
+    Overwrite askOverwrite(const ImportRequest& request, const std::vector<TrackPlan>& plans);
+    void importTrack(const ImportRequest& request, const SongTimeline& song, const CTrackSearch& search,
+                     const TrackPlan& plan, TrackReport& report, ImportReport& job, bool& stopImport);
+    // False, with the alert shown, when the folder cannot take the track.
+    bool enoughSpace(const ImportRequest& request, const TrackPlan& plan, TrackReport& report);
+    void failTrack(TrackReport& report, const std::string& message);
+    // A track with nothing to import replaces an old file by no file.
+    void dropOldFile(const TrackPlan& plan, TrackReport& report);
 
     FileSystem& m_fs;
+    const Workspace& m_workspace;
     Alerts& m_alerts;
     ProgressSink& m_progress;
     const std::atomic<bool>& m_cancelFlg;
+    std::uint64_t m_nUnitsDone = 0;  // progress of the tracks finished so far
+    int m_nUnitsPerSample = 1;       // FLAC: each sample assembled, then encoded
 };
 
 }  // namespace sonnelo

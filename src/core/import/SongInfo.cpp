@@ -24,6 +24,10 @@ std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events)
     for (const auto& e : events) {
         if (e.destCh < 1 || e.destCh > 16)
             continue;
+        // An event that plays nothing (its end not after its start) neither offers a
+        // track nor takes one away: the import leaves it out too.
+        if (e.destEnd <= e.destSt)
+            continue;
         const std::size_t t = e.destCh - 1u;
         if (e.eventType == TimelineEvent::kCut) {
             available[t] = true;

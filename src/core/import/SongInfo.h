@@ -28,7 +28,8 @@ SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song);
 
 // The tracks that hold audio: a Cut event makes its track available and raises its
 // furthest end; any other event that ends after that furthest end makes it unavailable.
-// In stored order, so a later Cut event makes a track available again.
+// In stored order, so a later Cut event makes a track available again. Events that
+// play nothing (end not after start) are not looked at.
 struct TimelineEvent;
 std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events);
 

@@ -53,8 +53,10 @@ bool CBufferedFile::Open(const std::string& path, Mode mode)
         fd = sonnelo::fileio::CreateExclusive(path.c_str(), O_RDWR);
         break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        m_nLastErrno = errno;
         return false;
+    }
 
     m_fd = fd;
     m_writable = mode != Mode::Read;
@@ -74,13 +76,30 @@ bool CBufferedFile::Sync()
     return Flush() && !m_failFlg && sonnelo::fileio::SyncFile(m_fd);
 }
 
+bool CBufferedFile::Adopt(int fd)
+{
+    if (IsOpen() || fd < 0)
+        return false;
+    m_fd = fd;
+    m_writable = true;
+    m_failFlg = false;
+    m_direction = Direction::None;
+    m_bufferPos = 0;
+    m_bufferLen = 0;
+    m_bufferIdx = 0;
+    m_fillSize = kFirstFill;
+    return true;
+}
+
 bool CBufferedFile::Close()
 {
     if (!IsOpen())
         return false;
     bool ok = FlushBuffer() && !m_failFlg;
-    if (!sonnelo::fileio::Close(m_fd))
+    if (!sonnelo::fileio::Close(m_fd)) {
+        m_nLastErrno = errno;
         ok = false;
+    }
     m_fd = -1;
     m_writable = false;
     m_direction = Direction::None;
@@ -118,8 +137,10 @@ std::size_t CBufferedFile::ReadAt(std::uint64_t pos, std::uint8_t* dst, std::siz
 
 bool CBufferedFile::WriteAt(std::uint64_t pos, const std::uint8_t* src, std::size_t n)
 {
-    if (pos > kMaxOffset || n > kMaxOffset - pos)
+    if (pos > kMaxOffset || n > kMaxOffset - pos) {
+        errno = EFBIG;
         return false;
+    }
     return sonnelo::fileio::PwriteFull(m_fd, src, n, static_cast<std::int64_t>(pos)) == n;
 }
 
@@ -128,8 +149,10 @@ bool CBufferedFile::FlushBuffer()
     if (m_direction != Direction::Writing || m_bufferLen == 0)
         return true;
     bool ok = WriteAt(m_bufferPos, m_buffer.get(), m_bufferLen);
-    if (!ok)
+    if (!ok) {
+        m_nLastErrno = errno;
         m_failFlg = true;
+    }
     // The position moves on as if the bytes had landed; the failure is what reports them.
     m_bufferPos += m_bufferLen;
     m_bufferLen = 0;
@@ -268,6 +291,7 @@ bool CBufferedFile::Write(const void* src, std::size_t n)
             bool ok = WriteAt(m_bufferPos, in + done, chunk);
             m_bufferPos += chunk;
             if (!ok) {
+                m_nLastErrno = errno;
                 m_failFlg = true;
                 return false;
             }
@@ -323,6 +347,7 @@ bool CBufferedFile::Truncate(std::uint64_t length)
     if (m_direction == Direction::Reading)
         DropBuffer();
     if (!sonnelo::fileio::Truncate(m_fd, static_cast<std::int64_t>(length))) {
+        m_nLastErrno = errno;
         m_failFlg = true;
         return false;
     }

@@ -36,6 +36,9 @@ public:
     // Regular files only, never blocking: false when the path holds a NUL byte, names a
     // folder, FIFO, device or socket, or the system refuses it.
     bool Open(const std::string& path, Mode mode);
+    // Takes over a descriptor already open for reading and writing (a temporary file
+    // the caller created exclusively); it is closed by Close.
+    bool Adopt(int fd);
     // Flushes and closes. False if no file was open or a pending write failed; the file
     // is closed either way.
     bool Close();
@@ -66,6 +69,8 @@ public:
     bool Truncate(std::uint64_t length);
 
     bool Failed() const { return m_failFlg; }
+    // errno of the last open, write, truncate or close that failed; 0 before any.
+    int LastErrno() const { return m_nLastErrno; }
     void ClearFailure() { m_failFlg = false; }
 
 private:
@@ -81,6 +86,7 @@ private:
     void EnsureBuffer();
 
     int m_fd = -1;
+    int m_nLastErrno = 0;
     bool m_writable = false;
     bool m_failFlg = false;
     Direction m_direction = Direction::None;

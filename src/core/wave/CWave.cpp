@@ -3,6 +3,7 @@
 #include "fileio/FileIo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <unistd.h>
@@ -277,7 +278,34 @@ bool CWave::CreateFile(const std::string& path, std::uint16_t channels, std::uin
                                                          : CBufferedFile::Mode::Create))
         return false;
     m_readOnly = false;
+    // A header cut short leaves a file whose data chunk cannot be found: remove it.
+    if (!WriteHeader(channels, bitsPerSample, samplesPerSec)) {
+        sonnelo::fileio::Unlink(path);
+        return false;
+    }
+    m_pathName = path;
+    return true;
+}
 
+bool CWave::CreateOnDescriptor(int fd, const std::string& path, std::uint16_t channels,
+                               std::uint16_t bitsPerSample, std::uint32_t samplesPerSec)
+{
+    if (IsOpen() || !m_file.Adopt(fd)) {
+        if (fd >= 0)
+            sonnelo::fileio::Close(fd);
+        m_nSystemError = EBADF;
+        return false;
+    }
+    m_readOnly = false;
+    if (!WriteHeader(channels, bitsPerSample, samplesPerSec))
+        return false;
+    m_pathName = path;
+    return true;
+}
+
+bool CWave::WriteHeader(std::uint16_t channels, std::uint16_t bitsPerSample, std::uint32_t samplesPerSec)
+{
+    m_file.Seek(0);
     CreateChunk(kKindRiff, 0);
     std::uint8_t body[kFormatBodySize];
     BuildFormatBody(body, channels, bitsPerSample, samplesPerSec);
@@ -287,14 +315,11 @@ bool CWave::CreateFile(const std::string& path, std::uint16_t channels, std::uin
     CreateChunk(kKindPad, padSize);
     WriteZeroBytes(padSize);
     CreateChunk(kKindData, 0);
-
-    // A header cut short leaves a file whose data chunk cannot be found: remove it.
     if (!m_file.Flush()) {
+        m_nSystemError = m_file.LastErrno();
         m_file.Close();
-        sonnelo::fileio::Unlink(path);
         return false;
     }
-    m_pathName = path;
     return true;
 }
 
@@ -308,6 +333,8 @@ bool CWave::CloseFile(bool sync)
     if (sync && !m_readOnly)
         ok = ok && m_file.Sync();
     const bool closed = m_file.Close();
+    if (!ok || !closed)
+        m_nSystemError = m_file.LastErrno();
     m_pathName.clear();
     m_readOnly = false;
     return ok && closed;
@@ -521,18 +548,25 @@ bool CWave::CopyData(const std::string& sourcePath, std::uint32_t length, std::u
     CBufferedFile source;
     std::uint64_t sourceHeader = 0;
     std::uint32_t sourceSize = 0;
-    if (!source.Open(sourcePath, CBufferedFile::Mode::Read) ||
-        !FindChunk(source, "data", Walk::Nested, sourceHeader, sourceSize)) {
+    if (!source.Open(sourcePath, CBufferedFile::Mode::Read)) {
         m_error = WAVE_ERR_OPEN;
+        m_nSystemError = source.LastErrno();
+        return false;
+    }
+    if (!FindChunk(source, "data", Walk::Nested, sourceHeader, sourceSize)) {
+        m_error = WAVE_ERR_OPEN;
+        m_nSystemError = 0;
         return false;
     }
     if (!IsOpen()) {
         m_error = WAVE_ERR_WRITE;
+        m_nSystemError = m_file.LastErrno();
         return false;
     }
     m_file.ClearFailure();
     if (!SeekDataBody(destOffset) || !source.Seek(sourceHeader + 8 + sourceOffset)) {
         m_error = WAVE_ERR_WRITE;
+        m_nSystemError = m_file.LastErrno();
         return false;
     }
 
@@ -541,6 +575,7 @@ bool CWave::CopyData(const std::string& sourcePath, std::uint32_t length, std::u
     const LoopResult loop = CopyBlocks(source, length, true);
     if (!FinishDataWrite(!loop.writeFailed)) {
         m_error = WAVE_ERR_WRITE;
+        m_nSystemError = m_file.LastErrno();
         return false;
     }
     return true;
@@ -552,16 +587,19 @@ bool CWave::WriteZeroData(std::uint32_t length, std::uint32_t destOffset)
         return false;
     if (!IsOpen()) {
         m_error = WAVE_ERR_WRITE;
+        m_nSystemError = m_file.LastErrno();
         return false;
     }
     m_file.ClearFailure();
     if (!SeekDataBody(destOffset)) {
         m_error = WAVE_ERR_WRITE;
+        m_nSystemError = m_file.LastErrno();
         return false;
     }
     const LoopResult loop = RunBlocks(length, [](std::uint32_t) { return kZeroBlock; });
     if (!FinishDataWrite(!loop.writeFailed)) {
         m_error = WAVE_ERR_WRITE;
+        m_nSystemError = m_file.LastErrno();
         return false;
     }
     return true;

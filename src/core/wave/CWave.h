@@ -63,6 +63,12 @@ public:
     // with no file left behind, when any write of the header or the pad fails.
     bool CreateFile(const std::string& path, std::uint16_t channels, std::uint16_t bitsPerSample,
                     std::uint32_t samplesPerSec, CreateMode mode = CreateMode::Replace);
+    // The same header, written through a descriptor the caller created (a temporary file
+    // under a name of its own, which need not end in ".wav"); this object takes it over
+    // and closes it. path names the file in messages. On failure the descriptor is
+    // closed and the caller removes the file.
+    bool CreateOnDescriptor(int fd, const std::string& path, std::uint16_t channels,
+                            std::uint16_t bitsPerSample, std::uint32_t samplesPerSec);
     // A writable file first gets its RIFF size set to run to the end of the file, and,
     // with sync, is then pushed to the device (before a rename puts it in place). True
     // when a file was open, is closed and every write landed; the file is closed anyway.
@@ -125,6 +131,9 @@ public:
     const std::string& GetPathName() const { return m_pathName; }
     // Code of the last failure recorded by CopyData or WriteZeroData; 0 before any.
     WAVE_ERROR GetError() const { return m_error; }
+    // errno of the system call behind the last failure (the source's open for
+    // WAVE_ERR_OPEN, this file's write otherwise); 0 when the system gave none.
+    int GetSystemError() const { return m_nSystemError; }
     // Running total (modulo 2^32) of the bytes the data loops have written.
     std::uint32_t GetWriteCount() const { return m_writeCount; }
 
@@ -166,7 +175,10 @@ private:
 
     CBufferedFile m_file;
     std::string m_pathName;
+    bool WriteHeader(std::uint16_t channels, std::uint16_t bitsPerSample, std::uint32_t samplesPerSec);
+
     WAVE_ERROR m_error;
+    int m_nSystemError = 0;
     std::uint32_t m_writeCount;
     bool m_readOnly;
 };

@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,8 +21,9 @@
 
 namespace sonnelo {
 
-CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
+CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent)
     : CRecorderPanel(fs, parent)
+    , m_workspace(workspace)
     , m_alerts(alerts)
 {
     m_textFs = new QLineEdit;
@@ -58,6 +60,10 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
 
     m_buttonImport = new QPushButton(tr("Import"));
     m_buttonImport->setObjectName(QStringLiteral("import"));
+    m_comboFormat = new QComboBox;
+    m_comboFormat->setObjectName(QStringLiteral("outputFormat"));
+    m_comboFormat->addItem(tr("WAV 16-bit"));
+    m_comboFormat->addItem(tr("FLAC"));
 
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(m_textFs);
@@ -77,6 +83,8 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(new QLabel(tr("Format")));
+    buttons->addWidget(m_comboFormat);
     buttons->addWidget(m_buttonImport);
 
     auto* page = new QVBoxLayout(this);
@@ -191,6 +199,7 @@ ImportRequest CVekToPc::currentRequest() const
     }
     request.abMode = m_matrixImportMode->checkedId() != 0;
     request.destFolder = m_strDirectoryPath;
+    request.format = m_comboFormat->currentIndex() == 1 ? ImportFormat::Flac : ImportFormat::Wav16;
     return request;
 }
 
@@ -206,7 +215,7 @@ void CVekToPc::OnButtonImport()
 
 void CVekToPc::progressWork()
 {
-    ImportJob job(m_fs, m_alerts, *m_dlgProgress, m_cancelFlg);
+    ImportJob job(m_fs, m_workspace, m_alerts, *m_dlgProgress, m_cancelFlg);
     m_lastReport = job.run(m_importRequest);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +22,7 @@ class CPopupComboBox;
 class Alerts;
 class CProgressWindow;
 class FileSystem;
+class Workspace;
 
 // The Import panel: a recorder volume and song, the song's rate and bit depth, the
 // tracks that hold audio, and the import of the chosen tracks into the computer
@@ -28,7 +30,7 @@ class FileSystem;
 class CVekToPc : public CRecorderPanel, public CProgressWorker {
     Q_OBJECT
 public:
-    CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent = nullptr);
+    CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent = nullptr);
 
     // The progress window the import runs in (the main window's).
     void setProgressWindow(CProgressWindow* window) { m_dlgProgress = window; }
@@ -48,6 +50,8 @@ public:
     QButtonGroup* trackMatrix() const { return m_matrixTrack; }
     QButtonGroup* importModeMatrix() const { return m_matrixImportMode; }
     QPushButton* importButton() const { return m_buttonImport; }
+    // The output format: item 0 "WAV 16-bit" (the default), item 1 "FLAC".
+    QComboBox* formatCombo() const { return m_comboFormat; }
     QLineEdit* rateField() const { return m_textFs; }
     QLineEdit* bitField() const { return m_textBit; }
 
@@ -61,6 +65,7 @@ private:
     void selChangeSongName() override;
     void clearTracks();
 
+    const Workspace& m_workspace;
     Alerts& m_alerts;
     std::atomic<bool> m_cancelFlg{false};
     std::uint8_t m_enaLocateFlg = 0;
@@ -69,6 +74,7 @@ private:
     ImportReport m_lastReport;
 
     QPushButton* m_buttonImport = nullptr;
+    QComboBox* m_comboFormat = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
     QButtonGroup* m_matrixImportMode = nullptr;
     QButtonGroup* m_matrixTrack = nullptr;

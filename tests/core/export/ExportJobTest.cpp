@@ -795,7 +795,9 @@ TEST(ExportJob, RoundTripThroughTheImportGivesTheSamples)
     RecordingAlerts importAlerts;
     RecordingProgressSink importProgress;
     std::atomic<bool> cancel{false};
-    ImportJob job(f.fs, importAlerts, importProgress, cancel);
+    FakeWorkspace importSpace;
+    importSpace.setFreeBytes(back, std::uint64_t{1} << 40);
+    ImportJob job(f.fs, importSpace, importAlerts, importProgress, cancel);
     const ImportReport report = job.run(request);
     ASSERT_TRUE(report.allWritten()) << ::testing::PrintToString(importAlerts.titles());
     EXPECT_TRUE(importAlerts.shown().empty());

@@ -1,19 +1,19 @@
 #include "support/ImportFixture.h"
 
+#include "fileio/FaultInjection.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 #include "wave/CWave.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <random>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
 
 namespace {
-
-const char* kOverwriteTitle = "Overwrite wave file.\nAre you oke?\n";
 
 struct Ev {
     bool silence;
@@ -122,9 +122,10 @@ TEST(ImportJob, WritesEveryChosenTrackWithTexts)
     EXPECT_EQ(f.trackRuns(3), "S20 X2[10,40)");
     EXPECT_EQ(f.trackRuns(5), "missing");
     EXPECT_EQ(f.progress.text(), "VEK to PC");
-    EXPECT_EQ(f.progress.optional(), "Track3");
-    EXPECT_EQ(f.progress.maximum(), 50.0);
-    EXPECT_EQ(f.progress.value(), 50.0);
+    EXPECT_EQ(f.progress.optional(), "Track 2 of 2 (tr03.wav)");
+    // The whole job's amount: both tracks' samples.
+    EXPECT_EQ(f.progress.maximum(), 150.0);
+    EXPECT_EQ(f.progress.value(), 150.0);
 
     // The output's rate is the song's.
     CWave out;
@@ -135,38 +136,18 @@ TEST(ImportJob, WritesEveryChosenTrackWithTexts)
     EXPECT_EQ(rate, 44100u);
 }
 
-TEST(ImportJob, OverwriteQuestionCancelKeepsFileOkReplacesIt)
-{
-    ImportFixture f;
-    f.source(1);
-    AdlBuilder song;
-    song.cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 2, "src1.wav", 0, 0, 100);
-    f.writeSong(song);
-    writeFileBytes(f.trackPath(1), Bytes{'k', 'e', 'e', 'p'});
-    writeFileBytes(f.trackPath(2), Bytes{'o', 'l', 'd'});
-
-    f.alerts.answerNext(0);  // Cancel for track 1
-    f.alerts.answerNext(1);  // OK for track 2
-    ImportReport report = f.run(f.request({1, 2}));
-    EXPECT_EQ(readFileBytes(f.trackPath(1)), (Bytes{'k', 'e', 'e', 'p'}));
-    EXPECT_EQ(f.trackRuns(2), "X1[0,100)");
-    ASSERT_EQ(f.alerts.shown().size(), 2u);
-    EXPECT_EQ(f.alerts.shown()[0].title, kOverwriteTitle);
-    EXPECT_EQ(f.alerts.shown()[0].message, "file : " + f.trackPath(1));
-    EXPECT_EQ(f.alerts.shown()[0].buttons, (std::vector<std::string>{"Cancel", "OK"}));
-    EXPECT_EQ(f.alerts.shown()[0].defaultButton, 0);
-    EXPECT_EQ(report.tracks[0].second, TrackResult::Declined);
-}
-
 TEST(ImportJob, OverwriteOkOnTrackWithNothingRemovesOldFile)
 {
     ImportFixture f;
     f.source(1);
     f.writeSong(songOf({Sil(2, 0, 200), X(1, 0, 100)}));
     writeFileBytes(f.trackPath(1), Bytes{'o', 'l', 'd'});
-    f.alerts.answerNext(1);
-    f.run(f.request({1}));
+    f.alerts.answerNext(0);  // Replace All
+    ImportReport report = f.run(f.request({1}));
     EXPECT_EQ(f.trackRuns(1), "missing");
+    ASSERT_EQ(report.tracks.size(), 1u);
+    EXPECT_EQ(report.tracks[0].result, TrackResult::Nothing);
+    EXPECT_EQ(report.tracks[0].previous, PreviousFile::Removed);
 }
 
 namespace {
@@ -200,34 +181,38 @@ TEST(ImportJob, CancelRemovesTrackInProgressAndStops)
     for (int t = 1; t <= 6; ++t)
         song.cut(t, t, "src1.wav", 0, 0, 1500);
     f.writeSong(song);
-    CancelAtTrack progress(f.cancel, "Track5");
-    ImportJob job(f.fs, f.alerts, progress, f.cancel);
+    CancelAtTrack progress(f.cancel, "Track 5 of 6 (tr05.wav)");
+    ImportJob job(f.fs, f.workspace, f.alerts, progress, f.cancel);
     ImportReport report = job.run(f.request({1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(report.cancelled);
     for (int t = 1; t <= 4; ++t)
         EXPECT_EQ(f.trackRuns(t), "X1[0,1500)") << t;
     EXPECT_EQ(f.trackRuns(5), "missing");
     EXPECT_EQ(f.trackRuns(6), "missing");
-    EXPECT_EQ(report.tracks.size(), 5u);
+    ASSERT_EQ(report.tracks.size(), 6u);
+    EXPECT_EQ(report.tracks[4].result, TrackResult::Cancelled);
+    EXPECT_EQ(report.tracks[5].result, TrackResult::NotStarted);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.destFolder), {}), 4) << "no temporary file";
 }
 
-TEST(ImportJob, CancelledTrackThatCannotBeRemovedIsReported)
+TEST(ImportJob, OldFileThatCannotBeRemovedIsReported)
 {
+    // Track 2 has nothing to import; Replace All asks for its old file to go.
     ImportFixture f;
     f.source(1);
-    AdlBuilder song;
-    for (int t = 1; t <= 2; ++t)
-        song.cut(t, t, "src1.wav", 0, 0, 1500);
-    f.writeSong(song);
+    f.writeSong(AdlBuilder()
+                    .cut(1, 1, "src1.wav", 0, 0, 1500)
+                    .silence(3, 2, 0, 200)
+                    .cut(2, 2, "src1.wav", 0, 0, 100));
+    writeFileBytes(f.trackPath(2), Bytes{'o', 'l', 'd'});
     f.fs.refuseRemoval(f.trackPath(2));
-    CancelAtTrack progress(f.cancel, "Track2");
-    ImportJob job(f.fs, f.alerts, progress, f.cancel);
-    ImportReport report = job.run(f.request({1, 2}));
-    EXPECT_TRUE(report.cancelled);
+    f.alerts.answerNext(0);
+    ImportReport report = f.run(f.request({1, 2}));
     const std::vector<AlertSpec> shown = f.alerts.shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Can not remove file !");
-    EXPECT_EQ(shown[0].message, "file : " + f.trackPath(2) + "\n" + RefusingFileSystem::kReason);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "Can not remove file !");
+    EXPECT_EQ(shown[1].message, "file : " + f.trackPath(2) + "\n" + RefusingFileSystem::kReason);
+    EXPECT_EQ(report.tracks[1].previous, PreviousFile::LeftAsBefore);
 }
 
 struct SourceFailureCase {
@@ -256,17 +241,53 @@ TEST_P(SourceFailure, TrackRemovedWithAlertNextTrackImported)
     EXPECT_EQ(f.alerts.shown()[0].title, "Can not import track 1 !");
     EXPECT_NE(f.alerts.shown()[0].message.find(c.messagePart), std::string::npos)
         << f.alerts.shown()[0].message;
-    EXPECT_EQ(report.tracks[0].second, TrackResult::Failed);
+    EXPECT_EQ(report.tracks[0].result, TrackResult::Failed);
+    EXPECT_EQ(report.tracks[0].reason, f.alerts.shown()[0].message);
     EXPECT_FALSE(report.allWritten());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SourceFailure,
                          ::testing::Values(SourceFailureCase{"Missing", "gone.wav", 0, 0, "gone.wav"},
+                                           SourceFailureCase{"MissingSaysWhy", "gone.wav", 0, 0,
+                                                             "can not be opened.\nNo such file or directory"},
                                            SourceFailureCase{"OutsideSongFolder", "../src1.wav", 0, 0,
                                                              "../src1.wav"},
                                            SourceFailureCase{"TwentyFourBit", "src3.wav", 24, 1, "24 bit"},
                                            SourceFailureCase{"Stereo", "src3.wav", 16, 2, "2 channel"}),
                          [](const auto& info) { return info.param.name; });
+
+TEST(ImportJob, EveryFailedWriteIsToldWithTheSystemsReason)
+{
+    int calls = 0;
+    {
+        ImportFixture f;
+        f.source(1);
+        f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 1, "src1.wav", 0, 300, 400));
+        fileio::FaultInjection::failNth(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename, 0, 0);
+        f.run(f.request({1}));
+        calls = fileio::FaultInjection::callsSeen(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename);
+        fileio::FaultInjection::reset();
+    }
+    ASSERT_GT(calls, 2);
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(n);
+        ImportFixture f;
+        f.source(1);
+        f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 1, "src1.wav", 0, 300, 400));
+        {
+            const fileio::ScopedFault fault(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename, n,
+                                            ENOSPC);
+            f.run(f.request({1}));
+        }
+        for (const AlertSpec& alert : f.alerts.shown()) {
+            const std::string& m = alert.message;
+            const std::string reason = "\nNo space left on device";
+            EXPECT_TRUE(m.size() >= reason.size() &&
+                        m.compare(m.size() - reason.size(), reason.size(), reason) == 0)
+                << alert.title << " / " << m;
+        }
+    }
+}
 
 TEST(ImportJob, UncreatableOutputStopsImport)
 {
@@ -277,11 +298,16 @@ TEST(ImportJob, UncreatableOutputStopsImport)
     f.writeSong(song);
     ImportRequest r = f.request({1, 2});
     r.destFolder = f.dir.file("no-such-folder");
+    f.workspace.setFreeBytes(r.destFolder, 1u << 30);
     ImportReport report = f.run(r);
     ASSERT_EQ(f.alerts.shown().size(), 1u);
     EXPECT_EQ(f.alerts.shown()[0].title, "Can not create wave file !");
-    EXPECT_EQ(f.alerts.shown()[0].message, "file : " + layout::trackFilePath(r.destFolder, 1));
-    EXPECT_EQ(report.tracks.size(), 1u);
+    // The system's reason after the product's text.
+    EXPECT_EQ(f.alerts.shown()[0].message,
+              "file : " + layout::trackFilePath(r.destFolder, 1) + "\nNo such file or directory");
+    ASSERT_EQ(report.tracks.size(), 2u);
+    EXPECT_EQ(report.tracks[0].result, TrackResult::Failed);
+    EXPECT_EQ(report.tracks[1].result, TrackResult::NotStarted);
 }
 
 TEST(ImportJob, SongLevelRefusals)
@@ -336,7 +362,7 @@ TEST(ImportJob, RandomSongsAlwaysEndWithWholeFiles)
             std::filesystem::remove(f.trackPath(1));
             ImportReport report = f.run(f.request({1}, ab));
             ASSERT_EQ(report.tracks.size(), 1u);
-            const TrackResult result = report.tracks[0].second;
+            const TrackResult result = report.tracks[0].result;
             EXPECT_TRUE(result == TrackResult::Written || result == TrackResult::Nothing) << round;
             if (result == TrackResult::Written) {
                 CWave out;

@@ -10,12 +10,12 @@ using namespace sonnelo::test;
 
 namespace {
 
-TimelineEvent ev(std::uint8_t ch, std::uint16_t type, std::uint32_t end)
+TimelineEvent ev(std::uint8_t ch, std::uint16_t type, std::uint32_t end, std::uint32_t st = 0)
 {
     TimelineEvent e;
     e.destCh = ch;
     e.eventType = type;
-    e.destSt = 0;
+    e.destSt = st;
     e.destEnd = end;
     return e;
 }
@@ -44,6 +44,11 @@ TEST(SongInfo, AvailableTracksFollowCutAndNonCutEventsInStoredOrder)
         {"OutsideOneToSixteen", {ev(0, 1, 10), ev(17, 1, 10), ev(200, 1, 10)}, "0000000000000000"},
         {"OtherTypeCountsAsNonCut", {ev(16, 7, 5)}, "0000000000000000"},
         {"SixteenthTrack", {ev(16, 1, 5)}, "0000000000000001"},
+        // Events that play nothing offer nothing and take nothing away.
+        {"CutEndingAtItsStart", {ev(1, 1, 300, 300)}, "0000000000000000"},
+        {"CutEndingBeforeItsStart", {ev(1, 1, 100, 300)}, "0000000000000000"},
+        {"EmptyCutBesidePlayingOne", {ev(4, 1, 100), ev(4, 1, 500, 500)}, "0001000000000000"},
+        {"EmptyNonCutAfterCut", {ev(2, 1, 100), ev(2, 2, 500, 500)}, "0100000000000000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(availableText(availableTracks(c.events)), c.expected) << c.name;

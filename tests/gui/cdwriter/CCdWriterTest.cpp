@@ -868,7 +868,7 @@ TEST(CCdWriter, InTheMainWindowWithSomeTracks)
     FakeWorkspace workspace;
     workspace.setMedia({{"REC", f.dir.file("REC")}});
     auto* page = new CCdWriter(f.fs, f.alerts, f.disc);
-    auto* importPanel = new CVekToPc(f.fs, f.alerts);
+    auto* importPanel = new CVekToPc(f.fs, workspace, f.alerts);
     auto* exportPanel = new CPcToVek(f.fs, workspace, f.alerts);
     MainWindow window(workspace, MainPanels{importPanel, importPanel, exportPanel, exportPanel, page, page});
     CMenu driveMedium(f.disc, f.alerts, page->currentDrive(), &window);

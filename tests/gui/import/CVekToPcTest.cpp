@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -50,7 +51,7 @@ std::vector<std::string> items(const QComboBox* box)
 // An import panel linked as the application controller links it, on one volume.
 struct PanelFixture : ImportFixture {
     PanelFixture()
-        : panel(fs, alerts)
+        : panel(fs, workspace, alerts)
     {
         volumes = {{"REC", volumeFolder}};
         panel.setLinkValue(&vekDriveIdx, &songNameIdx);
@@ -210,6 +211,43 @@ TEST(CVekToPc, ImportButtonImportsCheckedTracksIntoChosenFolder)
     EXPECT_TRUE(f.panel.lastReport().allWritten());
 }
 
+TEST(CVekToPc, TracksWhoseEventsPlayNothingAreNotOffered)
+{
+    PanelFixture f;
+    f.song("Song01", AdlBuilder()
+                         .cut(1, 1, "src1.wav", 0, 0, 100)
+                         .cut(2, 2, "src1.wav", 0, 300, 300)
+                         .cut(3, 3, "src1.wav", 0, 500, 200));
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    EXPECT_EQ(cellStates(f.panel), "1000000000000000");
+}
+
+TEST(CVekToPc, FormatComboChoosesFlac)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    ASSERT_EQ(f.panel.formatCombo()->count(), 2);
+    EXPECT_EQ(f.panel.formatCombo()->currentText().toStdString(), "WAV 16-bit");
+    EXPECT_EQ(f.panel.currentRequest().format, ImportFormat::Wav16);
+    f.panel.formatCombo()->setCurrentIndex(1);
+    EXPECT_EQ(f.panel.formatCombo()->currentText().toStdString(), "FLAC");
+    EXPECT_EQ(f.panel.currentRequest().format, ImportFormat::Flac);
+
+    f.panel.importButton()->click();
+    EXPECT_TRUE(std::filesystem::is_regular_file(f.destFolder + "/tr01.flac"));
+    EXPECT_EQ(f.trackRuns(1), "missing");
+    ASSERT_EQ(f.panel.lastReport().tracks.size(), 1u);
+    EXPECT_EQ(f.panel.lastReport().tracks[0].result, TrackResult::Written);
+    EXPECT_EQ(f.panel.lastReport().tracks[0].path, f.destFolder + "/tr01.flac");
+}
+
 TEST(CVekToPc, SongListFollowsTheDiskAndKeepsTheChosenSong)
 {
     PanelFixture f;
@@ -290,7 +328,7 @@ public:
 // other tabs only record.
 struct WindowFixture : ImportFixture {
     WindowFixture()
-        : panel(new CVekToPc(fs, alerts))
+        : panel(new CVekToPc(fs, workspace, alerts))
     {
         workspace.setMedia({{"REC", volumeFolder}});
         auto* exportPage = new RecordingPage("export", log);
@@ -300,7 +338,6 @@ struct WindowFixture : ImportFixture {
         window->setAlerts(&alerts);
     }
     std::vector<std::string> log;
-    FakeWorkspace workspace;
     CVekToPc* panel;
     std::unique_ptr<MainWindow> window;
 };

@@ -158,9 +158,13 @@ TEST(QtAlerts, CancelIsTheDefaultWherePresent)
         const char* expectedDefault;
     };
     const Case cases[] = {
-        {{"Cancel", "OK"}, 0, "Cancel"},  {{"Cancel", "OK"}, 1, "Cancel"},
-        {{"OK", "Cancel"}, 0, "Cancel"},  {{"Skip", "Replace"}, 1, "Replace"},
-        {{"Skip", "Replace"}, 7, "Skip"}, {{}, 0, "OK"},
+        {{"Cancel", "OK"}, 0, "Cancel"},
+        {{"Cancel", "OK"}, 1, "Cancel"},
+        {{"OK", "Cancel"}, 0, "Cancel"},
+        {{"Skip", "Replace"}, 1, "Replace"},
+        {{"Skip", "Replace"}, 7, "Skip"},
+        {{}, 0, "OK"},
+        {{"Replace All", "Skip Existing", "Cancel"}, 2, "Cancel"},
     };
     for (const Case& c : cases) {
         auto box = QtAlerts::makeMessageBox(AlertSpec{"t", "m", c.buttons, c.defaultButton}, nullptr);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "fileio/TempFile.h"
+#include "platform/Result.h"
+#include "wave/CWave.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sonnelo {
+
+// The format of the imported track files.
+enum class ImportFormat {
+    Wav16,  // 16-bit PCM WAV, trNN.wav
+    Flac,   // FLAC of the same samples, trNN.flac
+};
+
+// One track's output, written under a hidden temporary name beside its final name and
+// renamed over it only when complete, so the final name holds the old file or the new
+// one, never a part. The WAV is assembled in the temporary file; for FLAC it is then
+// encoded into a second temporary file, which is the one put in place.
+class TrackOutputFile {
+public:
+    TrackOutputFile(const std::string& folder, int track, ImportFormat format);
+
+    // Creates the temporary WAV (exclusively, never through a link) with its header.
+    // A failure carries the system's reason.
+    Result create(std::uint32_t rate);
+    CWave& wave() { return m_wave; }
+    // Closes the assembled WAV; false when a write did not land.
+    bool closeWave();
+    // Puts the assembled track in place: FLAC encoded first (progress gets the samples
+    // encoded so far; cancel stops it), then fsync, rename over the final name, folder
+    // fsync. A failure carries "file : PATH" and the reason; the old file stays.
+    Result commit(const std::function<void(std::uint64_t)>& progress, const std::atomic<bool>& cancel);
+    // The rename happened but the folder did not sync: the file is there, not yet durable.
+    bool folderSyncFailed() const { return m_folderSyncFailedFlg; }
+    void discard();
+
+    const std::string& finalPath() const { return m_strFinalPath; }
+
+    // "FOLDER/tr%02d.wav" or "FOLDER/tr%02d.flac".
+    static std::string pathOf(const std::string& folder, int track, ImportFormat format);
+    // Removes the temporary files a crash left for the track files of the folder.
+    static void removeLeftovers(const std::string& folder);
+
+private:
+    Result encodeFlac(const std::function<void(std::uint64_t)>& progress, const std::atomic<bool>& cancel);
+
+    std::string m_strFinalPath;
+    std::string m_strWavFinalPath;  // trNN.wav: the assembled WAV's name, also for FLAC
+    ImportFormat m_format;
+    fileio::TempFile m_wavTemp;
+    fileio::TempFile m_flacTemp;
+    CWave m_wave;
+    std::uint32_t m_rate = 0;
+    bool m_folderSyncFailedFlg = false;
+};
+
+}  // namespace sonnelo
