@@ -1,14 +1,12 @@
 // Crash test: a real sonnelo-cli killed with SIGKILL at random points over real files.
 //
 // How to run it
-//   The ctest entry crash_kill_cli is disabled by default. Either run the driver:
+//   make test runs the ctest entry crash_kill_cli (60 runs per scenario). Or run the driver:
 //       build/bin/crash_kill_cli                      60 runs per scenario
 //       build/bin/crash_kill_cli --runs 200           a longer soak
 //       build/bin/crash_kill_cli --seed 1234 --scenario b --duration-ms 80
-//   or enable it in ctest:
-//       cmake -S . -B build -DSONNELO_CRASH_KILL_CLI=ON && cd build && ctest -R '^crash_kill_cli$' -V
 //   build/bin/crash_kill_cli --self-check checks the checks on planted damage, without
-//   any kill (the ctest entry crash_kill_cli_checks, always on).
+//   any kill (the ctest entry crash_kill_cli_checks).
 //   Environment: SONNELO_CRASH_RUNS and SONNELO_CRASH_SEED set the defaults of --runs and
 //   --seed; --cli PATH runs another sonnelo-cli binary than the one built here.
 //
