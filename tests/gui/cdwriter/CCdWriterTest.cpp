@@ -63,7 +63,8 @@ struct RecorderFixture : CdPanelFixture {
         std::filesystem::create_directories(volume + "/(backup)");
         std::filesystem::create_directory_symlink(volume + "/Song01", volume + "/Linked");
         wav(volume + "/Song01/2mix", "mix.wav", 10 * kSecond);
-        WavBuilder().fmt(1, 44100, 16).data(WavBuilder::pattern(64)).write(volume + "/Song01/2mix/mono.wav");
+        // Six channels: no CD track, so never listed.
+        WavBuilder().fmt(6, 44100, 16).data(WavBuilder::pattern(1200)).write(volume + "/Song01/2mix/six.wav");
         wav(pcFolder(), "pc.wav", 10 * kSecond);
         volumes = {{"REC", volume}};
         disc.addDrive("ACME", "Writer", blankCdr(360000));
@@ -155,7 +156,7 @@ TEST(CCdWriter, NoDriveLeavesNoCurrentDriveAndSaysWhy)
     EXPECT_EQ(f.panel->driveProblemLabel()->text().toStdString(), f.disc.m_strDrivesProblem);
 }
 
-TEST(CCdWriter, ComputerFolderListsOnlyCdAudio)
+TEST(CCdWriter, ComputerFolderListsEveryAudioFileWithItsFormat)
 {
     CdPanelFixture f;
     f.wav(f.pcFolder(), "a.wav", kSecond);
@@ -166,7 +167,14 @@ TEST(CCdWriter, ComputerFolderListsOnlyCdAudio)
     std::filesystem::create_directories(f.dir.file("empty"));
     f.open();
     f.listPc();
-    EXPECT_EQ(f.sources(), (Strings{"a.wav", "b.WAV"}));
+    EXPECT_EQ(f.sources(), (Strings{"a.wav", "b.WAV", "c.Wav", "mono.wav", "rate.wav"}));
+    using Wave = CCdWriterWaveFileList::Column;
+    const Strings formats = {"44100 Hz 16-bit stereo", "44100 Hz 16-bit stereo", "44100 Hz 16-bit stereo",
+                             "44100 Hz 16-bit mono", "48000 Hz 16-bit stereo"};
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(f.panel->waveFileList()->getItemText(row, Wave::Format),
+                  formats[static_cast<std::size_t>(row)]);
+    EXPECT_EQ(f.panel->waveFileList()->headerData(1, Qt::Horizontal).toString(), "Format");
     EXPECT_TRUE(f.panel->addButton()->isEnabled());
     EXPECT_EQ(f.panel->pcDirectoryPath(), f.pcFolder());
 
