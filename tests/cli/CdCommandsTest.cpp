@@ -226,6 +226,48 @@ TEST(CdCommands, BurnAsksAndGoesAheadOnlyWithYes)
     EXPECT_EQ(request.tracks[1].preGapBlocks, 225u);
 }
 
+TEST(CdCommands, SimulateAndCdTextReachTheBurn)
+{
+    test::TempDir dir;
+    const std::string a = writeWav(dir, "01 Intro.wav", 1, 588);
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    // A simulation leaves the disc as it was: it asks nothing, and says what a burn says.
+    ASSERT_EQ(cli.run("burn", {"--simulate", "--title", "Album \u00e9t\u00e9", "--performer", "Band", a}), 0)
+        << cli.err();
+    EXPECT_EQ(cli.out(), "The disc was written.\n");
+    ASSERT_EQ(cli.fake().m_burns.size(), 1u);
+    const BurnRequest& request = cli.fake().m_burns[0].second;
+    EXPECT_TRUE(request.simulate);
+    EXPECT_EQ(request.title, "Album \u00e9t\u00e9");
+    EXPECT_EQ(request.performer, "Band");
+    EXPECT_EQ(request.tracks[0].title, "01 Intro");
+
+    ASSERT_EQ(cli.run("burn", {"--yes", a}), 0) << cli.err();
+    EXPECT_FALSE(cli.fake().m_burns[1].second.simulate);
+}
+
+TEST(CdCommands, ASimulatedImageWritesNoFile)
+{
+    test::TempDir dir;
+    const std::string a = writeWav(dir, "a.wav", 1, 588);
+    CdCli cli;
+    const std::string cue = dir.file("disc.cue");
+    ASSERT_EQ(cli.run("cd-image", {"--simulate", cue, a}), 0) << cli.err();
+    EXPECT_EQ(cli.out(), "The disc image was written.\n");
+    EXPECT_FALSE(std::filesystem::exists(cue));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("disc.bin")));
+
+    // The cue sheet cannot hold a double quote: refused before anything is written.
+    EXPECT_EQ(cli.run("cd-image", {"--title", "say \"hi\"", cue, a}), 1);
+    EXPECT_TRUE(contains(cli.err(), "cannot contain a double quote or a line break")) << cli.err();
+    EXPECT_FALSE(std::filesystem::exists(cue));
+
+    ASSERT_EQ(cli.run("cd-image", {"--title", "Album", "--performer", "Band", cue, a}), 0) << cli.err();
+    const test::Bytes sheet = test::readFileBytes(cue);
+    EXPECT_EQ(std::string(sheet.begin(), sheet.end()).find("TITLE \"Album\"\nPERFORMER \"Band\"\n"), 0u);
+}
+
 TEST(CdCommands, TrackRulesOfThePanel)
 {
     CdCli cli;
@@ -389,6 +431,9 @@ TEST(CdCommands, UsageErrors)
         {"cd-image", {"/tmp/out.bin", "/m/a.wav"}, "must end in .cue"},
         {"cd-image", {"--drive", "0", "/tmp/out.cue", "/m/a.wav"}, "unknown option: --drive"},
         {"eject", {"--yes"}, "unknown option: --yes"},
+        {"burn", {"/m/a.wav", "--title"}, "--title needs a text"},
+        {"cd-image", {"/tmp/out.cue", "/m/a.wav", "--performer"}, "--performer needs a text"},
+        {"erase", {"--simulate"}, "unknown option: --simulate"},
         {"erase", {"file"}, "erase takes no file"},
     };
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include "support/FakeWorkspace.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -678,6 +679,43 @@ TEST(CCdWriter, BurnHandsTheTracksWithTheirPreGapsAndShowsTheResult)
     EXPECT_EQ(f.alerts.titles().back(), "The disc was written.");
 }
 
+TEST(CCdWriter, BurnCarriesTheCdTextAndTheSimulation)
+{
+    CdPanelFixture f;
+    f.wavBlocks("01 Intro.wav", 75);
+    f.wavBlocks("02 Song.wav", 75);
+    f.disc.addDrive("ACME", "Writer", blankCdr(360000));
+    f.open();
+    f.listPc();
+    f.add({0, 1});
+    using Track = CCdWriterTrackList::Column;
+    ASSERT_EQ(f.panel->trackList()->getItemText(0, Track::Title), "01 Intro");
+    // The title column is edited in place, as the user would.
+    EXPECT_TRUE(f.panel->trackTable()->editTriggers() & QAbstractItemView::DoubleClicked);
+    f.panel->trackList()->setData(f.panel->trackList()->index(1, static_cast<int>(Track::Title)),
+                                  QStringLiteral("A Song"));
+    f.panel->discTitleField()->setText(QStringLiteral("Album"));
+    f.panel->discPerformerField()->setText(QStringLiteral("Band"));
+    EXPECT_FALSE(f.panel->simulateBox()->isChecked());
+    f.panel->simulateBox()->setChecked(true);
+
+    f.panel->burnButton()->click();
+    ASSERT_EQ(f.disc.m_burns.size(), 1u);
+    const BurnRequest& request = f.disc.m_burns[0].second;
+    EXPECT_TRUE(request.simulate);
+    EXPECT_EQ(request.title, "Album");
+    EXPECT_EQ(request.performer, "Band");
+    ASSERT_EQ(request.tracks.size(), 2u);
+    EXPECT_EQ(request.tracks[0].title, "01 Intro");
+    EXPECT_EQ(request.tracks[1].title, "A Song");
+    EXPECT_EQ(f.alerts.titles().back(), "The disc was written.");  // the same result as a real burn
+
+    f.panel->simulateBox()->setChecked(false);
+    f.panel->burnButton()->click();
+    ASSERT_EQ(f.disc.m_burns.size(), 2u);
+    EXPECT_FALSE(f.disc.m_burns[1].second.simulate);
+}
+
 TEST(CCdWriter, BurnStopsAtAFileThatIsGone)
 {
     CdPanelFixture f;
@@ -845,6 +883,17 @@ TEST(CCdWriter, ImageDriveAsksBeforeReplacingAnImage)
     f.panel->OnButtonBurn();
     EXPECT_EQ(f.alerts.titles().back(), "The disc image was written.");
     EXPECT_EQ(readFileBytes(f.dir.file("out/disc.bin")).size(), (2u + 150u + 3u) * 2352u);
+}
+
+TEST(CCdWriter, ASimulatedImageAsksForNoFileAndWritesNone)
+{
+    ImageFixture f;
+    f.chosenCue = f.dir.file("out/disc.cue");
+    f.panel->simulateBox()->setChecked(true);
+    f.panel->burnButton()->click();
+    EXPECT_EQ(f.suggestedCue, "");  // no save dialog for a dry run
+    EXPECT_EQ(f.alerts.titles(), (Strings{"The disc image was written."}));
+    EXPECT_TRUE(std::filesystem::is_empty(f.dir.file("out")));
 }
 
 TEST(CCdWriter, ImageDriveWithTheDialogCancelledWritesNothing)
