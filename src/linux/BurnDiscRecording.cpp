@@ -148,6 +148,49 @@ DiscProgress::Phase phaseOf(burn::burn_drive_status status, DiscProgress::Phase 
     return current;
 }
 
+// ---- CD-TEXT -------------------------------------------------------------------------
+
+constexpr int kPackTitle = 0x80;
+constexpr int kPackPerformer = 0x81;
+
+// One pack type's text, NUL-terminated, for the session or for a track.
+bool setText(burn::burn_session* session, burn::burn_track* track, int packType, const std::string& utf8)
+{
+    std::string text = cdtext::latin1Of(utf8);
+    std::vector<unsigned char> payload(text.begin(), text.end());
+    payload.push_back(0);
+    const int length = static_cast<int>(payload.size());
+    if (session)
+        return burn::burn_session_set_cdtext(session, 0, packType, nullptr, payload.data(), length, 0) > 0;
+    return burn::burn_track_set_cdtext(track, 0, packType, nullptr, payload.data(), length, 0) > 0;
+}
+
+// Block 0, ISO-8859-1, English: the one language block every CD-TEXT player reads.
+// Each pack type the disc has, every track has too, as libburn asks.
+bool addCdText(burn::burn_session* session, const BurnRequest& request, std::string& error)
+{
+    int charCodes[8] = {0x00, -1, -1, -1, -1, -1, -1, -1};
+    int copyrights[8] = {0x00, -1, -1, -1, -1, -1, -1, -1};
+    int languages[8] = {0x09, -1, -1, -1, -1, -1, -1, -1};
+    bool ok = burn::burn_session_set_cdtext_par(session, charCodes, copyrights, languages, 0) > 0;
+    ok = ok && setText(session, nullptr, kPackTitle, request.title);
+    ok = ok && setText(session, nullptr, kPackPerformer, request.performer);
+    int count = 0;
+    burn::burn_track** tracks = burn::burn_session_get_tracks(session, &count);
+    for (int i = 0; ok && i < count && i < static_cast<int>(request.tracks.size()); ++i) {
+        ok = setText(nullptr, tracks[i], kPackTitle, request.tracks[static_cast<std::size_t>(i)].title) &&
+             setText(nullptr, tracks[i], kPackPerformer, request.performer);
+    }
+    // libburn's own test that the texts fit the lead-in (253 packs a block).
+    if (ok && burn::burn_cdtext_from_session(session, nullptr, nullptr, 1) < 0) {
+        error = "The CD-TEXT is too long for the disc: shorten the titles.";
+        return false;
+    }
+    if (!ok)
+        error = "libburn refused the CD-TEXT.";
+    return ok;
+}
+
 // ---- one grabbed drive ----------------------------------------------------------------
 
 // A drive grabbed for one operation and released (optionally ejecting) when it ends.
@@ -258,49 +301,6 @@ public:
     burn::burn_disc* disc() const { return m_disc; }
 
 private:
-    // Block 0, ISO-8859-1, English: the one language block every CD-TEXT player reads.
-    // Each pack type the disc has, every track has too, as libburn asks.
-    static bool addCdText(burn::burn_session* session, const BurnRequest& request, std::string& error)
-    {
-        int charCodes[8] = {0x00, -1, -1, -1, -1, -1, -1, -1};
-        int copyrights[8] = {0x00, -1, -1, -1, -1, -1, -1, -1};
-        int languages[8] = {0x09, -1, -1, -1, -1, -1, -1, -1};
-        bool ok = burn::burn_session_set_cdtext_par(session, charCodes, copyrights, languages, 0) > 0;
-        ok = ok && setText(session, nullptr, kPackTitle, request.title);
-        ok = ok && setText(session, nullptr, kPackPerformer, request.performer);
-        int count = 0;
-        burn::burn_track** tracks = burn::burn_session_get_tracks(session, &count);
-        for (int i = 0; ok && i < count && i < static_cast<int>(request.tracks.size()); ++i) {
-            ok = setText(nullptr, tracks[i], kPackTitle, request.tracks[static_cast<std::size_t>(i)].title) &&
-                 setText(nullptr, tracks[i], kPackPerformer, request.performer);
-        }
-        // libburn's own test that the texts fit the lead-in (253 packs a block).
-        if (ok && burn::burn_cdtext_from_session(session, nullptr, nullptr, 1) < 0) {
-            error = "The CD-TEXT is too long for the disc: shorten the titles.";
-            return false;
-        }
-        if (!ok)
-            error = "libburn refused the CD-TEXT.";
-        return ok;
-    }
-
-    static constexpr int kPackTitle = 0x80;
-    static constexpr int kPackPerformer = 0x81;
-
-    // One pack type's text, NUL-terminated, for the session or for a track.
-    static bool setText(burn::burn_session* session, burn::burn_track* track, int packType,
-                        const std::string& utf8)
-    {
-        std::string text = cdtext::latin1Of(utf8);
-        std::vector<unsigned char> payload(text.begin(), text.end());
-        payload.push_back(0);
-        const int length = static_cast<int>(payload.size());
-        if (session)
-            return burn::burn_session_set_cdtext(session, 0, packType, nullptr, payload.data(), length, 0) >
-                   0;
-        return burn::burn_track_set_cdtext(track, 0, packType, nullptr, payload.data(), length, 0) > 0;
-    }
-
     static bool addTrack(burn::burn_session* session, const DiscTrack& spec, bool first, std::string& error)
     {
         burn::burn_track* track = burn::burn_track_create();
@@ -470,6 +470,37 @@ private:
 };
 
 // ---- BurnDiscRecording --------------------------------------------------------------------
+
+bool BurnDiscRecording::cdTextPacks(const BurnRequest& request, std::vector<unsigned char>& packs,
+                                    std::string& error)
+{
+    packs.clear();
+    if (!request.hasCdText())
+        return true;
+    burn::burn_session* session = burn::burn_session_create();
+    if (!session) {
+        error = "libburn could not make the disc layout.";
+        return false;
+    }
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < request.tracks.size(); ++i) {
+        burn::burn_track* track = burn::burn_track_create();
+        ok = track && burn::burn_session_add_track(session, track, BURN_POS_END) == 1;
+        if (track)
+            burn::burn_track_free(track);
+    }
+    if (!ok)
+        error = "libburn could not make a track.";
+    ok = ok && addCdText(session, request, error);
+    unsigned char* bytes = nullptr;
+    int count = 0;
+    if (ok && burn::burn_cdtext_from_session(session, &bytes, &count, 0) > 0 && bytes) {
+        packs.assign(bytes, bytes + static_cast<std::size_t>(count) * 18);
+        std::free(bytes);
+    }
+    burn::burn_session_free(session);
+    return ok;
+}
 
 burn::burn_source* BurnDiscRecording::newPcmSource(const AudioTrack& track, std::string& error)
 {

@@ -24,15 +24,23 @@ bool ConvertedSectorReader::open()
         m_strError = opened.reason();
         return false;
     }
-    if (const Result started = m_converter.start(m_source, AudioTarget{}); !started) {
-        m_strError = started.reason();
-        return false;
-    }
-    if (m_converter.totalFrames() != m_nFrames) {
+    const AudioFormat& format = m_source.format();
+    if (convertedFrames(format.frames, format.rate, AudioTarget{}.rate) != m_nFrames) {
         m_strError = audioFileMessage(m_strPath, "The file has changed since it was added to the disc.");
+        m_source.close();
         return false;
     }
     m_openFlg = true;
+    return true;
+}
+
+bool ConvertedSectorReader::startConverter()
+{
+    m_pConverter = std::make_unique<AudioConverter>();
+    if (const Result started = m_pConverter->start(m_source, AudioTarget{}); !started) {
+        m_strError = started.reason();
+        return false;
+    }
     return true;
 }
 
@@ -45,7 +53,7 @@ long ConvertedSectorReader::fail(const std::string& reason)
 bool ConvertedSectorReader::refill()
 {
     m_samples.resize(kBlockFrames * 2);
-    const std::size_t got = m_converter.read(m_samples.data(), kBlockFrames);
+    const std::size_t got = m_pConverter->read(m_samples.data(), kBlockFrames);
     m_bytes.resize(got * AudioTrack::kFrameBytes);
     for (std::size_t i = 0; i < got * 2; ++i) {
         const auto v = static_cast<std::uint16_t>(m_samples[i]);
@@ -65,11 +73,13 @@ long ConvertedSectorReader::read(unsigned char* buffer, std::size_t size)
         return 0;
     const std::uint64_t soundBytes = m_nFrames * AudioTrack::kFrameBytes;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, total - m_position));
+    if (m_position < soundBytes && !m_pConverter && !startConverter())
+        return -1;
     std::size_t done = 0;
     while (done < want && m_position + done < soundBytes) {
         if (m_nBytesUsed == m_bytes.size() && !refill()) {
             // The converter ends early only when it failed: never burn a silent hole.
-            const std::string& why = m_converter.message();
+            const std::string& why = m_pConverter->message();
             return fail(why.empty() ? audioFileMessage(m_strPath, "The file ends before its sound does.")
                                     : why);
         }
@@ -82,6 +92,11 @@ long ConvertedSectorReader::read(unsigned char* buffer, std::size_t size)
     if (done < want)
         std::memset(buffer + done, 0, want - done);
     m_position += want;
+    if (m_position >= soundBytes && m_pConverter) {
+        // Every frame delivered: the resampler and the file are no longer needed.
+        m_pConverter.reset();
+        m_source.close();
+    }
     return static_cast<long>(want);
 }
 

@@ -13,6 +13,10 @@ namespace sonnelo {
 // whatever the length), as little-endian bytes, then zeros to the sector end. The
 // frame count must be the one the track was measured with: a file changed since then
 // fails rather than put a different length on the disc than was planned.
+//
+// A burn opens every track's reader before the first sector is written: open() only
+// checks the file, and the resampler is made at the first read and freed after the
+// last frame, so that one track at a time holds one.
 class ConvertedSectorReader : public TrackSectorReader {
 public:
     ConvertedSectorReader(std::string path, std::uint64_t frames);
@@ -23,13 +27,14 @@ public:
     const std::string& error() const override { return m_strError; }
 
 private:
+    bool startConverter();
     bool refill();
     long fail(const std::string& reason);
 
     std::string m_strPath;
     std::uint64_t m_nFrames;  // frames the track was measured with
     AudioSource m_source;
-    AudioConverter m_converter;
+    std::unique_ptr<AudioConverter> m_pConverter;  // from the first read to the last frame
     bool m_openFlg = false;
     std::uint64_t m_position = 0;         // bytes delivered so far, padding included
     std::vector<std::int16_t> m_samples;  // one converted block
