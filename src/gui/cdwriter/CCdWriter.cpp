@@ -122,6 +122,7 @@ void CCdWriter::buildTables()
     m_listWaveFile = new CCdWriterWaveFileList(this);
     m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
     m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
+    m_tableWaveFile->setColumnWidth(static_cast<int>(CCdWriterWaveFileList::Column::FileName), 170);
 
     m_listAudioTrack = new CCdWriterTrackList(this);
     m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
@@ -625,9 +626,12 @@ void CCdWriter::OnButtonBurn()
     request.title = m_textDiscTitle->text().toStdString();
     request.performer = m_textDiscPerformer->text().toStdString();
     request.simulate = simulate;
+    const QString name = QString::fromStdString(device.name());
     const QString text = device.isImage
-                             ? tr("Writing the disc image %1").arg(QString::fromStdString(cue))
-                             : tr("Burning the disc in %1").arg(QString::fromStdString(device.name()));
+                             ? (simulate ? tr("Checking the disc image (nothing is written)")
+                                         : tr("Writing the disc image %1").arg(QString::fromStdString(cue)))
+                             : (simulate ? tr("Simulating a burn in %1 (the laser stays off)").arg(name)
+                                         : tr("Burning the disc in %1").arg(name));
     Result result = Result::failure(cdtext::driveBusyText());
     m_dlgDiscProgress->run(text, CDiscProgressDialog::Kind::Operation, [&](const std::atomic<bool>& cancel) {
         result = m_disc.burn(drive, request, cancel);
