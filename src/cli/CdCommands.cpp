@@ -412,8 +412,8 @@ int runCdCommand(const std::string& command, const std::vector<std::string>& arg
 const char* cdUsageText()
 {
     return "  sonnelo-cli drives                   index, name, medium type, state, free blocks\n"
-           "  sonnelo-cli cd-image [--pregap SECONDS] [--title T] [--performer P] [--simulate] [--yes]\n"
-           "                   OUT.cue FILE...\n"
+           "  sonnelo-cli cd-image [--pregap SECONDS] [--title T] [--performer P] [--simulate]\n"
+           "                   [--yes] OUT.cue FILE...\n"
            "  sonnelo-cli burn [--drive INDEX] [--pregap SECONDS] [--title T] [--performer P]\n"
            "                   [--simulate] [--yes] FILE...\n"
            "  sonnelo-cli erase [--drive INDEX] [--yes]\n"
@@ -423,8 +423,9 @@ const char* cdUsageText()
            "given, each after a pre-gap of SECONDS (2 unless given); any that is not 16-bit stereo\n"
            "44.1 kHz WAV is converted (very high quality resampling, dither) as it is written.\n"
            "--title and --performer are the disc's CD-TEXT; each track is titled by its file name.\n"
-           "--simulate burns with the laser off, or checks an image without writing it. INDEX is from drives (0 unless given); the last\n"
-           "drive is the disc image. burn and erase go ahead only with --yes.\n"
+           "--simulate burns with the laser off, or checks an image without writing it.\n"
+           "INDEX is from drives (0 unless given); the last drive is the disc image.\n"
+           "burn and erase go ahead only with --yes.\n"
            "Burn an image with: cdrdao write --swap OUT.cue\n";
 }
 
