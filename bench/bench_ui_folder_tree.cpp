@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using sonnelo::CDirectoryBranch;
+using sonnelo::CDirectoryReader;
 using sonnelo::CDirectoryTree;
 using sonnelo::CDirectoryTreeView;
 

@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   sox
+  # a private message bus for the UDisks2 ejector's tests
+  dbus-daemon
   cdrdao cuetools
   # the checks of the installed data files: the manual page formatted as man does, and
   # the AppStream metainfo validated

@@ -388,7 +388,8 @@ private:
             return status;
         const Result result = m_disc.eject(options.drive);
         if (!result.ok())
-            return fail(result.reason());
+            return fail(result.reason().empty() ? "the disc in " + drive.name() + " was not ejected"
+                                                : result.reason());
         return kExitOk;
     }
 

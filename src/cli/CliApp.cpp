@@ -128,6 +128,17 @@ int CliApp::fail(const std::string& message)
     return kExitFailed;
 }
 
+int CliApp::failUnreadableAdl(const std::string& adlPath, const std::string& reason)
+{
+    return fail("Can't open adl file. " + reason + " (" + adlPath + ")");
+}
+
+int CliApp::interrupted(const std::string& command)
+{
+    std::fprintf(m_err, "sonnelo-cli: %s interrupted\n", command.c_str());
+    return kExitInterrupted;
+}
+
 bool CliApp::requireFolder(const std::string& path)
 {
     if (m_fs.isDirectory(path))
@@ -182,7 +193,7 @@ bool CliApp::splitSongFolder(const std::string& songFolder, RecorderSong& song)
 int CliApp::run(const std::vector<std::string>& args)
 {
     if (args.empty())
-        return usage("");
+        return usage("no command given");
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "volumes")
@@ -244,7 +255,7 @@ int CliApp::cmdInfo(const std::vector<std::string>& args)
         return kExitFailed;
     const SongInfo info = readSongInfo(m_fs, song);
     if (!info.adlRead)
-        return fail("Can not open ADL file ! file : " + song.adlPath());
+        return failUnreadableAdl(song.adlPath(), info.adlRefusal);
     std::fprintf(m_out, "rate\t%s\n", info.rateText.empty() ? "?" : info.rateText.c_str());
     std::fprintf(m_out, "bits\t%s\n", info.bitText.c_str());
     std::fprintf(m_out, "tracks\t%s\n", joinTracks(info.available).c_str());
@@ -277,13 +288,18 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
         request.destFolder.pop_back();
     request.abMode = ab;
 
+    // The song is read here too when the tracks are given, so that a refused ADL file
+    // is told with its reason before anything starts.
+    const std::string adlPath = request.song.adlPath();
+    if (!m_fs.exists(adlPath))
+        return fail("no ADL file: " + adlPath);
+    const SongInfo info = readSongInfo(m_fs, request.song);
+    if (!info.adlRead)
+        return failUnreadableAdl(adlPath, info.adlRefusal);
     if (tracksGiven) {
         for (int t : trackList)
             request.tracks[static_cast<std::size_t>(t - 1)] = true;
     } else {
-        const SongInfo info = readSongInfo(m_fs, request.song);
-        if (!info.adlRead)
-            return fail("Can not open ADL file ! file : " + request.song.adlPath());
         request.tracks = info.available;
         if (!info.anyAvailable())
             return fail("the song has no track that holds audio");
@@ -297,19 +313,24 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     progress.clearLine();
 
     if (m_cancelFlg.load() || report.cancelled)
-        return kExitInterrupted;
+        return interrupted("import");
     if (!report.started) {
         // A missing ADL file ends the import without an alert; say why here.
         if (alerts.errorCount() == 0)
             fail("no ADL file: " + request.song.adlPath());
         return kExitFailed;
     }
+    bool toldWhy = alerts.errorCount() > 0;
     for (const auto& [track, result] : report.tracks) {
-        if (result == TrackResult::Declined)
+        if (result == TrackResult::Declined) {
             std::fprintf(m_err, "sonnelo-cli: track %d kept: %s exists (use --yes to overwrite)\n", track,
                          layout::trackFilePath(request.destFolder, track).c_str());
+            toldWhy = true;
+        }
     }
-    return report.allWritten() ? kExitOk : kExitFailed;
+    if (report.allWritten())
+        return kExitOk;
+    return toldWhy ? kExitFailed : fail("not every track was imported");
 }
 
 int CliApp::cmdExport(const std::vector<std::string>& args)
@@ -381,10 +402,12 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
             std::fprintf(m_out, "%d\t%s\n", t.track, t.fileName.c_str());
     }
     if (m_cancelFlg.load() || report.cancelled)
-        return kExitInterrupted;
+        return interrupted("export");
+    if (report.allCopied())
+        return kExitOk;
     if (report.declined && !yes)
-        std::fprintf(m_err, "sonnelo-cli: nothing exported (use --yes to answer OK)\n");
-    return report.allCopied() ? kExitOk : kExitFailed;
+        return fail("nothing exported (use --yes to answer OK)");
+    return alerts.errorCount() > 0 ? kExitFailed : fail("not every track was exported");
 }
 
 }  // namespace sonnelo::cli

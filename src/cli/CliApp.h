@@ -38,6 +38,9 @@ public:
 private:
     int usage(const std::string& problem);
     int fail(const std::string& message);
+    // "Can't open adl file." with the reason the reader gave.
+    int failUnreadableAdl(const std::string& adlPath, const std::string& reason);
+    int interrupted(const std::string& command);
     int cmdVolumes(const std::vector<std::string>& args);
     int cmdSongs(const std::vector<std::string>& args);
     int cmdInfo(const std::vector<std::string>& args);

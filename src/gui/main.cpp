@@ -2,9 +2,13 @@
 #include "gui/cdwriter/CMenu.h"
 #include "gui/export/CPcToVek.h"
 #include "gui/import/CVekToPc.h"
+#include "gui/shell/CEjectCommand.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/QtAlerts.h"
+#include "gui/shell/UDisksEjector.h"
 #include "gui/widgets/CDirectoryTree.h"
+#include "gui/widgets/CDirectoryTreeView.h"
+#include "gui/widgets/UserFolderPlaces.h"
 #include "linux/CompositeDiscRecording.h"
 #include "linux/LinuxWorkspace.h"
 #include "linux/LocalFileSystem.h"
@@ -66,15 +70,32 @@ int main(int argc, char* argv[])
     panels.cdWriterPage = cdWriter;
     panels.cdWriter = cdWriter;
     sonnelo::MainWindow window(workspace, panels);
+    window.setAlerts(&alerts);
+    for (sonnelo::CRecorderPanel* panel : {static_cast<sonnelo::CRecorderPanel*>(importPanel),
+                                           static_cast<sonnelo::CRecorderPanel*>(exportPanel),
+                                           static_cast<sonnelo::CRecorderPanel*>(cdWriter)})
+        panel->setLinkAlerts(&alerts);
     importPanel->setProgressWindow(window.progressWindow());
     exportPanel->setProgressWindow(window.progressWindow());
     sonnelo::CMenu driveMedium(*disc, alerts, cdWriter->currentDrive(), &window);
     driveMedium.addMenuCommand(window.menuBar(), window.helpMenuAction());
+    sonnelo::UDisksEjector ejector;
+    // A transfer runs behind a modal window; its disk must stay.
+    sonnelo::CEjectCommand eject(window, ejector, alerts,
+                                 [] { return QApplication::activeModalWidget() != nullptr; });
+    eject.addMenuCommand(window.recorderMenu());
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
 
-    // The folder tree of the computer, opened down to the application's folder.
-    sonnelo::CDirectoryTree tree(workspace.applicationFolder());
+    // The folder tree of the computer's places, opened down to the application's
+    // folder; it starts at the home folder.
+    sonnelo::CDirectoryTree tree(workspace.applicationFolder(), sonnelo::userFolderPlaces(workspace), fs);
     window.setFolderModel(&tree, [&tree](const QModelIndex& index) { return tree.getPath(index); });
+    if (auto* treeView = qobject_cast<sonnelo::CDirectoryTreeView*>(window.folderView()))
+        treeView->setFolderServices(&fs, &alerts);
+    window.showFolder(sonnelo::userHomeFolder());
+    // A disk plugged in or pulled out comes and goes among the places too.
+    QObject::connect(&window, &sonnelo::MainWindow::volumesChanged, &tree,
+                     [&tree, &workspace] { tree.setPlaces(sonnelo::userFolderPlaces(workspace)); });
 
     // The visible panel starts with the shared selection, as after a tab switch.
     window.main().willSelectTab(window.selectedTabIdentifier());

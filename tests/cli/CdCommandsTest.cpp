@@ -406,7 +406,11 @@ TEST(CdCommands, Eject)
     cli.fake().m_ejectResult = Result::failure("Tray is locked");
     EXPECT_EQ(cli.run("eject", {"--drive", "0"}), 1);
     EXPECT_TRUE(contains(cli.err(), "Tray is locked"));
+    cli.fake().m_ejectResult = Result::failure("");
+    EXPECT_EQ(cli.run("eject", {"--drive", "0"}), 1);
+    EXPECT_TRUE(contains(cli.err(), "sonnelo-cli: the disc in ACME Burner was not ejected")) << cli.err();
     EXPECT_EQ(cli.run("eject", {"--drive", "1"}), 1);  // the image drive has no disc
+    EXPECT_NE(cli.err(), "");
     EXPECT_EQ(cli.run("eject", {"--drive", "7"}), 1);
     EXPECT_TRUE(contains(cli.err(), "there is no drive 7"));
 }

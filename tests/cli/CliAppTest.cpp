@@ -186,7 +186,8 @@ TEST(CliApp, FailuresAndUsageErrors)
     CliRun bad =
         runCli(s.workspace, s.fs, {"import", "--tracks", "1", s.volumeFolder + "/Empty", s.destFolder});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_NE(bad.err.find("Can not open ADL file !"), std::string::npos);
+    EXPECT_NE(bad.err.find("Can't open adl file. not an ADL file (no <ADL> line)"), std::string::npos)
+        << bad.err;
 }
 
 TEST(CliApp, InterruptedImportExits130AndCleansUp)
@@ -195,5 +196,6 @@ TEST(CliApp, InterruptedImportExits130AndCleansUp)
     std::atomic<bool> cancel{true};
     CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder}, &cancel);
     EXPECT_EQ(run.code, 130);
+    EXPECT_NE(run.err.find("sonnelo-cli: import interrupted\n"), std::string::npos) << run.err;
     EXPECT_EQ(s.trackRuns(1), "missing");
 }

@@ -15,12 +15,14 @@ public:
     ResultOf<std::uint64_t> freeBytes(const std::string& folder) const override;
     std::string applicationFolder() const override { return m_applicationFolder; }
     LocalDate localDate() const override { return m_date; }
+    std::string mountChangeFile() const override { return m_mountChangeFile; }
 
     void setMedia(std::vector<Volume> media) { m_media = std::move(media); }
     // Free bytes of a folder; folders without an entry answer with an error.
     void setFreeBytes(const std::string& folder, std::uint64_t bytes) { m_free[folder] = bytes; }
     void setApplicationFolder(std::string folder) { m_applicationFolder = std::move(folder); }
     void setLocalDate(LocalDate date) { m_date = date; }
+    void setMountChangeFile(std::string path) { m_mountChangeFile = std::move(path); }
 
     int mediaQueries() const { return m_mediaQueries; }
 
@@ -29,6 +31,7 @@ private:
     std::map<std::string, std::uint64_t> m_free;
     std::string m_applicationFolder = "/usr/bin";
     LocalDate m_date{2024, 1, 1};
+    std::string m_mountChangeFile;
     mutable int m_mediaQueries = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include "adl/AdlText.h"
 #include "adl/SampleRates.h"
+#include "fileio/FileIo.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -100,16 +102,29 @@ CAdl::~CAdl()
 
 bool CAdl::OpenFile(const char* path, bool readOnly)
 {
-    if (IsOpen() || !HasAdlExtension(path))
+    m_strErrorReason.clear();
+    m_missingSectionFlg = false;
+    if (IsOpen()) {
+        m_strErrorReason = "another file is open";
         return false;
-    if (!m_file.Open(path, readOnly ? CAdlStream::Mode::ReadOnly : CAdlStream::Mode::ReadWrite))
+    }
+    if (!HasAdlExtension(path)) {
+        m_strErrorReason = "the file name does not end in .adl or .ADL";
         return false;
+    }
+    errno = 0;
+    if (!m_file.Open(path, readOnly ? CAdlStream::Mode::ReadOnly : CAdlStream::Mode::ReadWrite)) {
+        // The stream refuses anything but a regular file without an error of the system.
+        m_strErrorReason = errno != 0 ? fileio::ErrorText(errno) : "not a regular file";
+        return false;
+    }
     m_created = false;
     if (!readOnly)
         m_file.SeekEnd();
     // Each reader starts from the top, so the order of the sections does not matter.
     if (!AdlGetVersion() || !AdlGetProject() || !AdlGetSequence() || !AdlGetTrackList() || !AdlGetMemList() ||
         !AdlGetTempoMap() || !AdlGetEventList()) {
+        ExplainMissingSection();
         CloseFile();
         return false;
     }

@@ -21,7 +21,8 @@ class Alerts;
 // written ends in CR LF; lines read may end in LF, CR LF or CR alone.
 //
 // Failures are reported through results only, except that AddEvent shows "Error A"
-// through the Alerts it was given (none when it has no Alerts).
+// through the Alerts it was given (none when it has no Alerts). A refused file leaves
+// the reason in GetErrorReason, for the alerts of the callers.
 class CAdl {
 public:
     static constexpr int kMaxTracks = 64;
@@ -170,6 +171,11 @@ public:
     // name untouched. An opened file is just closed. False when no file was open.
     bool DiscardFile();
     bool IsOpen() const { return m_file.IsOpen(); }
+    // Why the last OpenFile (or section reader) refused the file, naming the section or
+    // the line (counted from 1 whatever the line ends): "no <TRACKLIST> section",
+    // "line 31: empty line in the <EVENT_LIST> section", "Permission denied"... Empty
+    // while nothing was refused.
+    const std::string& GetErrorReason() const { return m_strErrorReason; }
 
     // Reads the next line into buffer (zero-filled first). A line ends at LF, CR LF or
     // CR; its end is dropped unless keepEnd (then kept while there is room). False at
@@ -298,7 +304,20 @@ private:
         long long maxNo = 0;
     };
 
+    // Why a line read came back false.
+    enum class ReadStop { EndOfFile, LongLine, ReadError, UnendedLastLine };
+
     bool FindLine(const char* tag);
+    // ReadLineStrings for the section readers: counts the lines in m_lineNo and notes
+    // in m_readStop why a read came back false.
+    bool ReadSectionLine(char* line);
+    // The refusals of the section readers: each records its reason and returns false.
+    bool RefuseMissingSection(const char* openTag);
+    bool RefuseUnclosedSection(const char* openTag, int openLineNo, const char* closeTag);
+    bool RefuseLine(const std::string& what);
+    bool RefuseUnreadLine();  // the line at which m_readStop stopped the scan
+    // An empty file or one without "<ADL>" says so rather than which section is missing.
+    void ExplainMissingSection();
     ListScan ScanList(const char* openTag, const char* closeTag, const char* keyword);
     // Replaces the bytes [from, to) with text, moving the rest of the file. Flushed and
     // checked; on failure the old bytes are put back and the file cut to its old length.
@@ -324,6 +343,10 @@ private:
     std::vector<_EVENT> m_event;
     bool m_created;
     sonnelo::Alerts* m_pAlerts;
+    int m_lineNo = 0;  // the line ReadSectionLine read last, from 1
+    ReadStop m_readStop = ReadStop::EndOfFile;
+    bool m_missingSectionFlg = false;  // the reason is a section's missing opening tag
+    std::string m_strErrorReason;
 };
 
 }  // namespace sonnelo

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace sonnelo {
@@ -107,46 +108,125 @@ std::string_view SourceFileName(std::string_view field)
     return field;
 }
 
+// Text after the last line end is not read, so a tag there is not seen.
+std::string UnendedLastLineNote(int lineNo)
+{
+    return " (line " + std::to_string(lineNo) + ", the last, has no line end)";
+}
+
+std::string EmptyLineText(const char* openTag)
+{
+    return std::string("empty line in the ") + openTag + " section";
+}
+
 }  // namespace
 
 bool CAdl::FindLine(const char* tag)
 {
+    m_lineNo = 0;
+    m_readStop = ReadStop::EndOfFile;
     if (!m_file.Seek(0))
         return false;
     char line[kLineSize];
-    while (ReadLineStrings(line, kLineSize, false)) {
+    while (ReadSectionLine(line)) {
         if (Contains(line, tag))
             return true;
     }
     return false;
 }
 
+bool CAdl::ReadSectionLine(char* line)
+{
+    const std::int64_t start = m_file.Tell();
+    if (ReadLineStrings(line, kLineSize, false)) {
+        ++m_lineNo;
+        return true;
+    }
+    // A read that stopped before the end took a full line's worth (too long) or met an
+    // error of the system; one that took bytes up to the end was a last line without
+    // a line end. Each is a line of its own.
+    const std::int64_t stop = m_file.Tell();
+    const std::int64_t size = m_file.Size();
+    if (stop >= 0 && size >= 0 && stop < size)
+        m_readStop = stop - start >= kLineSize - 1 ? ReadStop::LongLine : ReadStop::ReadError;
+    else if (stop > start)
+        m_readStop = ReadStop::UnendedLastLine;
+    else
+        m_readStop = ReadStop::EndOfFile;
+    if (m_readStop != ReadStop::EndOfFile)
+        ++m_lineNo;
+    return false;
+}
+
+bool CAdl::RefuseLine(const std::string& what)
+{
+    m_strErrorReason = "line " + std::to_string(m_lineNo) + ": " + what;
+    return false;
+}
+
+bool CAdl::RefuseUnreadLine()
+{
+    return RefuseLine(m_readStop == ReadStop::LongLine ? "longer than 399 characters" : "could not be read");
+}
+
+bool CAdl::RefuseMissingSection(const char* openTag)
+{
+    if (m_readStop == ReadStop::LongLine || m_readStop == ReadStop::ReadError)
+        return RefuseUnreadLine();
+    m_missingSectionFlg = true;
+    m_strErrorReason = std::string("no ") + openTag + " section";
+    if (m_readStop == ReadStop::UnendedLastLine)
+        m_strErrorReason += UnendedLastLineNote(m_lineNo);
+    return false;
+}
+
+bool CAdl::RefuseUnclosedSection(const char* openTag, int openLineNo, const char* closeTag)
+{
+    if (m_readStop == ReadStop::LongLine || m_readStop == ReadStop::ReadError)
+        return RefuseUnreadLine();
+    m_strErrorReason = std::string("the ") + openTag + " section of line " + std::to_string(openLineNo) +
+                       " has no " + closeTag;
+    if (m_readStop == ReadStop::UnendedLastLine)
+        m_strErrorReason += UnendedLastLineNote(m_lineNo);
+    return false;
+}
+
+void CAdl::ExplainMissingSection()
+{
+    if (m_file.Size() == 0)
+        m_strErrorReason = "the file is empty";
+    else if (m_missingSectionFlg && !FindLine("<ADL>"))
+        m_strErrorReason = "not an ADL file (no <ADL> line)";
+}
+
 bool CAdl::AdlGetVersion()
 {
     m_version = _VERSION();
     if (!FindLine("<VERSION>"))
-        return false;
+        return RefuseMissingSection("<VERSION>");
+    const int openLineNo = m_lineNo;
     char line[kLineSize];
-    while (ReadLineStrings(line, kLineSize, false)) {
+    while (ReadSectionLine(line)) {
         if (Contains(line, "</VERSION>"))
             return true;
     }
-    return false;
+    return RefuseUnclosedSection("<VERSION>", openLineNo, "</VERSION>");
 }
 
 bool CAdl::AdlGetProject()
 {
     m_project = _PROJECT();
     if (!FindLine("<PROJECT>"))
-        return false;
+        return RefuseMissingSection("<PROJECT>");
+    const int openLineNo = m_lineNo;
     char line[kLineSize];
-    while (ReadLineStrings(line, kLineSize, false)) {
+    while (ReadSectionLine(line)) {
         if (Contains(line, "</PROJECT>"))
             return true;
         CAdlTokenizer fields(line);
         const std::string_view keyword = fields.NextField();
         if (keyword.empty())
-            return false;
+            return RefuseLine(EmptyLineText("<PROJECT>"));
         const std::string_view value = fields.NextField();
         if (value.empty())
             continue;
@@ -161,7 +241,7 @@ bool CAdl::AdlGetProject()
         else if (keyword == "(PROJ_CLIENT_DATA)")
             CopyField(m_project.clientData, value);
     }
-    return false;
+    return RefuseUnclosedSection("<PROJECT>", openLineNo, "</PROJECT>");
 }
 
 bool CAdl::AdlGetSequence()
@@ -169,15 +249,16 @@ bool CAdl::AdlGetSequence()
     m_sequence = _SEQUENCE();
     adltext::ClearTimeCode(m_sequence.destStart);
     if (!FindLine("<SEQUENCE>"))
-        return false;
+        return RefuseMissingSection("<SEQUENCE>");
+    const int openLineNo = m_lineNo;
     char line[kLineSize];
-    while (ReadLineStrings(line, kLineSize, false)) {
+    while (ReadSectionLine(line)) {
         if (Contains(line, "</SEQUENCE>"))
             return true;
         CAdlTokenizer fields(line);
         const std::string_view keyword = fields.NextField();
         if (keyword.empty())
-            return false;
+            return RefuseLine(EmptyLineText("<SEQUENCE>"));
         const std::string_view value = fields.NextField();
         if (value.empty())
             continue;
@@ -202,7 +283,7 @@ bool CAdl::AdlGetSequence()
         else if (keyword == "(SEQ_DEST_START)")
             ParseTcfField(m_sequence.destStart, value);
     }
-    return false;
+    return RefuseUnclosedSection("<SEQUENCE>", openLineNo, "</SEQUENCE>");
 }
 
 bool CAdl::AdlGetTrackList()
@@ -210,29 +291,30 @@ bool CAdl::AdlGetTrackList()
     for (_TRACK& track : m_track)
         track = _TRACK();
     if (!FindLine("<TRACKLIST>"))
-        return false;
+        return RefuseMissingSection("<TRACKLIST>");
+    const int openLineNo = m_lineNo;
     char line[kLineSize];
     // One slot per line, whatever the line holds.
     for (_TRACK& track : m_track) {
-        if (!ReadLineStrings(line, kLineSize, false))
-            return false;
+        if (!ReadSectionLine(line))
+            return RefuseUnclosedSection("<TRACKLIST>", openLineNo, "</TRACKLIST>");
         if (Contains(line, "</TRACKLIST>"))
             return true;
         CAdlTokenizer fields(line);
         const std::string_view keyword = fields.NextField();
         if (keyword.empty())
-            return false;
+            return RefuseLine(EmptyLineText("<TRACKLIST>"));
         if (keyword != "(Track)")
             continue;
         const std::string_view number = fields.NextField();
         const std::string_view name = fields.NextField();
         if (number.empty() || name.empty())
-            return false;
+            return RefuseLine("(Track) line without number or name");
         track.no = ParseDecimalTo<std::uint16_t>(number);
         CopyField(track.name, name);
     }
     // The line after the 64th ends the list, whatever it holds.
-    return ReadLineStrings(line, kLineSize, false);
+    return ReadSectionLine(line) || RefuseUnclosedSection("<TRACKLIST>", openLineNo, "</TRACKLIST>");
 }
 
 bool CAdl::AdlGetMemList()
@@ -242,16 +324,17 @@ bool CAdl::AdlGetMemList()
         adltext::ClearTimeCode(memory.locateTime);
     }
     if (!FindLine("<MEMLIST>"))
-        return false;
+        return RefuseMissingSection("<MEMLIST>");
+    const int openLineNo = m_lineNo;
     char line[kLineSize];
     int slot = 0;
-    while (ReadLineStrings(line, kLineSize, false)) {
+    while (ReadSectionLine(line)) {
         if (Contains(line, "</MEMLIST>") || slot >= kMaxMemories)
             return true;
         CAdlTokenizer fields(line);
         const std::string_view keyword = fields.NextField();
         if (keyword.empty())
-            return false;
+            return RefuseLine(EmptyLineText("<MEMLIST>"));
         if (keyword != "(Memory)")
             continue;
         const std::string_view number = fields.NextField();
@@ -264,22 +347,23 @@ bool CAdl::AdlGetMemList()
         CopyField(memory.name, name);
         ParseTcfField(memory.locateTime, time);
     }
-    return false;
+    return RefuseUnclosedSection("<MEMLIST>", openLineNo, "</MEMLIST>");
 }
 
 bool CAdl::AdlGetTempoMap()
 {
     m_tempoMap = _TEMPOMAP();
     if (!FindLine("<TEMPO_MAP>"))
-        return false;
+        return RefuseMissingSection("<TEMPO_MAP>");
+    const int openLineNo = m_lineNo;
     char line[kLineSize];
-    while (ReadLineStrings(line, kLineSize, false)) {
+    while (ReadSectionLine(line)) {
         if (Contains(line, "</TEMPO_MAP>"))
             return true;
         CAdlTokenizer fields(line);
         const std::string_view keyword = fields.NextField();
         if (keyword.empty())
-            return false;
+            return RefuseLine(EmptyLineText("<TEMPO_MAP>"));
         const std::string_view first = fields.Next(kSpaceOrTab);
         if (first.empty())
             continue;
@@ -301,14 +385,14 @@ bool CAdl::AdlGetTempoMap()
             if (second.empty() || third.empty()) {
                 for (auto& text : m_tempoMap.tempo)
                     CopyField(text, {});
-                return false;
+                return RefuseLine("(Tempo) line with fewer than three values");
             }
             CopyField(m_tempoMap.tempo[0], first);
             CopyField(m_tempoMap.tempo[1], second);
             CopyField(m_tempoMap.tempo[2], third);
         }
     }
-    return false;
+    return RefuseUnclosedSection("<TEMPO_MAP>", openLineNo, "</TEMPO_MAP>");
 }
 
 bool CAdl::ParseEntry(const char* line, _EVENT& event) const
@@ -367,27 +451,28 @@ bool CAdl::AdlGetEventList()
 {
     m_event.clear();
     if (!FindLine("<EVENT_LIST>"))
-        return false;
+        return RefuseMissingSection("<EVENT_LIST>");
+    const int openLineNo = m_lineNo;
     // Room for as many entries as the file can hold (an entry line has 70 bytes or
     // more), so the list is not copied as it grows.
     const std::int64_t size = m_file.Size();
     if (size > 0)
         m_event.reserve(static_cast<std::size_t>(std::min<std::int64_t>(kMaxEvents, size / 70 + 1)));
     char line[kLineSize];
-    while (ReadLineStrings(line, kLineSize, false)) {
+    while (ReadSectionLine(line)) {
         if (Contains(line, "</EVENT_LIST>") || GetEventCount() >= kMaxEvents)
             return true;
         CAdlTokenizer fields(line);
         const std::string_view keyword = fields.NextField();
         if (keyword.empty())
-            return false;
+            return RefuseLine(EmptyLineText("<EVENT_LIST>"));
         if (keyword != "(Entry)")
             continue;
         _EVENT event;
         if (ParseEntry(line, event))
             m_event.push_back(event);
     }
-    return false;
+    return RefuseUnclosedSection("<EVENT_LIST>", openLineNo, "</EVENT_LIST>");
 }
 
 }  // namespace sonnelo

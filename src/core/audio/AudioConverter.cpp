@@ -1,6 +1,7 @@
 #include "audio/AudioConverter.h"
 
 #include "audio/AudioSource.h"
+#include "audio/ConversionText.h"
 
 #include <soxr.h>
 
@@ -15,15 +16,6 @@ namespace {
 // Frames per block read from the source: large enough that the resampler and the file
 // reads run at full speed, small enough that memory stays a few hundred kilobytes.
 constexpr std::size_t kBlockFrames = 16384;
-
-std::string channelWord(std::uint16_t channels)
-{
-    if (channels == 1)
-        return "mono";
-    if (channels == 2)
-        return "stereo";
-    return std::to_string(channels) + " channels";
-}
 
 }  // namespace
 
@@ -56,7 +48,7 @@ Result AudioConverter::start(AudioSource& source, const AudioTarget& target,
     if (target.rate == 0 || (target.channels != 1 && target.channels != 2))
         return refuse("The conversion target must be mono or stereo at a sample rate above zero.");
     if (format.channels > 2)
-        return refuse("The file has " + channelWord(format.channels) +
+        return refuse("The file has " + channelsText(format.channels) +
                       "; only mono and stereo files can be converted.");
     if (format.channels == 2 && target.channels == 1 && !options.foldStereoToMono)
         return refuse(

@@ -2,8 +2,6 @@
 
 namespace sonnelo {
 
-namespace {
-
 std::string channelsText(std::uint16_t channels)
 {
     if (channels == 1)
@@ -12,8 +10,6 @@ std::string channelsText(std::uint16_t channels)
         return "stereo";
     return std::to_string(channels) + " channels";
 }
-
-}  // namespace
 
 std::string sampleFormatText(const AudioFormat& format)
 {

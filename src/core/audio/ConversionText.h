@@ -10,6 +10,9 @@ namespace sonnelo {
 // library's name of the encoding ("A-law").
 std::string sampleFormatText(const AudioFormat& format);
 
+// "mono", "stereo", else "N channels".
+std::string channelsText(std::uint16_t channels);
+
 // What converting the file does, for the user, e.g.
 //   "tr02.wav: 44100 Hz 24-bit → 48000 Hz 16-bit"
 //   "tr03.wav: 44100 Hz 16-bit mono → 44100 Hz 16-bit stereo"

@@ -29,7 +29,7 @@ bool eraseAllowed(const MediaInfo& info);
 // The drive's name for the panels; empty when there is no drive.
 std::string driveName(const DiscDrive* drive);
 
-// "Erase the disc in %@?" / "Everything on it will be lost.", "Cancel" (default) and "OK".
+// "Erase the disc in NAME?" / "Everything on it will be lost.", "Cancel" (default) and "OK".
 AlertSpec eraseQuestion(const std::string& driveName);
 
 // One line for a progress dialog: the phase, and the track while writing.

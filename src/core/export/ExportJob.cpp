@@ -226,7 +226,7 @@ bool ExportJob::compareFormat(const ExportRequest& request, const std::vector<So
     {
         CAdl adl;
         if (!adl.OpenFile(request.song.adlPath().c_str(), false)) {
-            m_alerts.inform("Can't open adl file.");
+            m_alerts.inform("Can't open adl file.", adl.GetErrorReason());
             return false;
         }
         songRate = sampleRateHz(adl.GetSeqSampleRate());
@@ -413,7 +413,7 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
     const RecorderSong& song = request.song;
     CAdl adl(&m_alerts);
     if (!adl.OpenFile(song.adlPath().c_str(), false)) {
-        m_alerts.inform("Can not open ADL file !");
+        m_alerts.inform("Can not open ADL file !", adl.GetErrorReason());
         return;
     }
 

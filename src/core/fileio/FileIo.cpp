@@ -3,6 +3,7 @@
 #include "fileio/FaultInjection.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +14,7 @@ namespace sonnelo::fileio {
 int Open(const char* path, int flags, mode_t mode)
 {
     if (path == nullptr) {
-        errno = EINVAL;
+        errno = kNotRegularFile;
         return -1;
     }
     if (FaultInjection::shouldFail(Op::Open))
@@ -39,6 +40,11 @@ int OpenRegular(const char* path, int flags, mode_t mode)
     if ((flags & O_NONBLOCK) == 0)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+std::string ErrorText(int err)
+{
+    return err == kNotRegularFile ? "not a regular file" : std::strerror(err);
 }
 
 int CreateExclusive(const char* path, int flags, mode_t mode)

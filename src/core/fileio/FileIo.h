@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,8 +18,12 @@ namespace sonnelo::fileio {
 int Open(const char* path, int flags, mode_t mode = 0666);
 // Opens only a regular file and never blocks: the open is non-blocking (a FIFO with no
 // writer would hang), the kind is checked on the open descriptor, then O_NONBLOCK is
-// cleared. A FIFO, device, socket or folder gives -1 with errno EINVAL.
+// cleared. A FIFO, device, socket or folder gives -1 with errno kNotRegularFile.
 int OpenRegular(const char* path, int flags, mode_t mode = 0666);
+constexpr int kNotRegularFile = EINVAL;
+// The system's reason for err, in words for the user; kNotRegularFile after OpenRegular
+// reads "not a regular file" rather than the system's "Invalid argument".
+std::string ErrorText(int err);
 // Creates a new file, failing (EEXIST) when anything, a link included, has the name.
 int CreateExclusive(const char* path, int flags = O_WRONLY, mode_t mode = 0666);
 bool Close(int fd);

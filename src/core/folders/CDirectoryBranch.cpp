@@ -3,6 +3,8 @@
 #include <iterator>
 #include <utility>
 
+namespace sonnelo {
+
 CDirectoryBranch::CDirectoryBranch(std::string strDirectory, std::string strPath)
     : CDirectoryItem(std::move(strDirectory), std::move(strPath))
 { }
@@ -90,3 +92,5 @@ std::unique_ptr<CDirectoryItem> CDirectoryBranch::replaceChildItem(int index,
     old->m_row = 0;
     return old;
 }
+
+}  // namespace sonnelo

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace sonnelo {
+
 // A folder that has visible subfolders. It owns its child items, in listing order.
 class CDirectoryBranch : public CDirectoryItem {
 public:
@@ -48,3 +50,5 @@ inline const CDirectoryBranch* asBranch(const CDirectoryItem* item)
 {
     return (item && !item->isChildItem()) ? static_cast<const CDirectoryBranch*>(item) : nullptr;
 }
+
+}  // namespace sonnelo

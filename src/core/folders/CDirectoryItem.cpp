@@ -2,7 +2,11 @@
 
 #include <utility>
 
+namespace sonnelo {
+
 CDirectoryItem::CDirectoryItem(std::string strDirectory, std::string strPath)
     : m_strDirectory(std::move(strDirectory))
     , m_strPath(std::move(strPath))
 { }
+
+}  // namespace sonnelo

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace sonnelo {
+
 class CDirectoryBranch;
 
 // One folder of the folder tree: the name shown and the full path. The flag asks the
@@ -39,3 +41,5 @@ private:
     CDirectoryBranch* m_pParentBranch = nullptr;  // not owned
     int m_row = 0;
 };
+
+}  // namespace sonnelo

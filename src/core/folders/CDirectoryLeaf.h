@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace sonnelo {
+
 // A folder without visible subfolders: it cannot be opened and has no child list.
 class CDirectoryLeaf : public CDirectoryItem {
 public:
@@ -20,3 +22,5 @@ public:
 
     bool isChildItem() const override { return true; }
 };
+
+}  // namespace sonnelo

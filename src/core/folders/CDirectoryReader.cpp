@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace sonnelo {
+
 CDirectoryReader::CDirectoryReader(const sonnelo::FileSystem& fs, std::string strAppPath)
     : m_fs(fs)
     , m_strAppPath(std::move(strAppPath))
@@ -78,3 +80,5 @@ void CDirectoryReader::addChildren(CDirectoryBranch& branch) const
     for (const std::string& name : names)
         branch.addChildItem(makeItem(name, childPath(branch.getPath(), name)));
 }
+
+}  // namespace sonnelo

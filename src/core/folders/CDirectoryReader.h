@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace sonnelo {
+
 // The folder tree's rules, apart from any view: which entries are shown, whether a
 // folder can be opened, and which items open by themselves on the way to the
 // application's folder.
@@ -49,3 +51,5 @@ private:
     const sonnelo::FileSystem& m_fs;
     std::string m_strAppPath;
 };
+
+}  // namespace sonnelo

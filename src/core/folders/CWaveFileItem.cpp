@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+namespace sonnelo {
+
 namespace {
 
 template <typename... Args> std::string format(const char* fmt, Args... args)
@@ -52,3 +54,5 @@ std::string CWaveFileItem::formatSIZE(std::uint64_t size)
     const std::uint64_t kib = (size >> 10) + 1;
     return format("%" PRIu64 "KB", kib);
 }
+
+}  // namespace sonnelo

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+namespace sonnelo {
+
 // One row of the WAV file table. The numbers become display text once, when the item
 // is made; the table reads only text afterwards.
 class CWaveFileItem {
@@ -44,3 +46,5 @@ private:
     std::string m_ch;
     std::string m_size;
 };
+
+}  // namespace sonnelo

@@ -176,8 +176,9 @@ ImportReport ImportJob::run(const ImportRequest& request)
         return report;
 
     SongTimeline song;
-    if (!loadSongTimeline(adlPath, song)) {
-        m_alerts.inform("Can not open ADL file !");
+    std::string adlRefusal;
+    if (!loadSongTimeline(adlPath, song, &adlRefusal)) {
+        m_alerts.inform("Can not open ADL file !", adlRefusal);
         return report;
     }
     if (request.abMode && song.locateA >= song.locateB) {

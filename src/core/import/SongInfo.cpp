@@ -45,7 +45,7 @@ SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song)
 {
     SongInfo info;
     SongTimeline timeline;
-    if (!loadSongTimeline(song.adlPath(), timeline))
+    if (!loadSongTimeline(song.adlPath(), timeline, &info.adlRefusal))
         return info;
     info.adlRead = true;
     info.available = availableTracks(timeline.events);

@@ -12,6 +12,7 @@ namespace sonnelo {
 // What the import panel shows of a song before anything is imported.
 struct SongInfo {
     bool adlRead = false;              // the song's ADL file opened and read
+    std::string adlRefusal;            // why it was not, when adlRead is false
     std::array<bool, 16> available{};  // available[t - 1]: track t holds audio
     std::uint16_t sampleRateCode = 0;
     std::string rateText;  // "48000", "44100", ... or "" for an unknown code

@@ -6,11 +6,14 @@
 
 namespace sonnelo {
 
-bool loadSongTimeline(const std::string& adlPath, SongTimeline& song)
+bool loadSongTimeline(const std::string& adlPath, SongTimeline& song, std::string* refusalReason)
 {
     CAdl adl;
-    if (!adl.OpenFile(adlPath.c_str(), true))
+    if (!adl.OpenFile(adlPath.c_str(), true)) {
+        if (refusalReason)
+            *refusalReason = adl.GetErrorReason();
         return false;
+    }
     song = SongTimeline{};
     const int count = adl.GetEventCount();
     song.events.reserve(static_cast<std::size_t>(count > 0 ? count : 0));

@@ -16,7 +16,8 @@ struct SongTimeline {
     std::uint32_t locateB = 0;          // memory 2
 };
 
-// Reads the song's ADL file read-only; false when it cannot be opened or read.
-bool loadSongTimeline(const std::string& adlPath, SongTimeline& song);
+// Reads the song's ADL file read-only; false when it cannot be opened or read, with
+// the reason in refusalReason when one is given.
+bool loadSongTimeline(const std::string& adlPath, SongTimeline& song, std::string* refusalReason = nullptr);
 
 }  // namespace sonnelo

@@ -5,12 +5,16 @@
 
 namespace sonnelo {
 
+// What an alert's icon tells at a glance.
+enum class AlertIcon { Plain, Warning, Question };
+
 // One modal alert: the title is the message text, the message the line below it.
 struct AlertSpec {
     std::string title;
     std::string message;
     std::vector<std::string> buttons;  // one to three, in display order
     int defaultButton = 0;             // index into buttons
+    AlertIcon icon = AlertIcon::Plain;
 };
 
 // The application's alert facility. show() may be called from any thread; it blocks
@@ -23,6 +27,9 @@ public:
 
     // A message with the one button "OK".
     void inform(const std::string& title, const std::string& message = std::string());
+
+    // A failure, with the one button "OK" and a warning icon.
+    void warn(const std::string& title, const std::string& message = std::string());
 
     // A question with "Cancel" (the default) and "OK"; true when the answer is OK.
     bool confirm(const std::string& title, const std::string& message);

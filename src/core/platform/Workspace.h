@@ -43,6 +43,11 @@ public:
     // on failure the system's reason.
     virtual ResultOf<std::uint64_t> freeBytes(const std::string& folder) const = 0;
 
+    // A file that signals a change of the mounts as an exceptional condition on poll
+    // (POLLPRI/POLLERR), as /proc/self/mountinfo does; empty when there is none and
+    // changes are seen only when the media are asked for again.
+    virtual std::string mountChangeFile() const { return std::string(); }
+
     // The folder that holds the running application; empty when it cannot be found.
     virtual std::string applicationFolder() const = 0;
 

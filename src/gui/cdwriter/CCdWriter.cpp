@@ -7,6 +7,7 @@
 #include "gui/cdwriter/CCdWriterTrackList.h"
 #include "gui/cdwriter/CCdWriterWaveFileList.h"
 #include "gui/cdwriter/CDiscProgressDialog.h"
+#include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "linux/CueBinDiscRecording.h"
 #include "platform/Alerts.h"
@@ -153,7 +154,7 @@ void CCdWriter::layOutPage()
     auto* form = new QFormLayout;
     form->addRow(tr("Source:"), locateRow);
     form->addRow(QString(), recorderRow);
-    form->addRow(tr("Folder:"), m_textSourceFolder);
+    form->addRow(tr("Folder:"), CChooseFolderButton::rowWith(m_textSourceFolder));
 
     auto* trackButtons = new QVBoxLayout;
     trackButtons->addStretch();

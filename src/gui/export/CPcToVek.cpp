@@ -2,6 +2,7 @@
 
 #include "export/SongName.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CWaveFileList.h"
 #include "platform/Alerts.h"
@@ -67,7 +68,7 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_labelDirectory->setWordWrap(true);
 
     auto* form = new QFormLayout;
-    form->addRow(tr("From folder:"), m_labelDirectory);
+    form->addRow(tr("From folder:"), CChooseFolderButton::rowWith(m_labelDirectory));
     form->addRow(tr("Tracks:"), trackGrid);
     form->addRow(tr("Recorder:"), m_comboVekDrive);
     form->addRow(tr("Song:"), m_comboSongName);

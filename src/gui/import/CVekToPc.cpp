@@ -1,6 +1,7 @@
 #include "gui/import/CVekToPc.h"
 
 #include "gui/shell/CProgressWindow.h"
+#include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "import/SongInfo.h"
 #include "recorder/RecorderLayout.h"
@@ -72,7 +73,7 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     form->addRow(tr("Format:"), formatRow);
     form->addRow(tr("Range:"), modeRow);
     form->addRow(tr("Tracks:"), trackGrid);
-    form->addRow(tr("Into folder:"), m_labelDirectory);
+    form->addRow(tr("Into folder:"), CChooseFolderButton::rowWith(m_labelDirectory));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -147,6 +148,7 @@ void CVekToPc::selChangeSongName()
 {
     m_textFs->setText(QString());
     m_textBit->setText(QString());
+    m_comboSongName->setToolTip(QString());
     clearTracks();
 
     if (m_comboVekDrive->currentIndex() < 0) {
@@ -162,8 +164,12 @@ void CVekToPc::selChangeSongName()
 
     const SongInfo info =
         readSongInfo(m_fs, RecorderSong(volumeFolder(), m_comboSongName->currentText().toStdString()));
-    if (!info.adlRead)
+    if (!info.adlRead) {
+        // No alert while browsing songs; the box tells why nothing is offered.
+        m_comboSongName->setToolTip(QStringLiteral("Can't open adl file.\n") +
+                                    QString::fromStdString(info.adlRefusal));
         return;
+    }
     m_textFs->setText(QString::fromStdString(info.rateText));
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
         QAbstractButton* cell = m_matrixTrack->button(tag);

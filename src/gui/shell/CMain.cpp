@@ -22,6 +22,10 @@ void CMain::awakeFromNib()
 
 void CMain::enumVekDrive()
 {
+    // The user's volume, by its folder: its index may change when others come or go.
+    const Volume* before = volumeAt(m_volumes, m_vekDriveIdx);
+    const std::string keptFolder = before ? before->folder : std::string();
+
     CPanel* const panels[] = {&m_panelVekToPc, &m_panelPcToVek, &m_panelCdWriter};
     for (CPanel* panel : panels)
         panel->vekDriveComboResetContent();
@@ -39,10 +43,28 @@ void CMain::enumVekDrive()
         m_songNameIdx = -1;
         return;
     }
+    int kept = -1;
+    for (std::size_t i = 0; i < m_volumes.size() && !keptFolder.empty(); ++i) {
+        if (m_volumes[i].folder == keptFolder) {
+            kept = static_cast<int>(i);
+            break;
+        }
+    }
+    // The song index stays with a volume that stays; a new choice starts at the first.
+    const int song = kept >= 0 ? m_songNameIdx : 0;
     for (CPanel* panel : panels)
-        panel->vekDriveComboSetCurSel(0);
-    m_songNameIdx = 0;
-    m_panelVekToPc.songNameComboSetCurSel(0);
+        panel->vekDriveComboSetCurSel(kept >= 0 ? kept : 0);
+    m_songNameIdx = song;
+    panelFor(m_tabPanel.selectedTabIdentifier()).songNameComboSetCurSel(m_songNameIdx);
+}
+
+void CMain::volumesChanged()
+{
+    // Mounts come and go for many reasons; the lists are rebuilt only when the
+    // removable media have changed, so the user's choices are left alone otherwise.
+    if (m_workspace.removableMedia() == m_volumes)
+        return;
+    enumVekDrive();
 }
 
 CPanel& CMain::panelFor(const std::string& identifier)

@@ -31,9 +31,14 @@ public:
     // Once, when the window is wired: links every panel, then discovers the volumes.
     void awakeFromNib();
 
-    // Fills every panel's volume list from the mounted removable media and selects
-    // the first volume (and the import panel's first song).
+    // Fills every panel's volume list from the mounted removable media. The volume
+    // chosen before stays chosen (and its song on the visible panel) when it is still
+    // mounted; otherwise the first volume and the visible panel's first song are.
     void enumVekDrive();
+
+    // The mount table has changed: the volume lists are rebuilt when the removable
+    // media are not the ones listed.
+    void volumesChanged();
 
     // The tab with this identifier is about to be shown.
     void willSelectTab(const std::string& identifier);

@@ -1,9 +1,11 @@
 #include "gui/shell/CRecorderPanel.h"
 
 #include "gui/widgets/CPopupComboBox.h"
+#include "platform/Alerts.h"
 #include "platform/FileSystem.h"
 #include "recorder/RecorderLayout.h"
 
+#include <QFileSystemWatcher>
 #include <QSignalBlocker>
 
 namespace sonnelo {
@@ -18,6 +20,9 @@ CRecorderPanel::CRecorderPanel(FileSystem& fs, QWidget* parent)
     m_comboSongName->setObjectName(QStringLiteral("songName"));
     connect(m_comboVekDrive, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { volumeSelectionChanged(); });
+    m_watcherSongs = new QFileSystemWatcher(this);
+    connect(m_watcherSongs, &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString&) { volumeFolderChanged(); });
 }
 
 void CRecorderPanel::volumeSelectionChanged()
@@ -39,15 +44,77 @@ bool CRecorderPanel::listSongsOfSelectedVolume()
     const int selected = m_comboVekDrive->currentIndex();
     if (m_pVekDriveIdx)
         *m_pVekDriveIdx = selected;
-    if (selected < 0)
+    if (selected < 0) {
+        watchVolumeFolder(std::string());
         return false;
+    }
     const std::string folder = volumeFolder();
     if (!folder.empty()) {
         for (const std::string& song : layout::listSongs(m_fs, folder))
             m_comboSongName->addItem(QString::fromStdString(song));
     }
     m_comboSongName->setCurrentIndex(-1);
+    watchVolumeFolder(folder);
     return true;
+}
+
+void CRecorderPanel::watchVolumeFolder(const std::string& folder)
+{
+    const QString wanted = QString::fromStdString(folder);
+    const QStringList watched = m_watcherSongs->directories();
+    if (watched.size() == 1 && watched.front() == wanted)
+        return;
+    if (!watched.isEmpty())
+        m_watcherSongs->removePaths(watched);
+    if (!folder.empty())
+        m_watcherSongs->addPath(wanted);
+}
+
+void CRecorderPanel::volumeFolderChanged()
+{
+    const std::string folder = volumeFolder();
+    if (folder.empty())
+        return;
+    QStringList songs;
+    for (const std::string& song : layout::listSongs(m_fs, folder))
+        songs << QString::fromStdString(song);
+    QStringList listed;
+    for (int i = 0; i < m_comboSongName->count(); ++i)
+        listed << m_comboSongName->itemText(i);
+    if (songs == listed)
+        return;
+
+    const int before = m_comboSongName->currentIndex();
+    const QString chosen = before >= 0 ? m_comboSongName->currentText() : QString();
+    // A name the user is typing for a new song survives the new list.
+    const QString typed =
+        before < 0 && m_comboSongName->isEditable() ? m_comboSongName->currentText() : QString();
+    const int kept = chosen.isEmpty() ? -1 : static_cast<int>(songs.indexOf(chosen));
+    {
+        const QSignalBlocker block(m_comboSongName);
+        m_comboSongName->clear();
+        m_comboSongName->addItems(songs);
+        m_comboSongName->setCurrentIndex(kept);
+        if (!typed.isEmpty())
+            m_comboSongName->setEditText(typed);
+    }
+    // Only the panel on show speaks for the shared selection; the others are set
+    // again when their tab is chosen.
+    const bool onShow = isVisibleTo(window());
+    if (chosen.isEmpty() || kept >= 0) {
+        if (onShow && m_pSongNameIdx)
+            *m_pSongNameIdx = kept;  // the same song, perhaps at another place
+        return;
+    }
+    if (!onShow)
+        return;
+    if (m_pSongAlerts)
+        m_pSongAlerts->warn("The song " + chosen.toStdString() + " is no longer on the recorder disk.");
+    if (!songs.isEmpty()) {
+        const QSignalBlocker block(m_comboSongName);
+        m_comboSongName->setCurrentIndex(0);
+    }
+    selChangeSongName();
 }
 
 void CRecorderPanel::setLinkValue(int* vekDriveIdx, int* songNameIdx)

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+class QFileSystemWatcher;
+
 namespace sonnelo {
 
+class Alerts;
 class CPopupComboBox;
 class FileSystem;
 
@@ -29,6 +32,14 @@ public:
     int vekDriveComboAddString(const std::string& name) override;
     // Selects the volume (-1: none) and runs the volume change, with m_isInit set.
     int vekDriveComboSetCurSel(int index) override;
+
+    // Where the panel says that the chosen song has gone from the disk (not owned).
+    void setLinkAlerts(Alerts* alerts) { m_pSongAlerts = alerts; }
+
+    // The songs of the selected volume have changed on disk (the watcher of the volume
+    // folder calls it): the song list follows and keeps the chosen song; a chosen song
+    // that has gone is named in a message and the first song is chosen instead.
+    void volumeFolderChanged();
 
     CPopupComboBox* volumeCombo() const { return m_comboVekDrive; }
     CPopupComboBox* songCombo() const { return m_comboSongName; }
@@ -62,6 +73,11 @@ protected:
 private:
     // The user picked a volume: its songs are listed and the first one is chosen.
     void volumeSelectionChanged();
+    // Watches the one folder whose songs are listed (empty: none).
+    void watchVolumeFolder(const std::string& folder);
+
+    QFileSystemWatcher* m_watcherSongs = nullptr;
+    Alerts* m_pSongAlerts = nullptr;
 };
 
 }  // namespace sonnelo

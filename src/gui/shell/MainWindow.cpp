@@ -1,8 +1,14 @@
 #include "gui/shell/MainWindow.h"
 
 #include "SonneloVersion.h"
+#include "gui/shell/CMountWatcher.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/CRecorderPanel.h"
+#include "gui/widgets/CChooseFolderButton.h"
+#include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CDirectoryTreeView.h"
+#include "gui/widgets/CPopupComboBox.h"
+#include "platform/Alerts.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -44,11 +50,24 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
 
     m_main = std::make_unique<CMain>(workspace, *m_panels[0], *m_panels[1], *m_panels[2], *this);
 
+    // Each panel's "Choose Folder…" picks a folder the way the tree does.
+    for (CChooseFolderButton* chooser : m_tabPanel->findChildren<CChooseFolderButton*>()) {
+        chooser->setStartFolderSource([this] { return QString::fromStdString(m_main->dirPath()); });
+        connect(chooser, &CChooseFolderButton::folderChosen, this,
+                [this](const QString& path) { showFolder(path.toStdString()); });
+    }
+
     QMenu* recorder = menuBar()->addMenu(tr("&Recorder"));
+    m_recorderMenu = recorder;
     m_actionRescan = recorder->addAction(tr("Rescan Recorder Volumes"));
     m_actionRescan->setShortcut(QKeySequence::Refresh);
-    // Volumes mounted after start-up are otherwise never seen.
-    connect(m_actionRescan, &QAction::triggered, this, [this] { m_main->enumVekDrive(); });
+    connect(m_actionRescan, &QAction::triggered, this, [this] {
+        m_main->enumVekDrive();
+        emit volumesChanged();
+    });
+    // Disks plugged in or pulled out show up in the lists by themselves.
+    m_mountWatcher = new CMountWatcher(workspace.mountChangeFile(), this);
+    connect(m_mountWatcher, &CMountWatcher::mountsChanged, this, &MainWindow::mountsChanged);
 
     // Connected after the tabs exist: adding the first tab reports a change too.
     connect(m_tabPanel, &QTabWidget::currentChanged, this,
@@ -96,6 +115,57 @@ void MainWindow::folderChosen(const QModelIndex& index)
     if (!index.isValid() || !m_getPath)
         return;
     m_main->shouldSelectFolder(m_getPath(index));
+}
+
+void MainWindow::mountsChanged()
+{
+    updateVolumes(true);
+}
+
+void MainWindow::volumeEjected()
+{
+    updateVolumes(false);
+}
+
+void MainWindow::updateVolumes(bool warnIfChosenSongGone)
+{
+    const std::vector<Volume> before = m_main->volumes();
+    const Volume* chosenNow = volumeAt(before, m_main->vekDriveIdx());
+    const Volume chosen = chosenNow ? *chosenNow : Volume{};
+    std::string song;
+    if (auto* panel = dynamic_cast<CRecorderPanel*>(m_tabPanel->currentWidget());
+        panel && panel->songCombo()->currentIndex() >= 0)
+        song = panel->songCombo()->currentText().toStdString();
+
+    m_main->volumesChanged();
+    if (m_main->volumes() == before)
+        return;
+    emit volumesChanged();
+
+    bool chosenStays = chosen.folder.empty();
+    for (const Volume& volume : m_main->volumes())
+        chosenStays = chosenStays || volume.folder == chosen.folder;
+    if (warnIfChosenSongGone && m_pAlerts && !chosenStays && !song.empty())
+        m_pAlerts->warn("The song " + song + " is no longer on the recorder disk.",
+                        chosen.displayName + " has been unplugged or unmounted.");
+}
+
+void MainWindow::showFolder(const std::string& path)
+{
+    auto* tree = qobject_cast<CDirectoryTree*>(m_treeDirectory->model());
+    const QModelIndex index = tree ? tree->revealPath(path) : QModelIndex();
+    if (index.isValid()) {
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+            m_treeDirectory->expand(above);
+        m_treeDirectory->setCurrentIndex(index);
+        m_treeDirectory->scrollTo(index);
+    } else if (QItemSelectionModel* selection = m_treeDirectory->selectionModel()) {
+        // The tree does not show it (a hidden folder): no other row may look chosen.
+        selection->clear();
+    }
+    // Already the tree's current row, or not in the tree: no pick reported it.
+    if (m_main->dirPath() != path)
+        m_main->shouldSelectFolder(path);
 }
 
 QString MainWindow::aboutText()

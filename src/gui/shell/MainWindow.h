@@ -10,6 +10,7 @@
 
 class QAbstractItemModel;
 class QAction;
+class QMenu;
 class QModelIndex;
 class QSplitter;
 class QTabWidget;
@@ -17,6 +18,8 @@ class QTreeView;
 
 namespace sonnelo {
 
+class Alerts;
+class CMountWatcher;
 class CPanel;
 class CProgressWindow;
 class Workspace;
@@ -45,6 +48,19 @@ public:
     // current row goes to CMain as the chosen folder. The model is not owned.
     void setFolderModel(QAbstractItemModel* model, std::function<std::string(const QModelIndex&)> getPath);
 
+    // Makes the folder the chosen one, exactly as a pick in the tree: selected in the
+    // tree where the tree shows it, handed to CMain either way.
+    void showFolder(const std::string& path);
+
+    // The mounts have changed: the volume lists follow when the removable media did.
+    // A disk pulled out while a song on it is chosen gets a warning naming the song.
+    // Called by the mount watcher; tests call it directly.
+    void mountsChanged();
+    // The chosen disk has been ejected on purpose: the lists follow, without a warning.
+    void volumeEjected();
+    // Where the warnings go (not owned); none without it.
+    void setAlerts(Alerts* alerts) { m_pAlerts = alerts; }
+
     std::string selectedTabIdentifier() const override;
 
     // Identifier of the tab at index i ("VEKtoPC", "PCtoVEK", "CDWriter").
@@ -55,6 +71,8 @@ public:
     QTabWidget* tabs() const { return m_tabPanel; }
     QTreeView* folderView() const { return m_treeDirectory; }
     QAction* rescanAction() const { return m_actionRescan; }
+    QMenu* recorderMenu() const { return m_recorderMenu; }
+    CMountWatcher* mountWatcher() const { return m_mountWatcher; }
     QAction* aboutAction() const { return m_actionAbout; }
     // The Help menu's entry in the menu bar, for menus that belong before it.
     QAction* helpMenuAction() const { return m_helpMenu; }
@@ -63,16 +81,24 @@ public:
     // The one progress window the panels run their operations in.
     CProgressWindow* progressWindow() const { return m_dlgProgress; }
 
+signals:
+    // The volume lists have been rebuilt after a mount change or a rescan.
+    void volumesChanged();
+
 private:
     void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier);
     void folderChosen(const QModelIndex& index);
+    void updateVolumes(bool warnIfChosenSongGone);
 
     QTabWidget* m_tabPanel = nullptr;
     QTreeView* m_treeDirectory = nullptr;
+    QMenu* m_recorderMenu = nullptr;
     QAction* m_actionRescan = nullptr;
     QAction* m_actionAbout = nullptr;
     QAction* m_helpMenu = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
+    CMountWatcher* m_mountWatcher = nullptr;
+    Alerts* m_pAlerts = nullptr;
     CPanel* m_panels[3] = {nullptr, nullptr, nullptr};
     std::function<std::string(const QModelIndex&)> m_getPath;
     std::unique_ptr<CMain> m_main;

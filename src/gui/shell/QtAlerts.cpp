@@ -80,6 +80,10 @@ std::unique_ptr<QMessageBox> QtAlerts::makeMessageBox(const AlertSpec& alert, QW
     box->setWindowTitle(QApplication::applicationName());
     box->setTextFormat(Qt::PlainText);
     box->setText(titleText(alert.title));
+    if (alert.icon == AlertIcon::Warning)
+        box->setIcon(QMessageBox::Warning);
+    else if (alert.icon == AlertIcon::Question)
+        box->setIcon(QMessageBox::Question);
     if (!alert.message.empty()) {
         box->setInformativeText(QString::fromStdString(alert.message));
         // Names from the disk may look like markup; show them as they are.

@@ -32,30 +32,89 @@ CDirectoryItem* childNamed(const CDirectoryBranch& branch, const std::string& na
 }  // namespace
 
 CDirectoryTree::CDirectoryTree(const std::string& strAppPath, QObject* parent)
-    : CDirectoryTree(std::make_unique<LocalFileSystem>(), nullptr, strAppPath, "/home", parent)
+    : CDirectoryTree(std::make_unique<sonnelo::LocalFileSystem>(), nullptr, strAppPath,
+                     {sonnelo::FolderPlace{"/home", "/home"}}, 0, parent)
 { }
 
 CDirectoryTree::CDirectoryTree(const std::string& strAppPath, const std::string& strTopPath,
-                               const FileSystem& fs, QObject* parent)
-    : CDirectoryTree(nullptr, &fs, strAppPath, strTopPath, parent)
+                               const sonnelo::FileSystem& fs, QObject* parent)
+    : CDirectoryTree(nullptr, &fs, strAppPath, {sonnelo::FolderPlace{strTopPath, strTopPath}}, 0, parent)
 { }
 
-CDirectoryTree::CDirectoryTree(std::unique_ptr<FileSystem> ownFileSystem, const FileSystem* fs,
-                               const std::string& strAppPath, const std::string& strTopPath, QObject* parent)
+CDirectoryTree::CDirectoryTree(const std::string& strAppPath, const std::vector<sonnelo::FolderPlace>& places,
+                               const sonnelo::FileSystem& fs, QObject* parent)
+    : CDirectoryTree(nullptr, &fs, strAppPath, places, sonnelo::placeHolding(places, strAppPath), parent)
+{
+    // The first place, where the tree starts, opens too. The whole file system does not
+    // open toward the application: an installed one would unfold /usr at every start.
+    if (!places.empty())
+        m_rootItem->childItemAtIndex(0)->setAppDirectoryFlag(true);
+    for (int row = 0; row < m_rootItem->countChildItem(); ++row) {
+        CDirectoryItem* place = m_rootItem->childItemAtIndex(row);
+        if (place->getPath() == "/")
+            place->setAppDirectoryFlag(false);
+    }
+}
+
+CDirectoryTree::CDirectoryTree(std::unique_ptr<sonnelo::FileSystem> ownFileSystem,
+                               const sonnelo::FileSystem* fs, const std::string& strAppPath,
+                               const std::vector<sonnelo::FolderPlace>& places, int openPlace,
+                               QObject* parent)
     : QAbstractItemModel(parent)
     , m_ownFileSystem(std::move(ownFileSystem))
     , m_reader(fs ? *fs : *m_ownFileSystem, strAppPath)
     , m_rootItem(CDirectoryBranch::directoryWithPath("root", "root"))
 {
-    // The top folder is always a branch and always opens by itself.
-    auto top = CDirectoryBranch::directoryWithPath(strTopPath, strTopPath);
-    top->setAppDirectoryFlag(true);
-    m_rootItem->addChildItem(std::move(top));
-    m_rootItem->setChildrenRead(true);
-
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CDirectoryTree::folderChanged);
-    if (m_reader.getFileSystem().isDirectory(strTopPath))
-        m_watcher.addPath(QString::fromStdString(strTopPath));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        auto place = makePlace(places[i]);
+        place->setAppDirectoryFlag(static_cast<int>(i) == openPlace);
+        m_rootItem->addChildItem(std::move(place));
+    }
+    m_rootItem->setChildrenRead(true);
+}
+
+std::unique_ptr<CDirectoryBranch> CDirectoryTree::makePlace(const sonnelo::FolderPlace& place) const
+{
+    // A place is always a branch: it shows no expander once read and found empty.
+    auto item = CDirectoryBranch::directoryWithPath(place.name, place.path);
+    if (m_reader.getFileSystem().isDirectory(place.path))
+        const_cast<QFileSystemWatcher&>(m_watcher).addPath(QString::fromStdString(place.path));
+    return item;
+}
+
+void CDirectoryTree::setPlaces(const std::vector<sonnelo::FolderPlace>& places)
+{
+    auto isListed = [&places](const CDirectoryItem& item) {
+        for (const sonnelo::FolderPlace& place : places) {
+            if (place.path == item.getPath() && place.name == item.getDirectory())
+                return true;
+        }
+        return false;
+    };
+    for (int row = m_rootItem->countChildItem() - 1; row >= 0; --row) {
+        if (isListed(*m_rootItem->childItemAtIndex(row)))
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        auto taken = m_rootItem->takeChildItems(row, 1);
+        endRemoveRows();
+        retire(std::move(taken), true);
+    }
+    // The places that stay are in the new order already; the new ones go between them.
+    int row = 0;
+    for (const sonnelo::FolderPlace& place : places) {
+        const CDirectoryItem* kept = m_rootItem->childItemAtIndex(row);
+        if (kept && kept->getPath() == place.path && kept->getDirectory() == place.name) {
+            ++row;
+            continue;
+        }
+        std::vector<std::unique_ptr<CDirectoryItem>> one;
+        one.push_back(makePlace(place));
+        beginInsertRows(QModelIndex(), row, row);
+        m_rootItem->insertChildItems(row, std::move(one));
+        endInsertRows();
+        ++row;
+    }
 }
 
 CDirectoryTree::~CDirectoryTree() = default;
@@ -92,17 +151,15 @@ std::string CDirectoryTree::getPath(const QModelIndex& index) const
     return item ? item->getPath() : std::string();
 }
 
-CDirectoryItem* CDirectoryTree::findItem(const std::string& path) const
+CDirectoryItem* CDirectoryTree::findBelow(CDirectoryItem* top, const std::string& path) const
 {
-    CDirectoryItem* top = m_rootItem->childItemAtIndex(0);
     const std::string& topPath = top->getPath();
     if (path == topPath)
         return top;
-    if (path.size() <= topPath.size() + 1 || path.compare(0, topPath.size(), topPath) != 0 ||
-        path[topPath.size()] != '/')
+    if (!sonnelo::isFolderWithin(path, topPath))
         return nullptr;
     CDirectoryItem* current = top;
-    std::size_t pos = topPath.size() + 1;
+    std::size_t pos = topPath == "/" ? 1 : topPath.size() + 1;
     for (;;) {
         const CDirectoryBranch* branch = asBranch(current);
         if (!branch)
@@ -114,6 +171,62 @@ CDirectoryItem* CDirectoryTree::findItem(const std::string& path) const
             return current;
         pos = slash + 1;
     }
+}
+
+CDirectoryItem* CDirectoryTree::findItem(const std::string& path) const
+{
+    CDirectoryItem* best = nullptr;
+    std::size_t bestLength = 0;
+    for (int i = 0; i < m_rootItem->countChildItem(); ++i) {
+        CDirectoryItem* top = m_rootItem->childItemAtIndex(i);
+        if (!sonnelo::isFolderWithin(path, top->getPath()) || (best && top->getPath().size() <= bestLength))
+            continue;
+        if (CDirectoryItem* found = findBelow(top, path)) {
+            best = found;
+            bestLength = top->getPath().size();
+        }
+    }
+    return best;
+}
+
+std::vector<CDirectoryItem*> CDirectoryTree::findItems(const std::string& path) const
+{
+    std::vector<CDirectoryItem*> found;
+    for (int i = 0; i < m_rootItem->countChildItem(); ++i) {
+        if (CDirectoryItem* item = findBelow(m_rootItem->childItemAtIndex(i), path))
+            found.push_back(item);
+    }
+    return found;
+}
+
+QModelIndex CDirectoryTree::revealPath(const std::string& path)
+{
+    std::vector<sonnelo::FolderPlace> places;
+    for (int i = 0; i < m_rootItem->countChildItem(); ++i) {
+        const CDirectoryItem* top = m_rootItem->childItemAtIndex(i);
+        places.push_back(sonnelo::FolderPlace{top->getDirectory(), top->getPath()});
+    }
+    const int placeRow = sonnelo::placeHolding(places, path);
+    if (placeRow < 0)
+        return QModelIndex();
+    CDirectoryItem* current = m_rootItem->childItemAtIndex(placeRow);
+    const std::string& topPath = current->getPath();
+    std::size_t pos = topPath == "/" ? 1 : topPath.size() + 1;
+    while (pos < path.size() + 1 && current->getPath() != path) {
+        CDirectoryBranch* branch = asBranch(current);
+        if (!branch)
+            return QModelIndex();
+        if (!branch->isChildrenRead())
+            fetchMore(indexOfItem(branch));
+        const std::size_t slash = path.find('/', pos);
+        const std::string name =
+            path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        current = childNamed(*branch, name);
+        if (!current)
+            return QModelIndex();
+        pos = slash == std::string::npos ? path.size() + 1 : slash + 1;
+    }
+    return current->getPath() == path ? indexOfItem(current) : QModelIndex();
 }
 
 QModelIndex CDirectoryTree::indexForPath(const std::string& path) const
@@ -158,7 +271,7 @@ bool CDirectoryTree::hasChildren(const QModelIndex& parent) const
     if (parent.column() > 0)
         return false;
     const CDirectoryBranch* branch = parent.isValid() ? asBranch(itemFromIndex(parent)) : m_rootItem.get();
-    // A branch that has been read and turned out empty (only the top folder can stay a
+    // A branch that has been read and turned out empty (only a place can stay a
     // branch then) shows no expander.
     return branch && (!branch->isChildrenRead() || branch->countChildItem() > 0);
 }
@@ -235,24 +348,26 @@ void CDirectoryTree::requestExpand(CDirectoryItem& item) const
 void CDirectoryTree::folderChanged(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
-    CDirectoryItem* item = findItem(path);
-    if (!item)
-        return;
-    if (!m_reader.getFileSystem().isDirectory(path)) {
-        // The folder itself has gone: its parent's re-read drops the row. The top folder
-        // stays and merely loses its children.
-        CDirectoryBranch* parent = item->getParentBranch();
-        if (parent == m_rootItem.get()) {
-            if (CDirectoryBranch* top = asBranch(item); top && top->isChildrenRead())
-                rereadBranch(*top);
-        } else if (parent && parent->isChildrenRead()) {
-            rereadBranch(*parent);
+    const bool present = m_reader.getFileSystem().isDirectory(path);
+    // Items of one path never lie below each other, so a re-read for one leaves the
+    // others in place (and retired items live on until the event loop).
+    for (CDirectoryItem* item : findItems(path)) {
+        if (!present) {
+            // The folder itself has gone: its parent's re-read drops the row. A place
+            // stays and merely loses its children.
+            CDirectoryBranch* parent = item->getParentBranch();
+            if (parent == m_rootItem.get()) {
+                if (CDirectoryBranch* top = asBranch(item); top && top->isChildrenRead())
+                    rereadBranch(*top);
+            } else if (parent && parent->isChildrenRead()) {
+                rereadBranch(*parent);
+            }
+            continue;
         }
-        return;
+        if (CDirectoryBranch* branch = asBranch(item); branch && branch->isChildrenRead())
+            rereadBranch(*branch);
+        updateKind(*item);
     }
-    if (CDirectoryBranch* branch = asBranch(item); branch && branch->isChildrenRead())
-        rereadBranch(*branch);
-    updateKind(*item);
 }
 
 void CDirectoryTree::rereadBranch(CDirectoryBranch& branch)
@@ -312,7 +427,7 @@ void CDirectoryTree::updateKind(CDirectoryItem& item)
 {
     CDirectoryBranch* parent = item.getParentBranch();
     if (!parent || parent == m_rootItem.get())
-        return;  // the top folder stays a branch
+        return;  // a place stays a branch
     const bool wantBranch = m_reader.isExistChild(item.getPath());
     if (wantBranch == !item.isChildItem())
         return;
@@ -373,7 +488,13 @@ void CDirectoryTree::retire(std::vector<std::unique_ptr<CDirectoryItem>> items, 
         QStringList paths;
         for (const auto& item : items)
             unwatchSubtree(*item, paths);
-        m_watcher.removePaths(paths);
+        // A folder still shown below another place keeps its watch.
+        paths.erase(
+            std::remove_if(paths.begin(), paths.end(),
+                           [this](const QString& path) { return !findItems(path.toStdString()).empty(); }),
+            paths.end());
+        if (!paths.isEmpty())
+            m_watcher.removePaths(paths);
     }
     for (auto& item : items)
         m_retiredItems.push_back(std::move(item));

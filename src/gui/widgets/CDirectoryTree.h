@@ -2,6 +2,7 @@
 
 #include "folders/CDirectoryBranch.h"
 #include "folders/CDirectoryReader.h"
+#include "folders/FolderPlaces.h"
 #include "platform/FileSystem.h"
 
 #include <QAbstractItemModel>
@@ -14,7 +15,8 @@
 
 namespace sonnelo {
 
-// The folder tree of the computer's disk, from "/home" down, folders only.
+// The folder tree of the computer's disk, folders only. Its top level is a list of
+// places (home, music folder, removable media, the whole file system), or one folder.
 //
 // Children are read when the view first opens a folder (fetchMore) and are kept in step
 // with the disk through a file-system watcher: a re-read compares the folder's current
@@ -42,7 +44,21 @@ public:
     // The same from another top folder and file system (fs must outlive the tree).
     CDirectoryTree(const std::string& strAppPath, const std::string& strTopPath, const FileSystem& fs,
                    QObject* parent = nullptr);
+    // The tree of places; the first place (home) opens by itself, and so does the
+    // innermost place holding the application's folder on the way there, unless that is
+    // the whole file system.
+    CDirectoryTree(const std::string& strAppPath, const std::vector<sonnelo::FolderPlace>& places,
+                   const sonnelo::FileSystem& fs, QObject* parent = nullptr);
     ~CDirectoryTree() override;
+
+    // Replaces the places: those that stay keep their rows and everything read below
+    // them; the others come and go with the model's notifications.
+    void setPlaces(const std::vector<sonnelo::FolderPlace>& places);
+
+    // Reads the folders on the way to the path from the innermost place that holds it,
+    // and returns the index of its row; invalid when the folder is not shown in the
+    // tree (hidden, missing, or outside every place).
+    QModelIndex revealPath(const std::string& path);
 
     // The full path of the item at the index; empty for an invalid index.
     std::string getPath(const QModelIndex& index) const;
@@ -76,12 +92,18 @@ signals:
     void expandRequested(const QModelIndex& index);
 
 private:
-    CDirectoryTree(std::unique_ptr<FileSystem> ownFileSystem, const FileSystem* fs,
-                   const std::string& strAppPath, const std::string& strTopPath, QObject* parent);
+    CDirectoryTree(std::unique_ptr<sonnelo::FileSystem> ownFileSystem, const sonnelo::FileSystem* fs,
+                   const std::string& strAppPath, const std::vector<sonnelo::FolderPlace>& places,
+                   int openPlace, QObject* parent);
 
     CDirectoryItem* itemFromIndex(const QModelIndex& index) const;
     QModelIndex indexOfItem(const CDirectoryItem* item) const;
+    // The shown item with the path below the innermost place that holds it, or null.
     CDirectoryItem* findItem(const std::string& path) const;
+    // Every shown item with the path: a folder may be shown below more than one place.
+    std::vector<CDirectoryItem*> findItems(const std::string& path) const;
+    CDirectoryItem* findBelow(CDirectoryItem* top, const std::string& path) const;
+    std::unique_ptr<CDirectoryBranch> makePlace(const sonnelo::FolderPlace& place) const;
 
     void rereadBranch(CDirectoryBranch& branch);
     void updateKind(CDirectoryItem& item);
@@ -94,7 +116,7 @@ private:
 
     std::unique_ptr<FileSystem> m_ownFileSystem;
     CDirectoryReader m_reader;
-    std::unique_ptr<CDirectoryBranch> m_rootItem;  // hidden root "root"; its one child is the top folder
+    std::unique_ptr<CDirectoryBranch> m_rootItem;  // hidden root "root"; its children are the places
     QFileSystemWatcher m_watcher;
     std::vector<std::unique_ptr<CDirectoryItem>> m_retiredItems;
     bool m_releaseScheduledFlg = false;

@@ -3,7 +3,14 @@
 #include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CIconCell.h"
 
+#include "folders/FolderPlaces.h"
+#include "platform/Alerts.h"
+
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
+
+#include <memory>
 
 namespace sonnelo {
 
@@ -46,6 +53,64 @@ void CDirectoryTreeView::currentChanged(const QModelIndex& current, const QModel
     QTreeView::currentChanged(current, previous);
     if (CDirectoryTree* tree = directoryTree(); tree && current.isValid())
         emit directorySelected(QString::fromStdString(tree->getPath(current)));
+}
+
+void CDirectoryTreeView::setFolderServices(sonnelo::FileSystem* fs, sonnelo::Alerts* alerts)
+{
+    m_pFileSystem = fs;
+    m_pAlerts = alerts;
+}
+
+QMenu* CDirectoryTreeView::makeContextMenu(const QModelIndex& index, QWidget* parent)
+{
+    if (!index.isValid() || !directoryTree() || !m_pFileSystem || !m_pAlerts)
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    QAction* newFolder = menu->addAction(tr("New Folder"));
+    newFolder->setObjectName(QStringLiteral("newFolder"));
+    const QPersistentModelIndex target(index);
+    connect(newFolder, &QAction::triggered, this, [this, target]() {
+        if (target.isValid())
+            newFolderIn(target);
+    });
+    return menu;
+}
+
+void CDirectoryTreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu(makeContextMenu(indexAt(event->pos()), this));
+    if (menu)
+        menu->exec(event->globalPos());
+}
+
+bool CDirectoryTreeView::newFolderIn(const QModelIndex& index)
+{
+    CDirectoryTree* tree = directoryTree();
+    if (!tree || !m_pFileSystem || !m_pAlerts || !index.isValid())
+        return false;
+    const std::string parentPath = tree->getPath(index);
+    std::string created;
+    const sonnelo::Result made = sonnelo::makeNewFolder(*m_pFileSystem, parentPath, created);
+    if (!made) {
+        m_pAlerts->warn("The new folder could not be created in " + parentPath + ".", made.reason());
+        return false;
+    }
+    // Shown at once, not when the watcher reports it; a leaf turns into a branch in its
+    // row, so the index stays good.
+    const QPersistentModelIndex parent(index);
+    tree->folderChanged(QString::fromStdString(parentPath));
+    if (tree->canFetchMore(parent))
+        tree->fetchMore(parent);
+    for (int row = 0; row < tree->rowCount(parent); ++row) {
+        const QModelIndex child = tree->index(row, 0, parent);
+        if (tree->getPath(child) == created) {
+            expand(parent);
+            setCurrentIndex(child);
+            scrollTo(child);
+            break;
+        }
+    }
+    return true;
 }
 
 }  // namespace sonnelo

@@ -4,9 +4,13 @@
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
+class QMenu;
+
 namespace sonnelo {
 
+class Alerts;
 class CDirectoryTree;
+class FileSystem;
 
 // The view of the folder tree: one column drawn by CIconCell, no header, a column that
 // widens with the depth of the tree, and the folders on the way to the application's
@@ -22,6 +26,17 @@ public:
     void setModel(QAbstractItemModel* model) override;
     CDirectoryTree* directoryTree() const;
 
+    // What "New Folder" creates folders through and reports failures to (not owned);
+    // without them the context menu offers nothing.
+    void setFolderServices(sonnelo::FileSystem* fs, sonnelo::Alerts* alerts);
+
+    // The context menu of a row: "New Folder". Null when there is nothing to offer.
+    QMenu* makeContextMenu(const QModelIndex& index, QWidget* parent);
+
+    // Makes "New Folder" (or "New Folder 2"...) in the row's folder and selects it; a
+    // failure gets a message with the system's reason. True when it was made.
+    bool newFolderIn(const QModelIndex& index);
+
 signals:
     // The current folder has changed (its full path): the user picked it, or the one
     // picked before has gone from the disk and a neighbour took its place.
@@ -29,9 +44,13 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void openRequested(const QModelIndex& index);
+
+    sonnelo::FileSystem* m_pFileSystem = nullptr;
+    sonnelo::Alerts* m_pAlerts = nullptr;
 };
 
 }  // namespace sonnelo

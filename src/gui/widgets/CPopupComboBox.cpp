@@ -8,6 +8,7 @@ CPopupComboBox::CPopupComboBox(QWidget* parent)
 
 void CPopupComboBox::showPopup()
 {
+    m_popupShownFlg = true;
     emit willPopUp();
     QComboBox::showPopup();
 }
@@ -15,6 +16,9 @@ void CPopupComboBox::showPopup()
 void CPopupComboBox::hidePopup()
 {
     QComboBox::hidePopup();
+    if (!m_popupShownFlg)
+        return;
+    m_popupShownFlg = false;
     emit willDismiss();
 }
 

@@ -17,6 +17,11 @@ public:
 signals:
     void willPopUp();
     void willDismiss();
+
+private:
+    // Qt also hides the list when the box itself is hidden, even while its owner is
+    // being destroyed; only a list that was popped up is dismissed.
+    bool m_popupShownFlg = false;
 };
 
 }  // namespace sonnelo

@@ -10,6 +10,10 @@
 
 #include <functional>
 
+using sonnelo::CDirectoryBranch;
+using sonnelo::CDirectoryItem;
+using sonnelo::CDirectoryLeaf;
+using sonnelo::CDirectoryReader;
 using sonnelo::LocalFileSystem;
 using treetest::TreeBuilder;
 

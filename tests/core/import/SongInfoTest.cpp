@@ -70,7 +70,9 @@ TEST(SongInfo, RateAndBitDepthFromSongFolder)
 TEST(SongInfo, UnreadableOrMissingParts)
 {
     ImportFixture f;
-    EXPECT_FALSE(readSongInfo(f.fs, sonnelo::RecorderSong(f.volumeFolder, f.songName)).adlRead);
+    const SongInfo missing = readSongInfo(f.fs, sonnelo::RecorderSong(f.volumeFolder, f.songName));
+    EXPECT_FALSE(missing.adlRead);
+    EXPECT_EQ(missing.adlRefusal, "No such file or directory");
 
     f.writeSong(AdlBuilder().sampleRateText("S11025"));
     SongInfo info = readSongInfo(f.fs, sonnelo::RecorderSong(f.volumeFolder, f.songName));

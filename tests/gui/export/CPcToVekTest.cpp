@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -399,4 +400,39 @@ TEST(CPcToVek, WorkerGetsTheWidgetsCopiedBeforeItStarts)
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?"}));
     EXPECT_TRUE(f.panel.lastReport().declined);
     EXPECT_EQ(f.songText(), "Song01");
+}
+
+TEST(CPcToVek, UnreadableAdlAlertSaysWhy)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    std::ofstream(f.songFile("Song01.adl"), std::ios::binary)
+        << "<ADL>\r\n<VERSION>\r\n</VERSION>\r\n</ADL>\r\n";
+    f.trackFile(1, 100);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+
+    f.alerts.answerNext(1);  // OK to overwriting the song
+    f.panel.exportButton()->click();
+    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?", "Can't open adl file."}));
+    EXPECT_EQ(f.alerts.shown()[1].message, "no <PROJECT> section");
+    EXPECT_FALSE(f.panel.lastReport().checksPassed);
+    EXPECT_FALSE(std::filesystem::exists(f.songFile("vek80001.wav")));
+}
+
+TEST(CPcToVek, NewSongNameBeingTypedSurvivesAChangeOnTheVolume)
+{
+    PanelFixture f;
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    f.type("Mine");
+    const int listed = f.panel.songCombo()->count();
+    fs::create_directory(f.volumeFolder + "/Take9");
+    f.panel.volumeFolderChanged();
+    EXPECT_EQ(f.panel.songCombo()->count(), listed + 1);
+    EXPECT_EQ(f.songText(), "Mine");
+    EXPECT_TRUE(f.alerts.shown().empty());
 }

@@ -2,7 +2,11 @@
 
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "support/FakeWorkspace.h"
+#include "support/QtTestWait.h"
+#include "support/RecordingPanel.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -203,4 +208,160 @@ TEST(CVekToPc, ImportButtonImportsCheckedTracksIntoChosenFolder)
     EXPECT_EQ(f.trackRuns(2), "missing");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(f.panel.lastReport().allWritten());
+}
+
+TEST(CVekToPc, SongListFollowsTheDiskAndKeepsTheChosenSong)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song05", AdlBuilder().rate(48000).cut(1, 2, "src1.wav", 0, 0, 10));
+    f.panel.setLinkAlerts(&f.alerts);
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(1);
+    ASSERT_EQ(f.panel.songCombo()->currentText(), "Song05");
+    f.panel.trackMatrix()->button(1)->setChecked(false);  // the user's own choice
+
+    std::filesystem::create_directory(f.volumeFolder + "/Song02");
+    f.panel.volumeFolderChanged();
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song02", "Song05"}));
+    EXPECT_EQ(f.panel.songCombo()->currentText(), "Song05");
+    EXPECT_EQ(f.songNameIdx, 2);
+    EXPECT_FALSE(f.panel.trackMatrix()->button(1)->isChecked());  // untouched
+    EXPECT_TRUE(f.alerts.shown().empty());
+}
+
+TEST(CVekToPc, ChosenSongThatVanishesIsNamedAndTheFirstSongTakesItsPlace)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song05", AdlBuilder().rate(48000).cut(1, 2, "src1.wav", 0, 0, 10));
+    f.panel.setLinkAlerts(&f.alerts);
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(1);
+
+    std::filesystem::remove_all(f.volumeFolder + "/Song05");
+    f.panel.volumeFolderChanged();
+    EXPECT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"The song Song05 is no longer on the recorder disk."}));
+    EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01"}));
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), 0);
+    EXPECT_EQ(f.songNameIdx, 0);
+}
+
+TEST(CVekToPc, PanelOffShowRelistsSilently)
+{
+    PanelFixture f;
+    f.song("Song05", AdlBuilder().rate(48000));
+    f.panel.setLinkAlerts(&f.alerts);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(1);
+    f.songNameIdx = 7;  // what the panel on show wrote
+
+    std::filesystem::remove_all(f.volumeFolder + "/Song05");
+    f.panel.volumeFolderChanged();
+    EXPECT_TRUE(f.alerts.shown().empty());
+    EXPECT_EQ(f.panel.songCombo()->currentIndex(), -1);
+    EXPECT_EQ(f.songNameIdx, 7);
+}
+
+TEST(CVekToPc, TheVolumeFolderIsWatchedForNewSongs)
+{
+    PanelFixture f;
+    f.panel.show();
+    f.panel.vekDriveComboSetCurSel(0);
+    std::filesystem::create_directory(f.volumeFolder + "/Song09");
+    EXPECT_TRUE(processUntil([&] { return f.panel.songCombo()->count() == 2; }));
+    EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01", "Song09"}));
+}
+
+namespace {
+
+class RecordingPage : public QWidget, public RecordingPanel {
+public:
+    RecordingPage(const std::string& name, std::vector<std::string>& log)
+        : RecordingPanel(name, log)
+    { }
+};
+
+// An import panel in a main window, on one volume with the song Song01 chosen; the
+// other tabs only record.
+struct WindowFixture : ImportFixture {
+    WindowFixture()
+        : panel(new CVekToPc(fs, alerts))
+    {
+        workspace.setMedia({{"REC", volumeFolder}});
+        auto* exportPage = new RecordingPage("export", log);
+        auto* cdPage = new RecordingPage("cd", log);
+        const MainPanels panels{panel, panel, exportPage, exportPage, cdPage, cdPage};
+        window = std::make_unique<MainWindow>(workspace, panels);
+        window->setAlerts(&alerts);
+    }
+    std::vector<std::string> log;
+    FakeWorkspace workspace;
+    CVekToPc* panel;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST(CVekToPc, DiskPulledOutWithTheChosenSongNamesTheSong)
+{
+    WindowFixture f;
+    ASSERT_EQ(f.panel->songCombo()->currentText(), "Song01");
+    f.workspace.setMedia({});
+    f.window->mountsChanged();
+    EXPECT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"The song Song01 is no longer on the recorder disk."}));
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].message, "REC has been unplugged or unmounted.");
+    EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
+    EXPECT_EQ(f.panel->volumeCombo()->count(), 0);
+}
+
+TEST(CVekToPc, DiskEjectedOnPurposeIsNoSurprise)
+{
+    WindowFixture f;
+    f.workspace.setMedia({});
+    f.window->volumeEjected();
+    EXPECT_TRUE(f.alerts.shown().empty());
+    EXPECT_EQ(f.panel->volumeCombo()->count(), 0);
+}
+
+TEST(CVekToPc, UnreadableAdlSaysWhyOnTheSongAndInTheImportAlert)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    f.song("Song02", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    const std::string adlPath = f.volumeFolder + "/Song01/Song01.adl";
+    const auto breakAdl = [&] {
+        std::ofstream(adlPath, std::ios::binary) << "<ADL>\r\n<VERSION>\r\n</ADL>\r\n";
+    };
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+
+    f.panel.songNameComboSetCurSel(0);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(), "");
+    ASSERT_TRUE(f.panel.importButton()->isEnabled());
+    // Broken after it was chosen: the import refuses it and says why.
+    breakAdl();
+    f.panel.importButton()->click();
+    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not open ADL file !"}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "the <VERSION> section of line 2 has no </VERSION>");
+    EXPECT_EQ(f.trackRuns(1), "missing");
+
+    // Choosing it again offers nothing, without an alert; the song box tells why.
+    f.panel.songNameComboSetCurSel(1);
+    f.panel.songNameComboSetCurSel(0);
+    EXPECT_FALSE(f.panel.importButton()->isEnabled());
+    EXPECT_EQ(f.alerts.titles().size(), 1u);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(),
+              "Can't open adl file.\nthe <VERSION> section of line 2 has no </VERSION>");
+    f.panel.songNameComboSetCurSel(1);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(), "");
 }

@@ -168,16 +168,17 @@ TEST_F(CMainTest, FolderChosenOnTheCdWriterReachesImportOnItsTabSwitch)
     EXPECT_EQ(main.dirPath(), "/home/studio/Mixes");
 }
 
-TEST_F(CMainTest, RescanRebuildsEveryListFromTheMediaMountedNow)
+TEST_F(CMainTest, RescanRebuildsEveryListAndKeepsTheChosenVolumeAndSong)
 {
     start({{"REC", "/media/studio/REC"}});
     import.userPicks(0, 3);
     workspace.setMedia({{"NEW", "/media/studio/NEW"}, {"REC", "/media/studio/REC"}});
     main.enumVekDrive();
     EXPECT_EQ(log, (Log{"import:reset", "export:reset", "cd:reset", "import:add NEW", "export:add NEW",
-                        "cd:add NEW", "import:add REC", "export:add REC", "cd:add REC", "import:drive 0",
-                        "export:drive 0", "cd:drive 0", "import:song 0"}));
-    EXPECT_EQ(main.songNameIdx(), 0);
+                        "cd:add NEW", "import:add REC", "export:add REC", "cd:add REC", "import:drive 1",
+                        "export:drive 1", "cd:drive 1", "import:song 3"}));
+    EXPECT_EQ(main.vekDriveIdx(), 1);
+    EXPECT_EQ(main.songNameIdx(), 3);
     ASSERT_EQ(cd.volumes->size(), 2u);
     EXPECT_EQ((*cd.volumes)[0].folder, "/media/studio/NEW");
 }
@@ -192,4 +193,43 @@ TEST_F(CMainTest, RescanWithNoMediaLeftClearsTheSelection)
     EXPECT_EQ(main.vekDriveIdx(), -1);
     EXPECT_EQ(main.songNameIdx(), -1);
     EXPECT_TRUE(main.volumes().empty());
+}
+
+TEST_F(CMainTest, ChosenVolumeGoneMovesTheChoiceToTheFirstVolumeOnTheVisiblePanel)
+{
+    start({{"A", "/media/A"}, {"REC", "/media/REC"}});
+    exportPanel.userPicks(1, 2);
+    tabs.selected = "PCtoVEK";
+    workspace.setMedia({{"A", "/media/A"}});
+    main.volumesChanged();
+    EXPECT_EQ(log, (Log{"import:reset", "export:reset", "cd:reset", "import:add A", "export:add A",
+                        "cd:add A", "import:drive 0", "export:drive 0", "cd:drive 0", "export:song 0"}));
+    EXPECT_EQ(main.vekDriveIdx(), 0);
+    EXPECT_EQ(main.songNameIdx(), 0);
+}
+
+TEST_F(CMainTest, MountChangeWithTheSameMediaLeavesEveryListAlone)
+{
+    start({{"REC", "/media/REC"}});
+    import.userPicks(0, 3);
+    main.volumesChanged();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(main.songNameIdx(), 3);
+}
+
+TEST_F(CMainTest, VolumeMountedLaterIsListedAndTheChoiceStays)
+{
+    start({});
+    workspace.setMedia({{"REC", "/media/REC"}});
+    main.volumesChanged();
+    EXPECT_EQ(log, (Log{"import:reset", "export:reset", "cd:reset", "import:add REC", "export:add REC",
+                        "cd:add REC", "import:drive 0", "export:drive 0", "cd:drive 0", "import:song 0"}));
+    import.userPicks(0, 2);
+    log.clear();
+    workspace.setMedia({{"REC", "/media/REC"}, {"USB", "/media/USB"}});
+    main.volumesChanged();
+    EXPECT_EQ(main.vekDriveIdx(), 0);
+    EXPECT_EQ(main.songNameIdx(), 2);
+    EXPECT_EQ(log.back(), "import:song 2");
+    ASSERT_EQ(main.volumes().size(), 2u);
 }

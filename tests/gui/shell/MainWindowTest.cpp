@@ -1,14 +1,22 @@
 #include "gui/shell/MainWindow.h"
+#include "gui/shell/CMountWatcher.h"
+
 #include "gui/shell/CProgressWindow.h"
+#include "gui/widgets/CChooseFolderButton.h"
+#include "gui/widgets/CDirectoryTree.h"
+#include "linux/LocalFileSystem.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtTestWait.h"
 #include "support/RecordingPanel.h"
+#include "support/TreeFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -28,7 +36,9 @@ class RecordingPage : public QWidget, public RecordingPanel {
 public:
     RecordingPage(const std::string& name, Log& log)
         : RecordingPanel(name, log)
+        , chooser(new CChooseFolderButton(this))
     { }
+    CChooseFolderButton* chooser;
 };
 
 // A main window with recording panels on its three tabs.
@@ -184,4 +194,121 @@ TEST(MainWindow, HelpMenuShowsAboutWithVersion)
     ASSERT_NE(w.window.aboutAction(), nullptr);
     EXPECT_EQ(w.window.aboutAction()->text(), QStringLiteral("About Sonnelo"));
     EXPECT_TRUE(MainWindow::aboutText().startsWith(QStringLiteral("Sonnelo 0.")));
+}
+
+namespace {
+
+// A window whose folder tree shows a home place and the whole fixture as a second one.
+struct WindowWithPlaces {
+    explicit WindowWithPlaces(FakeWorkspace& workspace)
+        : w(workspace)
+        , tree("", {{"Home", t.dir("home")}, {"File System", t.root().string()}}, lfs)
+    {
+        w.window.setFolderModel(&tree, [this](const QModelIndex& index) { return tree.getPath(index); });
+        w.window.show();
+        w.log.clear();
+    }
+    treetest::TreeBuilder t;
+    sonnelo::LocalFileSystem lfs;
+    RecordedWindow w;
+    sonnelo::CDirectoryTree tree;
+};
+
+}  // namespace
+
+TEST(MainWindow, ChooseFolderSelectsTheFolderInTheTreeLikeAPick)
+{
+    FakeWorkspace workspace;
+    WindowWithPlaces p(workspace);
+    const std::string live = p.t.dir("home/Music/Live");
+    QString startedAt;
+    p.w.import->chooser->setFolderDialog([&](QWidget*, const QString& start) {
+        startedAt = start;
+        return QString::fromStdString(live + "/");
+    });
+    p.w.window.showFolder(p.t.path("home"));
+    p.w.log.clear();
+
+    QTest::mouseClick(p.w.import->chooser, Qt::LeftButton);
+    EXPECT_EQ(startedAt.toStdString(), p.t.path("home"));
+    EXPECT_EQ(p.tree.getPath(p.w.window.folderView()->currentIndex()), live);
+    EXPECT_EQ(p.w.log, (Log{"import:dir " + live}));
+    EXPECT_EQ(p.w.window.main().dirPath(), live);
+    EXPECT_TRUE(p.w.window.folderView()->isExpanded(p.tree.indexForPath(p.t.path("home/Music"))));
+}
+
+TEST(MainWindow, ChooseFolderOutsideTheTreeStillReachesThePanel)
+{
+    FakeWorkspace workspace;
+    WindowWithPlaces p(workspace);
+    const std::string hidden = p.t.dir("home/.secret");
+    p.w.window.showFolder(p.t.path("home"));
+    p.w.window.tabs()->setCurrentIndex(1);
+    p.w.log.clear();
+    p.w.exportPanel->chooser->setFolderDialog(
+        [&](QWidget*, const QString&) { return QString::fromStdString(hidden); });
+
+    QTest::mouseClick(p.w.exportPanel->chooser, Qt::LeftButton);
+    EXPECT_EQ(p.w.log, (Log{"export:waves " + hidden}));
+    EXPECT_FALSE(p.w.window.folderView()->currentIndex().isValid());
+    EXPECT_EQ(p.w.window.main().dirPath(), hidden);
+}
+
+TEST(MainWindow, ChooseFolderCancelledChangesNothing)
+{
+    FakeWorkspace workspace;
+    WindowWithPlaces p(workspace);
+    p.w.window.showFolder(p.t.path("home"));
+    p.w.log.clear();
+    p.w.cd->chooser->setFolderDialog([](QWidget*, const QString&) { return QString(); });
+    QTest::mouseClick(p.w.cd->chooser, Qt::LeftButton);
+    EXPECT_TRUE(p.w.log.empty());
+    EXPECT_EQ(p.w.window.main().dirPath(), p.t.path("home"));
+    EXPECT_EQ(p.tree.getPath(p.w.window.folderView()->currentIndex()), p.t.path("home"));
+}
+
+TEST(MainWindow, ShowFolderStartsAtHomeSelectedInTheTree)
+{
+    FakeWorkspace workspace;
+    WindowWithPlaces p(workspace);
+    p.w.window.showFolder(p.t.path("home"));
+    EXPECT_EQ(p.w.window.folderView()->currentIndex(), p.tree.index(0, 0));
+    EXPECT_EQ(p.w.log, (Log{"import:dir " + p.t.path("home")}));
+    p.w.log.clear();
+    p.w.window.showFolder(p.t.path("home"));  // already chosen: nothing new
+    EXPECT_TRUE(p.w.log.empty());
+}
+
+TEST(MainWindow, MountChangeUpdatesTheVolumeListsByThemselves)
+{
+    treetest::TreeBuilder t;
+    const std::string mountInfo = t.file("mountinfo");
+    FakeWorkspace workspace;
+    workspace.setMountChangeFile(mountInfo);
+    RecordedWindow w(workspace);
+    EXPECT_TRUE(w.window.mountWatcher()->isWatching());
+    QSignalSpy changed(&w.window, &MainWindow::volumesChanged);
+
+    workspace.setMedia({{"REC", "/media/REC"}});
+    w.window.mountsChanged();
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(w.window.main().volumes().size(), 1u);
+    EXPECT_EQ(w.window.main().vekDriveIdx(), 0);
+
+    w.window.mountsChanged();  // the same media: nothing to do
+    EXPECT_EQ(changed.count(), 1);
+
+    workspace.setMedia({});
+    w.window.mountsChanged();
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(w.window.main().vekDriveIdx(), -1);
+}
+
+TEST(MainWindow, NoMountChangeFileWatchesNothing)
+{
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    EXPECT_FALSE(w.window.mountWatcher()->isWatching());
+    sonnelo::CMountWatcher missing("/nonexistent/mountinfo");
+    EXPECT_FALSE(missing.isWatching());
 }

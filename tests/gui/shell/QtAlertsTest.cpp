@@ -130,6 +130,18 @@ TEST(QtAlerts, MessageBoxTexts)
     EXPECT_EQ(buttonTexts(*box), QStringList{"OK"});
 }
 
+TEST(QtAlerts, IconTellsAFailureOrAQuestion)
+{
+    const std::pair<sonnelo::AlertIcon, QMessageBox::Icon> cases[] = {
+        {sonnelo::AlertIcon::Plain, QMessageBox::NoIcon},
+        {sonnelo::AlertIcon::Warning, QMessageBox::Warning},
+        {sonnelo::AlertIcon::Question, QMessageBox::Question}};
+    for (const auto& [icon, expected] : cases) {
+        auto box = QtAlerts::makeMessageBox(AlertSpec{"t", "", {"OK"}, 0, icon}, nullptr);
+        EXPECT_EQ(box->icon(), expected) << static_cast<int>(icon);
+    }
+}
+
 TEST(QtAlerts, TitleLineEnds)
 {
     EXPECT_EQ(QtAlerts::titleText("a\r\nb"), "a\nb");

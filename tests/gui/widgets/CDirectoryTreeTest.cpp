@@ -4,6 +4,9 @@
 #include "gui/widgets/CDirectoryTreeView.h"
 #include "gui/widgets/CIconCell.h"
 #include "linux/LocalFileSystem.h"
+#include "support/RecordingAlerts.h"
+
+#include <QMenu>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -394,4 +397,175 @@ TEST_F(CDirectoryTreeTest, ViewReportsTheCurrentFolder)
     view.setCurrentIndex(tree->indexForPath(home + "/b"));
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected[0][0].toString().toStdString(), home + "/b");
+}
+
+// ---- places ------------------------------------------------------------------------
+
+class CDirectoryTreePlacesTest : public CDirectoryTreeTest {
+protected:
+    std::string music = t.dir("home/Music");
+    std::string rec = t.dir("media/REC");
+    std::vector<sonnelo::FolderPlace> places{
+        {"Home", home}, {"Music", music}, {"REC", rec}, {"File System", t.root().string()}};
+
+    std::unique_ptr<CDirectoryTree> makePlacesTree(const std::string& appPath = "")
+    {
+        return std::make_unique<CDirectoryTree>(appPath, places, lfs);
+    }
+};
+
+TEST_F(CDirectoryTreePlacesTest, ShowsEachPlaceAsATopRowWithItsName)
+{
+    auto tree = makePlacesTree();
+    EXPECT_EQ(childNames(*tree, QModelIndex()), QStringList({"Home", "Music", "REC", "File System"}));
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(tree->getPath(tree->index(row, 0)), places[static_cast<std::size_t>(row)].path);
+        EXPECT_TRUE(tree->canFetchMore(tree->index(row, 0)));
+    }
+    EXPECT_EQ(tree->indexForPath(rec), tree->index(2, 0));
+    checkModel(*tree);
+}
+
+TEST_F(CDirectoryTreePlacesTest, OpensHomeAndTheInnermostPlaceHoldingTheApplication)
+{
+    t.dir("home/Music/Sonnelo/bin");
+    auto tree = makePlacesTree(t.path("home/Music/Sonnelo/bin"));
+    QSignalSpy requests(tree.get(), &CDirectoryTree::expandRequested);
+    for (int row = 0; row < tree->rowCount(); ++row)
+        tree->index(row, 0).data();  // every top row is drawn
+    QCoreApplication::processEvents();
+    ASSERT_EQ(requests.count(), 2);
+    EXPECT_EQ(tree->getPath(requests[0][0].toModelIndex()), home);
+    EXPECT_EQ(tree->getPath(requests[1][0].toModelIndex()), music);
+}
+
+TEST_F(CDirectoryTreePlacesTest, TheFileSystemPlaceDoesNotOpenTowardTheApplication)
+{
+    places = {{"Home", home}, {"File System", "/"}};
+    auto tree = makePlacesTree("/usr/bin");
+    QSignalSpy requests(tree.get(), &CDirectoryTree::expandRequested);
+    for (int row = 0; row < tree->rowCount(); ++row)
+        tree->index(row, 0).data();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(tree->getPath(requests[0][0].toModelIndex()), home);
+}
+
+TEST_F(CDirectoryTreePlacesTest, RevealReadsTheWayFromTheInnermostPlace)
+{
+    t.dir("home/Music/Live/2024");
+    t.dir("home/.hidden/x");
+    auto tree = makePlacesTree();
+    const QModelIndex found = tree->revealPath(t.path("home/Music/Live/2024"));
+    ASSERT_TRUE(found.isValid());
+    EXPECT_EQ(tree->getPath(found), t.path("home/Music/Live/2024"));
+    // Found below the music place, not below home.
+    EXPECT_EQ(tree->parent(tree->parent(found)), tree->index(1, 0));
+    EXPECT_TRUE(tree->canFetchMore(tree->index(0, 0)));
+    EXPECT_EQ(tree->revealPath(music), tree->index(1, 0));
+    EXPECT_FALSE(tree->revealPath(t.path("home/.hidden/x")).isValid());
+    EXPECT_FALSE(tree->revealPath(t.path("home/none")).isValid());
+    EXPECT_FALSE(tree->revealPath("relative/path").isValid());
+}
+
+TEST_F(CDirectoryTreePlacesTest, AFolderShownBelowTwoPlacesFollowsTheDiskInBoth)
+{
+    auto tree = makePlacesTree();
+    checkModel(*tree);
+    const QModelIndex viaMusic = tree->index(1, 0);
+    tree->fetchMore(viaMusic);
+    const QModelIndex homeIndex = tree->index(0, 0);
+    tree->fetchMore(homeIndex);
+    ASSERT_EQ(tree->index(0, 0, homeIndex).data().toString(), "Music");
+    tree->fetchMore(tree->index(0, 0, homeIndex));
+    t.dir("home/Music/Take1");
+    tree->folderChanged(QString::fromStdString(music));
+    EXPECT_EQ(childNames(*tree, viaMusic), QStringList({"Take1"}));
+    EXPECT_EQ(childNames(*tree, tree->index(0, 0, homeIndex)), QStringList({"Take1"}));
+}
+
+TEST_F(CDirectoryTreePlacesTest, SetPlacesKeepsThePlacesThatStay)
+{
+    t.dir("home/Songs");
+    t.dir("media/USB");
+    auto tree = makePlacesTree();
+    checkModel(*tree);
+    tree->fetchMore(tree->index(0, 0));
+    const QPersistentModelIndex songs = tree->index(0, 0, tree->index(0, 0));
+    ASSERT_EQ(songs.data().toString(), "Music");
+
+    std::vector<sonnelo::FolderPlace> next{
+        {"Home", home}, {"Music", music}, {"USB", t.path("media/USB")}, {"File System", t.root().string()}};
+    tree->setPlaces(next);
+    EXPECT_EQ(childNames(*tree, QModelIndex()), QStringList({"Home", "Music", "USB", "File System"}));
+    EXPECT_TRUE(songs.isValid());
+    EXPECT_EQ(childNames(*tree, tree->index(0, 0)), QStringList({"Music", "Songs"}));
+    EXPECT_EQ(tree->getPath(tree->index(2, 0)), t.path("media/USB"));
+}
+
+// ---- New Folder --------------------------------------------------------------------
+
+namespace {
+
+// Local files whose folders cannot be made, as on a read-only disk.
+class ReadOnlyFileSystem : public sonnelo::LocalFileSystem {
+public:
+    sonnelo::Result makeFolder(const std::string&) override
+    {
+        return sonnelo::Result::failure("Read-only file system");
+    }
+};
+
+void triggerNewFolder(CDirectoryTreeView& view, const QModelIndex& index)
+{
+    std::unique_ptr<QMenu> menu(view.makeContextMenu(index, &view));
+    ASSERT_TRUE(menu);
+    QAction* action = menu->findChild<QAction*>("newFolder");
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->text(), "New Folder");
+    action->trigger();
+}
+
+}  // namespace
+
+TEST_F(CDirectoryTreePlacesTest, NewFolderIsMadeInTheRowsFolderAndSelected)
+{
+    t.dir("home/Songs");
+    auto tree = makePlacesTree();
+    CDirectoryTreeView view;
+    view.setModel(tree.get());
+    sonnelo::test::RecordingAlerts alerts;
+    EXPECT_FALSE(view.makeContextMenu(tree->index(0, 0), &view));  // no services: no menu
+    view.setFolderServices(&lfs, &alerts);
+    QSignalSpy picked(&view, &CDirectoryTreeView::directorySelected);
+
+    // Songs is a leaf that has never been opened.
+    const QModelIndex songs = tree->revealPath(t.path("home/Songs"));
+    ASSERT_TRUE(songs.isValid());
+    triggerNewFolder(view, songs);
+    EXPECT_TRUE(fs::is_directory(t.path("home/Songs/New Folder")));
+    EXPECT_EQ(tree->getPath(view.currentIndex()), t.path("home/Songs/New Folder"));
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked[0][0].toString().toStdString(), t.path("home/Songs/New Folder"));
+
+    triggerNewFolder(view, tree->indexForPath(t.path("home/Songs")));
+    EXPECT_EQ(tree->getPath(view.currentIndex()), t.path("home/Songs/New Folder 2"));
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(CDirectoryTreePlacesTest, NewFolderFailureSaysTheSystemsReason)
+{
+    auto tree = makePlacesTree();
+    CDirectoryTreeView view;
+    view.setModel(tree.get());
+    ReadOnlyFileSystem readOnly;
+    sonnelo::test::RecordingAlerts alerts;
+    view.setFolderServices(&readOnly, &alerts);
+    triggerNewFolder(view, tree->index(1, 0));
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].title, "The new folder could not be created in " + music + ".");
+    EXPECT_EQ(alerts.shown()[0].message, "Read-only file system");
+    EXPECT_EQ(alerts.shown()[0].icon, sonnelo::AlertIcon::Warning);
+    EXPECT_FALSE(fs::exists(music + "/New Folder"));
+    EXPECT_FALSE(view.currentIndex().isValid());
 }

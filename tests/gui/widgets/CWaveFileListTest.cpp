@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+using sonnelo::CWaveFileItem;
 using sonnelo::CWaveFileList;
 
 // ---- item texts --------------------------------------------------------------------
