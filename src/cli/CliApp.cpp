@@ -397,8 +397,9 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
     const ExportReport report = job.run(request);
     progress.clearLine();
 
+    // Only the tracks the song now plays: a file whose event could not be added was removed.
     for (const ExportedTrack& t : report.tracks) {
-        if (t.result == TrackExport::Copied)
+        if (t.result == TrackExport::Copied && t.eventAdded)
             std::fprintf(m_out, "%d\t%s\n", t.track, t.fileName.c_str());
     }
     if (m_cancelFlg.load() || report.cancelled)

@@ -160,6 +160,14 @@ ResultOf<std::uint64_t> LinuxWorkspace::freeBytes(const std::string& folder) con
                                             static_cast<std::uint64_t>(info.f_frsize));
 }
 
+ResultOf<std::uint64_t> LinuxWorkspace::fragmentBytes(const std::string& folder) const
+{
+    struct statvfs info { };
+    if (::statvfs(folder.c_str(), &info) != 0)
+        return ResultOf<std::uint64_t>::failure(std::strerror(errno));
+    return ResultOf<std::uint64_t>::success(static_cast<std::uint64_t>(info.f_frsize));
+}
+
 std::string LinuxWorkspace::applicationFolder() const
 {
     std::error_code ec;

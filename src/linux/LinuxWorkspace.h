@@ -35,6 +35,7 @@ public:
     std::vector<Volume> removableMedia() const override;
     ResultOf<std::uint64_t> freeBytes(const std::string& folder) const override;
     std::string mountChangeFile() const override { return m_paths.mountInfo; }
+    ResultOf<std::uint64_t> fragmentBytes(const std::string& folder) const override;
     std::string applicationFolder() const override;
     LocalDate localDate() const override;
 

@@ -2,9 +2,11 @@
 
 #include "CliRun.h"
 #include "cli/CliApp.h"
+#include "fileio/FaultInjection.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -103,7 +105,10 @@ TEST(CliExport, StoppedByACheck)
     s.song("Song48", AdlBuilder().rate(48000));
     const CliRun run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song48")});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("sonnelo-cli: Sampling Frequency not matched!\n"), std::string::npos);
+    EXPECT_NE(run.err.find("sonnelo-cli: Sampling Frequency not matched!: tr01.wav: 44100 Hz, the song is "
+                           "48000 Hz\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(run.out, "");
 
     s.workspace.setFreeBytes(s.volumeFolder, 10);
@@ -151,4 +156,23 @@ TEST(CliExport, InterruptedExitsWith130AndLeavesNoFile)
     EXPECT_NE(run.err.find("sonnelo-cli: export interrupted\n"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(s.songFile("vek80001.wav")));
     EXPECT_TRUE(s.entryLines().empty());
+}
+
+TEST(CliExport, ListsOnlyTheTracksWhoseEventWasAdded)
+{
+    CliExport s;
+    CliRun run;
+    {
+        // Renames: track 1's copy, the ADL file with its event, track 3's copy, the ADL file.
+        sonnelo::fileio::ScopedFault fault(sonnelo::fileio::Op::Rename, 4, ENOSPC);
+        run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")});
+    }
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "1\tvek80001.wav\n");
+    EXPECT_NE(run.err.find("Can not add the event of track 3 !: file : " + s.songFile("Song01.adl") +
+                           " No space left on device"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(s.songFile("vek80002.wav")));
+    EXPECT_EQ(s.entryLines().size(), 1u);
 }

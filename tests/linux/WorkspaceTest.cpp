@@ -233,6 +233,20 @@ TEST(LinuxWorkspace, FreeBytesOfAFolderAndTheReasonWhenItFails)
     EXPECT_EQ(missing.reason(), "No such file or directory");
 }
 
+TEST(LinuxWorkspace, FragmentSizeOfAFolderAndTheReasonWhenItFails)
+{
+    sonnelo::test::TempDir dir;
+    LinuxWorkspace workspace;
+    const sonnelo::ResultOf<std::uint64_t> fragment = workspace.fragmentBytes(dir.path().string());
+    ASSERT_TRUE(fragment) << fragment.reason();
+    EXPECT_GT(fragment.value(), 0u);
+    EXPECT_EQ(fragment.value() & (fragment.value() - 1), 0u) << "a power of two";
+
+    const sonnelo::ResultOf<std::uint64_t> missing = workspace.fragmentBytes(dir.file("missing/folder"));
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.reason(), "No such file or directory");
+}
+
 TEST(LinuxWorkspace, ApplicationFolderFromTheExecutableLink)
 {
     sonnelo::test::TempDir dir;

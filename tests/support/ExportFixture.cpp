@@ -103,11 +103,17 @@ Bytes ExportFixture::dataOf(const std::string& path)
     return Bytes();
 }
 
-std::uint64_t ExportFixture::neededFor(std::initializer_list<std::uint32_t> samples)
+std::uint64_t ExportFixture::neededFor(std::initializer_list<std::uint32_t> samples, std::uint64_t adlBytes,
+                                       std::uint64_t unit)
 {
+    const auto whole = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
+    if (adlBytes == 0)
+        adlBytes = AdlBuilder().title("Song01").text().size();
     std::uint64_t total = 0;
     for (std::uint32_t n : samples)
-        total += ExportJob::recorderFileBytes(std::uint64_t{n} * 2) + ExportJob::kAdlRoomPerTrack;
+        total += whole(32768 + std::uint64_t{n} * 2);
+    if (samples.size() > 0)
+        total += whole(adlBytes + ExportJob::kAdlRoomPerTrack * samples.size());
     return total;
 }
 

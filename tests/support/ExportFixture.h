@@ -39,15 +39,23 @@ private:
     std::vector<std::string> m_calls;
 };
 
-// A progress sink that runs a hook when a track's copy is announced ("Track2").
+// A progress sink that runs a hook when a track's copy is announced ("Track2"), and
+// one on every value it is given (during a copy: after every block).
 class HookedProgressSink : public RecordingProgressSink {
 public:
     std::function<void(const std::string& track)> onTrack;
+    std::function<void(double value)> onValue;
     void setProgressText(const std::string& text, const std::string* optional) override
     {
         RecordingProgressSink::setProgressText(text, optional);
         if (optional && onTrack)
             onTrack(*optional);
+    }
+    void setProgressValue(double value) override
+    {
+        RecordingProgressSink::setProgressValue(value);
+        if (onValue)
+            onValue(value);
     }
 };
 
@@ -75,8 +83,11 @@ public:
     static Bytes dataOf(const std::string& path);
     static std::int16_t sampleOf(int track, std::uint32_t index);
 
-    // Bytes the space check counts for tracks of these sample counts.
-    static std::uint64_t neededFor(std::initializer_list<std::uint32_t> samples);
+    // Bytes the space check counts for tracks of these sample counts going into an
+    // existing song whose ADL file has adlBytes (the builder's default song unless
+    // given), on a volume of that allocation unit: whole units per file.
+    static std::uint64_t neededFor(std::initializer_list<std::uint32_t> samples, std::uint64_t adlBytes = 0,
+                                   std::uint64_t unit = 4096);
 
     TempDir dir;
     std::string volumeFolder;

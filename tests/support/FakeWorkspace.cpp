@@ -16,4 +16,9 @@ ResultOf<std::uint64_t> FakeWorkspace::freeBytes(const std::string& folder) cons
     return ResultOf<std::uint64_t>::success(it->second);
 }
 
+ResultOf<std::uint64_t> FakeWorkspace::fragmentBytes(const std::string&) const
+{
+    return ResultOf<std::uint64_t>::success(m_fragment);
+}
+
 }  // namespace sonnelo::test

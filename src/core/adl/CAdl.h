@@ -173,8 +173,8 @@ public:
     bool IsOpen() const { return m_file.IsOpen(); }
     // Why the last OpenFile (or section reader) refused the file, naming the section or
     // the line (counted from 1 whatever the line ends): "no <TRACKLIST> section",
-    // "line 31: empty line in the <EVENT_LIST> section", "Permission denied"... Empty
-    // while nothing was refused.
+    // "line 31: empty line in the <EVENT_LIST> section", "Permission denied"... or why
+    // the last AddEvent failed. Empty while nothing was refused.
     const std::string& GetErrorReason() const { return m_strErrorReason; }
 
     // Reads the next line into buffer (zero-filled first). A line ends at LF, CR LF or

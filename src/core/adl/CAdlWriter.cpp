@@ -5,11 +5,14 @@
 
 #include "adl/CAdl.h"
 
+#include "fileio/FileIo.h"
+
 #include "adl/AdlText.h"
 #include "adl/CAdlTokenizer.h"
 #include "adl/SampleRates.h"
 #include "platform/Alerts.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -392,14 +395,21 @@ bool CAdl::AddEvent(_EVENT& event)
     const ListScan scan = ScanList("<EVENT_LIST>", "</EVENT_LIST>", "(Entry)");
     const long long number = scan.opened ? scan.maxNo + 1 : 0;
     bool ok = false;
-    if (number <= kMaxNumber) {
+    m_strErrorReason.clear();
+    if (number > kMaxNumber) {
+        m_strErrorReason =
+            "the event list is full (entry number " + std::to_string(kMaxNumber) + " is taken)";
+    } else {
         const std::string line =
             Format("\t\t(Entry)\t%04d\t%s\t%s\t\"%s\"\t1\t%d\t%s\t%s\t%s\t_\r\n", static_cast<int>(number),
                    EventTypeText(event.eventType), event.srcType == kSourceTape ? "T" : "F",
                    FieldText(event.srcFileName).c_str(), event.destCh, TcfText(event.srcSt).c_str(),
                    TcfText(event.destSt).c_str(), TcfText(event.destEnd).c_str());
         const std::int64_t at = scan.closing >= 0 ? scan.closing : m_file.Size();
+        errno = 0;
         ok = ReplaceRange(at, at, line);
+        if (!ok)
+            m_strErrorReason = errno != 0 ? fileio::ErrorText(errno) : "the file could not be changed";
     }
     if (!ok)
         ShowErrorA();

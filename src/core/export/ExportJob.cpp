@@ -1,7 +1,11 @@
 #include "export/ExportJob.h"
 
 #include "adl/CAdl.h"
+#include "export/ExportLeftovers.h"
+#include "export/NewSongFolder.h"
 #include "export/SongName.h"
+#include "fileio/FileIo.h"
+#include "fileio/TempFile.h"
 #include "platform/Alerts.h"
 #include "platform/Cleanup.h"
 #include "platform/FileSystem.h"
@@ -15,8 +19,11 @@
 #include "wave/CWave.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace sonnelo {
 
@@ -30,6 +37,47 @@ std::string fileMessage(const std::string& path)
 std::string songMessage(const std::string& song)
 {
     return "song name : " + song;
+}
+
+std::string folderMessage(const std::string& path)
+{
+    return "folder : " + path;
+}
+
+// The system's reason for err; errno 0 means a failure the system did not explain.
+std::string reasonOf(int err)
+{
+    return err != 0 ? fileio::ErrorText(err) : "the write did not complete";
+}
+
+bool isVolumeFull(const std::string& reason)
+{
+    return reason == std::strerror(ENOSPC) || reason == std::strerror(EDQUOT);
+}
+
+// A byte count for the user: GB with one decimal, MB, KB or bytes; rounded up or down
+// at the precision shown.
+std::string sizeText(std::uint64_t bytes, bool up)
+{
+    const auto scaled = [bytes, up](std::uint64_t unit) {
+        return up ? (bytes + unit - 1) / unit : bytes / unit;
+    };
+    if (bytes >= 1000000000u) {
+        const std::uint64_t tenths = scaled(100000000u);
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
+    }
+    if (bytes >= 1000000u)
+        return std::to_string(scaled(1000000u)) + " MB";
+    if (bytes >= 1000u)
+        return std::to_string(scaled(1000u)) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// The length of a file, 0 when it cannot be told.
+std::uint64_t fileBytes(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 // The computer file of track t: the name the listing found, else "tr%02d.wav".
@@ -78,6 +126,18 @@ std::uint64_t ExportJob::recorderFileBytes(std::uint64_t dataBytes)
     return std::uint64_t{CWave::kDataBodyOffset} + dataBytes;
 }
 
+std::uint64_t ExportJob::allocatedBytes(std::uint64_t bytes, std::uint64_t fragment)
+{
+    if (fragment <= 1)
+        return bytes;
+    return (bytes + fragment - 1) / fragment * fragment;
+}
+
+std::string ExportJob::fileTooLargeMessage(std::uint64_t freeBytes, std::uint64_t exportBytes)
+{
+    return "needs " + sizeText(exportBytes, true) + ", " + sizeText(freeBytes, false) + " free";
+}
+
 std::string ExportJob::fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t exportBytes)
 {
     return "File too large !\r\n\r\nVEK-8:" + std::to_string(freeBytes) +
@@ -101,18 +161,39 @@ ExportReport ExportJob::run(const ExportRequest& request)
 bool ExportJob::runChecks(const ExportRequest& request, const TrackFileNames& names,
                           std::vector<Source>& sources, ExportReport& report)
 {
-    if (!checkSongChosen(request) || !checkVolumeWritable(request.song) ||
-        !prepareSong(request, names, report))
+    const RecorderSong& song = request.song;
+    if (!checkSongChosen(request) || !checkVolumeWritable(song))
         return false;
-    m_progress.setProgressValue(0);
-    if (!checkAdlFile(request.song))
+    // What a crash cut short goes before the song is looked at: a hidden new song of
+    // that name must not be mistaken for anything.
+    leftovers::removeFromVolume(song.volumeFolder());
+
+    // Any entry, a dangling link included, makes the name an existing song.
+    const bool newSong = !fileio::NameTaken(song.folder());
+    std::uint32_t songRate = 0;
+    if (newSong ? !checkNewSong(request, names, songRate) : !checkExistingSong(song, songRate))
         return false;
     sources = chosenSources(request, names);
-    if (!checkFreeSpace(request.song, sources))
+    if (!checkFreeSpace(song, sources, newSong) || !compareFormat(sources, songRate))
         return false;
+
+    // Every check has passed: now the question, then the one thing a new song makes.
+    const char* question = newSong ? "Create new song. Are you ok?" : "Overwrite this song?";
+    if (!m_alerts.confirm(question, songMessage(song.name()))) {
+        report.declined = true;
+        return false;
+    }
+    if (newSong) {
+        if (!createNewSong(song, songRate))
+            return false;
+        report.songCreated = true;
+        if (m_pListener)
+            m_pListener->songListChanged(song.name());
+    }
+    m_progress.setProgressValue(0);
     if (m_pListener)
-        m_pListener->songNameSet(request.song.name());
-    return compareFormat(request, sources);
+        m_pListener->songNameSet(song.name());
+    return true;
 }
 
 bool ExportJob::checkSongChosen(const ExportRequest& request)
@@ -131,56 +212,84 @@ bool ExportJob::checkSongChosen(const ExportRequest& request)
 
 bool ExportJob::checkVolumeWritable(const RecorderSong& song)
 {
-    // The probe folder is made with a call that fails when anything exists there, and
-    // removed with one that removes only an empty folder.
-    const std::string probe = layout::probeFolder(song.volumeFolder());
-    if (!m_fs.makeFolder(probe)) {
-        m_alerts.inform("This song is Protected.");
+    // A hidden probe of a unique name, made with a call that fails when anything has the
+    // name and removed with one that removes only an empty folder: nothing left there,
+    // by a crash or by the user, can block an export.
+    const std::string& volume = song.volumeFolder();
+    const std::string taken = std::strerror(EEXIST);
+    std::string probe;
+    Result made = Result::failure(taken);
+    for (int attempt = 0; attempt < 16 && !made && made.reason() == taken; ++attempt) {
+        probe = layout::probeFolder(volume, fileio::TempFile::UniquePart());
+        made = m_fs.makeFolder(probe);
+    }
+    if (!made) {
+        const char* title = isVolumeFull(made.reason()) ? "The volume is full." : "This song is Protected.";
+        m_alerts.inform(title, folderMessage(volume) + "\n" + made.reason());
         return false;
     }
     removeProbeFolder(m_fs, m_alerts, probe);
     return true;
 }
 
-bool ExportJob::prepareSong(const ExportRequest& request, const TrackFileNames& names, ExportReport& report)
+bool ExportJob::checkExistingSong(const RecorderSong& song, std::uint32_t& songRate)
+{
+    // Nothing is written through a link: it would lead out of the volume's folders.
+    const std::string adlPath = song.adlPath();
+    if (fileio::IsLink(song.folder())) {
+        m_alerts.inform("This song is Protected.",
+                        folderMessage(song.folder()) + "\nthe song folder is a link");
+        return false;
+    }
+    if (fileio::IsLink(adlPath)) {
+        m_alerts.inform("This song is Protected.", fileMessage(adlPath) + "\nthe ADL file is a link");
+        return false;
+    }
+    if (!m_fs.isRegularFile(adlPath)) {
+        m_alerts.inform("This song is Protected.", fileMessage(adlPath) + "\nnot a regular file");
+        return false;
+    }
+    CAdl adl;
+    if (!adl.OpenFile(adlPath.c_str(), false)) {
+        m_alerts.inform("Can't open adl file.", adl.GetErrorReason());
+        return false;
+    }
+    songRate = sampleRateHz(adl.GetSeqSampleRate());
+    adl.CloseFile();
+    return true;
+}
+
+bool ExportJob::checkNewSong(const ExportRequest& request, const TrackFileNames& names,
+                             std::uint32_t& songRate)
 {
     const std::string& song = request.song.name();
-    if (m_fs.exists(request.song.folder())) {
-        if (!m_alerts.confirm("Overwrite this song?", songMessage(song))) {
-            report.declined = true;
-            return false;
-        }
-        return true;
-    }
     if (!songname::isAcceptedNewSongName(song)) {
         m_alerts.inform("Can't use this song name.", songMessage(song));
         return false;
     }
-    if (!m_alerts.confirm("Create new song. Are you ok?", songMessage(song))) {
-        report.declined = true;
+    // The song's rate is that of the first track file present, chosen or not. Without
+    // one, or at a rate the ADL file cannot name, no song is made: it could never take
+    // a track.
+    std::string first;
+    for (int t = 1; t <= layout::kTrackCount && first.empty(); ++t) {
+        const std::string path = sourcePath(request.sourceFolder, names, t);
+        if (m_fs.exists(path))
+            first = path;
+    }
+    if (first.empty()) {
+        m_alerts.inform("No track file in this folder.", folderMessage(request.sourceFolder));
         return false;
     }
-    const NewSong made = createNewSong(request, names);
-    if (made == NewSong::NotMade)
-        return false;
-    // A broken song's folder lists as a song too.
-    report.songCreated = true;
-    if (m_pListener)
-        m_pListener->songListChanged(song);
-    if (made == NewSong::Broken) {
-        m_progress.setProgressValue(0);
-        m_alerts.inform("This song is Protected.");
+    const WaveFormat format = readWaveFormat(first);
+    if (newSongRate(format.rate) == nullptr) {
+        const std::string name = fileio::NameOf(first);
+        m_alerts.inform("Sampling Frequency not matched!",
+                        format.read ? name + ": " + std::to_string(format.rate) +
+                                          " Hz, a new song takes 48000, 44100 or 22050 Hz"
+                                    : name + ": can not be read as a WAV file");
         return false;
     }
-    return true;
-}
-
-bool ExportJob::checkAdlFile(const RecorderSong& song)
-{
-    if (!m_fs.isRegularFile(song.adlPath())) {
-        m_alerts.inform("This song is Protected.");
-        return false;
-    }
+    songRate = format.rate;
     return true;
 }
 
@@ -194,56 +303,73 @@ std::vector<ExportJob::Source> ExportJob::chosenSources(const ExportRequest& req
         Source source;
         source.track = t;
         source.path = sourcePath(request.sourceFolder, names, t);
-        source.dataBytes = readWaveFormat(source.path).dataBytes;
+        source.format = readWaveFormat(source.path);
         sources.push_back(source);
     }
     return sources;
 }
 
-bool ExportJob::checkFreeSpace(const RecorderSong& song, const std::vector<Source>& sources)
+bool ExportJob::checkFreeSpace(const RecorderSong& song, const std::vector<Source>& sources, bool newSong)
 {
-    // Each recorder file whole, header included, and the event lines.
-    std::uint64_t exportBytes = 0;
-    for (const Source& s : sources)
-        exportBytes += recorderFileBytes(s.dataBytes) + kAdlRoomPerTrack;
     const std::string& volume = song.volumeFolder();
     const ResultOf<std::uint64_t> space = m_workspace.freeBytes(volume);
-    if (!space) {
+    const ResultOf<std::uint64_t> fragment = m_workspace.fragmentBytes(volume);
+    if (!space || !fragment) {
         m_alerts.inform("Can't read the free space of the volume.",
-                        "folder : " + volume + "\n" + space.reason());
+                        folderMessage(volume) + "\n" + (space ? fragment.reason() : space.reason()));
         return false;
     }
+    // What the volume gives out: whole allocation units for each recorder file, header
+    // included, and for the ADL file with its new lines, whose new copy stands beside the
+    // old one until the rename; a new song's two folders take one unit each.
+    const std::uint64_t unit = fragment.value();
+    std::uint64_t exportBytes = 0;
+    for (const Source& s : sources)
+        exportBytes += allocatedBytes(recorderFileBytes(s.format.dataBytes), unit);
+    if (!sources.empty()) {
+        const std::uint64_t adlBytes = newSong ? kNewSongAdlBytes : fileBytes(song.adlPath());
+        exportBytes += allocatedBytes(adlBytes + kAdlRoomPerTrack * sources.size(), unit);
+    }
+    if (newSong)
+        exportBytes += 2 * allocatedBytes(1, unit);
     if (space.value() < exportBytes) {
-        m_alerts.inform(fileTooLargeTitle(space.value(), exportBytes));
+        m_alerts.inform(fileTooLargeTitle(space.value(), exportBytes),
+                        fileTooLargeMessage(space.value(), exportBytes));
         return false;
     }
     return true;
 }
 
-bool ExportJob::compareFormat(const ExportRequest& request, const std::vector<Source>& sources)
+bool ExportJob::compareFormat(const std::vector<Source>& sources, std::uint32_t songRate)
 {
-    std::uint32_t songRate = 0;
-    {
-        CAdl adl;
-        if (!adl.OpenFile(request.song.adlPath().c_str(), false)) {
-            m_alerts.inform("Can't open adl file.", adl.GetErrorReason());
+    for (const Source& s : sources) {
+        const WaveFormat& format = s.format;
+        const std::string name = fileio::NameOf(s.path);
+        if (!format.read || format.channels == 0) {
+            m_alerts.inform("Sampling Frequency not matched!", name + ": can not be read as a WAV file");
             return false;
         }
-        songRate = sampleRateHz(adl.GetSeqSampleRate());
-        adl.CloseFile();
-    }
-    for (const Source& s : sources) {
-        const WaveFormat format = readWaveFormat(s.path);
         if (format.rate != songRate || songRate == 0) {
-            m_alerts.inform("Sampling Frequency not matched!");
+            m_alerts.inform("Sampling Frequency not matched!",
+                            songRate == 0 ? name + ": the song's sample rate is not one the recorder knows"
+                                          : name + ": " + std::to_string(format.rate) + " Hz, the song is " +
+                                                std::to_string(songRate) + " Hz");
+            return false;
+        }
+        // Only PCM is copied as PCM: the recorder would play anything else as noise.
+        if (!format.pcm) {
+            m_alerts.inform("Wave file not acceptable!",
+                            name + ": " + formatTagName(format) + ", the recorder takes PCM");
             return false;
         }
         if (format.bits != 16) {
-            m_alerts.inform("Bit digit not matched!");
+            m_alerts.inform("Bit digit not matched!",
+                            name + ": " + std::to_string(format.bits) + "-bit, the recorder takes 16-bit");
             return false;
         }
         if (format.channels != 1) {
-            m_alerts.inform("Wave file not acceptable!");
+            m_alerts.inform("Wave file not acceptable!", name + ": " + std::to_string(format.channels) +
+                                                             " channels, the recorder takes mono");
             return false;
         }
     }
@@ -254,37 +380,30 @@ bool ExportJob::compareFormat(const ExportRequest& request, const std::vector<So
     return true;
 }
 
-ExportJob::NewSong ExportJob::createNewSong(const ExportRequest& request, const TrackFileNames& names)
+bool ExportJob::createNewSong(const RecorderSong& song, std::uint32_t rate)
 {
-    // The song's rate is that of the first track file present, chosen or not. Without
-    // one, or at a rate the ADL file cannot name, no song is made: it could never take
-    // a track.
-    std::string first;
-    for (int t = 1; t <= layout::kTrackCount && first.empty(); ++t) {
-        const std::string path = sourcePath(request.sourceFolder, names, t);
-        if (m_fs.exists(path))
-            first = path;
+    const SampleRate* code = newSongRate(rate);
+    NewSongFolder folder(song.volumeFolder(), song.name());
+    Result made = folder.Make();
+    if (made) {
+        errno = 0;
+        if (!writeNewSongAdl(folder.AdlPath(), song.name(), code->code, code->timeRateIndex)) {
+            const int err = errno;
+            folder.Discard();
+            made = Result::failure(reasonOf(err));
+        }
     }
-    if (first.empty()) {
-        m_alerts.inform("No track file in this folder.", "folder : " + request.sourceFolder);
-        return NewSong::NotMade;
+    if (made)
+        made = folder.Commit();  // refused when the name appeared meanwhile
+    if (!made) {
+        m_alerts.inform("This song is Protected.", folderMessage(song.folder()) + "\n" + made.reason());
+        return false;
     }
-    const SampleRate* rate = newSongRate(readWaveFormat(first).rate);
-    if (rate == nullptr) {
-        m_alerts.inform("Sampling Frequency not matched!");
-        return NewSong::NotMade;
-    }
-
-    // Not examined here: a folder that cannot be made leaves the ADL file unwritable, which
-    // is reported as a broken song.
-    static_cast<void>(m_fs.makeFolder(request.song.folder()));
-    static_cast<void>(m_fs.makeFolder(request.song.mixFolder()));
-    if (!writeNewSongAdl(request.song, rate->code, rate->timeRateIndex))
-        return NewSong::Broken;  // no project file was put in place
-    return NewSong::Made;
+    return true;
 }
 
-bool ExportJob::writeNewSongAdl(const RecorderSong& song, std::uint16_t rateCode, std::uint8_t rateIndex)
+bool ExportJob::writeNewSongAdl(const std::string& adlPath, const std::string& songName,
+                                std::uint16_t rateCode, std::uint8_t rateIndex)
 {
     CTimeCode zero;
     zero.SetWord(0, 2, rateIndex);
@@ -294,11 +413,11 @@ bool ExportJob::writeNewSongAdl(const RecorderSong& song, std::uint16_t rateCode
     std::snprintf(dateText, sizeof dateText, "%d-%02d-%02d", date.year, date.month, date.day);
 
     CAdl adl;
-    bool ok = adl.CreateFile(song.adlPath().c_str());
+    bool ok = adl.CreateFile(adlPath.c_str());
     ok = ok && adl.CreateVersion();
 
     CAdl::_PROJECT project;
-    copyText(project.title, song.name());
+    copyText(project.title, songName);
     copyText(project.originator, "TALMER CO.");
     copyText(project.createDate, dateText);
     copyText(project.notes, " ");
@@ -342,7 +461,9 @@ bool ExportJob::writeNewSongAdl(const RecorderSong& song, std::uint16_t rateCode
     ok = ok && adl.CreateEventList();
     if (!ok) {
         // The new file is built aside and put in place only when complete.
+        const int err = errno;
         adl.DiscardFile();
+        errno = err;
         return false;
     }
     return adl.CloseFile();
@@ -352,7 +473,7 @@ bool ExportJob::takeFreeFileName(const RecorderSong& song, int& nextNumber, std:
 {
     for (; nextNumber <= layout::kMaxRecorderFiles; ++nextNumber) {
         const std::string candidate = layout::recorderFileName(nextNumber);
-        if (!m_fs.exists(song.file(candidate))) {
+        if (!fileio::NameTaken(song.file(candidate))) {
             name = candidate;
             ++nextNumber;
             return true;
@@ -361,56 +482,135 @@ bool ExportJob::takeFreeFileName(const RecorderSong& song, int& nextNumber, std:
     return false;
 }
 
-TrackExport ExportJob::copyTrackFile(const Source& source, const std::string& dest, std::uint64_t doneBefore,
-                                     ExportedTrack& result)
+TrackExport ExportJob::copyTrackFile(const Source& source, const RecorderSong& song, int& nextNumber,
+                                     std::uint64_t doneBefore, ExportedTrack& result)
 {
     // Bytes copied so far of all bytes to copy, after every block.
-    const std::uint64_t expected = source.dataBytes;
+    const std::uint64_t expected = source.format.dataBytes;
     const CWave::Progress progress = [this, doneBefore, expected](std::uint64_t copied) {
         m_progress.setProgressValue(static_cast<double>(doneBefore + std::min(copied, expected)));
     };
+    // The copy lives under a hidden name, made exclusively without following links, until
+    // its header is final; the messages name the file it is to become.
+    const std::string dest = song.file(result.fileName);
     CWave out;
     out.m_pCancel = &m_cancelFlg;
     out.m_pProgress = &progress;
-    const bool created = out.CreateFile(dest, 2, 16, 44100);
+    std::string temp;
+    bool created = false;
+    int err = 0;
+    for (int attempt = 0; attempt < 16 && !created; ++attempt) {
+        temp = song.file(layout::recorderTempName(fileio::TempFile::UniquePart()));
+        errno = 0;
+        created = out.CreateFile(temp, 2, 16, 44100, CWave::CreateMode::Exclusive);
+        err = errno;
+        if (!created && err != EEXIST)
+            break;
+    }
     bool writeFailed = !created;
     bool copied = false;
     if (created) {
         try {
+            errno = 0;
             copied = out.CopyFile(source.path);
+            err = errno;
         } catch (CWave::WAVE_ERROR) {
+            err = errno;
             writeFailed = true;
         }
     }
     if (!writeFailed && copied)
         result.dataBytes = out.GetChunkSize(CWave::kKindData);
-    const bool closed = out.CloseFile();
-    if (created && copied && !closed && !m_cancelFlg.load())
+    errno = 0;
+    const bool closed = out.CloseFile(copied && !writeFailed && !m_cancelFlg.load());
+    if (created && copied && !writeFailed && !closed && !m_cancelFlg.load()) {
+        err = errno;
         writeFailed = true;
+    }
 
     if (writeFailed) {
         // Disk full or volume gone: what is done stays, this file goes, the run ends.
-        removeUnfinishedFile(m_fs, m_alerts, dest);
-        m_alerts.inform("Can not write wave file !", fileMessage(dest));
+        if (created)
+            removeUnfinishedFile(m_fs, m_alerts, temp);
+        m_alerts.inform("Can not write wave file !", fileMessage(dest) + "\n" + reasonOf(err));
         return TrackExport::WriteFailed;
     }
     if (m_cancelFlg.load()) {
-        removeUnfinishedFile(m_fs, m_alerts, dest);
+        removeUnfinishedFile(m_fs, m_alerts, temp);
         return TrackExport::Cancelled;
     }
     if (!copied) {
         // The track file went away (or changed) since the checks read it.
-        removeUnfinishedFile(m_fs, m_alerts, dest);
-        m_alerts.inform("Can not open wave file !", fileMessage(source.path));
+        removeUnfinishedFile(m_fs, m_alerts, temp);
+        m_alerts.inform("Can not open wave file !",
+                        fileMessage(source.path) + "\n" +
+                            (err != 0 ? fileio::ErrorText(err) : "not a WAV file with format and data"));
         return TrackExport::SourceUnreadable;
     }
+    return placeCopy(temp, song, nextNumber, result);
+}
+
+TrackExport ExportJob::placeCopy(const std::string& temp, const RecorderSong& song, int& nextNumber,
+                                 ExportedTrack& result)
+{
+    // A rename that never replaces: a file that took the name meanwhile stays, and the
+    // copy takes the next free name.
+    for (;;) {
+        const std::string dest = song.file(result.fileName);
+        if (fileio::RenameNoReplace(temp, dest))
+            break;
+        const int err = errno;
+        if (err == EEXIST && takeFreeFileName(song, nextNumber, result.fileName))
+            continue;
+        removeUnfinishedFile(m_fs, m_alerts, temp);
+        if (err == EEXIST) {
+            m_alerts.inform("No free file name in this song.");
+            return TrackExport::NoFreeName;
+        }
+        m_alerts.inform("Can not write wave file !", fileMessage(dest) + "\n" + reasonOf(err));
+        return TrackExport::WriteFailed;
+    }
+    // The event that names it is written only once the name itself is on the disk.
+    const std::string dest = song.file(result.fileName);
+    if (!fileio::SyncFolder(song.folder())) {
+        const int err = errno;
+        removeUnfinishedFile(m_fs, m_alerts, dest);
+        m_alerts.inform("Can not write wave file !", fileMessage(dest) + "\n" + reasonOf(err));
+        return TrackExport::WriteFailed;
+    }
     return TrackExport::Copied;
+}
+
+bool ExportJob::addEvent(CAdl& adl, const CTimeCode& zero, const RecorderSong& song, ExportedTrack& result)
+{
+    CAdl::_EVENT event;
+    event.entryNo = 0;
+    event.eventType = CAdl::kEventCut;
+    event.srcType = CAdl::kSourceFile;
+    copyText(event.srcFileName, result.fileName);
+    event.srcCh = 1;
+    event.destCh = static_cast<std::uint8_t>(result.track);
+    event.srcSt = zero;
+    event.destSt = zero;
+    event.destEnd = zero;
+    event.destEnd = std::uint32_t{result.dataBytes / 2u};
+    event.status = 6;
+    result.eventAdded = adl.AddEvent(event);  // shows "Error A" itself
+    if (result.eventAdded)
+        return true;
+    // A file no event names would look like part of the song: it goes, and the run ends.
+    result.result = TrackExport::EventFailed;
+    removeUnfinishedFile(m_fs, m_alerts, song.file(result.fileName));
+    m_alerts.inform("Can not add the event of track " + std::to_string(result.track) + " !",
+                    fileMessage(song.adlPath()) + "\n" + adl.GetErrorReason());
+    return false;
 }
 
 void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Source>& sources,
                            ExportReport& report)
 {
     const RecorderSong& song = request.song;
+    leftovers::removeFromSong(song.folder());
     CAdl adl(&m_alerts);
     if (!adl.OpenFile(song.adlPath().c_str(), false)) {
         m_alerts.inform("Can not open ADL file !", adl.GetErrorReason());
@@ -424,7 +624,7 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
 
     std::uint64_t total = 0;
     for (const Source& s : sources)
-        total += s.dataBytes;
+        total += s.format.dataBytes;
     std::uint64_t done = 0;
     m_progress.setProgressRange(0, static_cast<double>(total));
     m_progress.setProgressValue(0);
@@ -443,7 +643,7 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
             report.tracks.push_back(result);
             break;
         }
-        result.result = copyTrackFile(source, song.file(result.fileName), done, result);
+        result.result = copyTrackFile(source, song, nextNumber, done, result);
         if (result.result == TrackExport::SourceUnreadable) {
             report.tracks.push_back(result);
             continue;
@@ -453,21 +653,10 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
             report.tracks.push_back(result);
             break;
         }
-
-        CAdl::_EVENT event;
-        event.entryNo = 0;
-        event.eventType = CAdl::kEventCut;
-        event.srcType = CAdl::kSourceFile;
-        copyText(event.srcFileName, result.fileName);
-        event.srcCh = 1;
-        event.destCh = static_cast<std::uint8_t>(t);
-        event.srcSt = zero;
-        event.destSt = zero;
-        event.destEnd = zero;
-        event.destEnd = std::uint32_t{result.dataBytes / 2u};
-        event.status = 6;
-        result.eventAdded = adl.AddEvent(event);
+        const bool added = addEvent(adl, zero, song, result);
         report.tracks.push_back(result);
+        if (!added)
+            break;
 
         done += result.dataBytes;
         m_progress.setProgressValue(static_cast<double>(done));

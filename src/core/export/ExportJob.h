@@ -2,6 +2,7 @@
 
 #include "export/ExportSources.h"
 #include "recorder/RecorderSong.h"
+#include "recorder/WaveFormat.h"
 
 #include <array>
 #include <atomic>
@@ -12,6 +13,8 @@
 namespace sonnelo {
 
 class Alerts;
+class CAdl;
+class CTimeCode;
 class FileSystem;
 class ProgressSink;
 class Workspace;
@@ -43,6 +46,7 @@ enum class TrackExport {
     SourceUnreadable,  // the track file could not be opened; nothing of it was kept
     WriteFailed,       // the recorder file could not be written; removed, the run ended
     NoFreeName,        // all recorder file names of the song were taken; the run ended
+    EventFailed,       // its event could not be added; its file was removed, the run ended
 };
 
 struct ExportedTrack {
@@ -65,10 +69,12 @@ struct ExportReport {
 };
 
 // Copies the chosen track files of a computer folder into a recorder song under free
-// recorder file names and adds one Cut event per copied track to the song's ADL file,
-// after the checks and questions that come first (writable volume, new or existing
-// song, ADL file, free space, format). A new song gets its folder, its "2mix" folder
-// and a complete ADL file. Nothing on the recorder is ever overwritten.
+// recorder file names and adds one Cut event per copied track to the song's ADL file.
+// Every check (writable volume, song and ADL file, free space, format) runs before the
+// questions, and the questions before anything is made on the volume. A new song is
+// built under a hidden name and renamed into place whole; each recorder file is copied
+// under a hidden name and renamed to its own name, never over anything, when complete,
+// and only then gets its event. Nothing on the recorder is ever overwritten.
 class ExportJob {
 public:
     ExportJob(FileSystem& fs, const Workspace& workspace, Alerts& alerts, ProgressSink& progress,
@@ -81,45 +87,57 @@ public:
     static std::uint64_t recorderFileBytes(std::uint64_t dataBytes);
     // Room counted for the Cut event line each track adds to the ADL file.
     static constexpr std::uint64_t kAdlRoomPerTrack = 256;
+    // Room counted for a new song's ADL file before its events.
+    static constexpr std::uint64_t kNewSongAdlBytes = 2048;
+    // bytes rounded up to whole allocation units of fragment bytes.
+    static std::uint64_t allocatedBytes(std::uint64_t bytes, std::uint64_t fragment);
 
     // Texts of the alerts.
     static std::string fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t exportBytes);
+    // "needs 1.2 GB, 850 MB free": the need rounded up, the free space down.
+    static std::string fileTooLargeMessage(std::uint64_t freeBytes, std::uint64_t exportBytes);
 
 private:
     struct Source {
         int track = 0;
         std::string path;
-        std::uint32_t dataBytes = 0;  // what the copy will move
+        WaveFormat format;  // read once, by the checks; dataBytes is what the copy moves
     };
 
-    // The checks and questions, in their order; false when one stops the export.
+    // The checks, then the question, then a new song: false when one stops the export.
     bool runChecks(const ExportRequest& request, const TrackFileNames& names, std::vector<Source>& sources,
                    ExportReport& report);
     bool checkSongChosen(const ExportRequest& request);
     bool checkVolumeWritable(const RecorderSong& song);
-    // Makes the song when it is new, or asks before an existing one is added to.
-    bool prepareSong(const ExportRequest& request, const TrackFileNames& names, ExportReport& report);
-    bool checkAdlFile(const RecorderSong& song);
+    // An existing song: a real folder whose ADL file is a regular file, no link, that
+    // opens; its rate in songRate.
+    bool checkExistingSong(const RecorderSong& song, std::uint32_t& songRate);
+    // A new song: an accepted name and a first track file at a rate its ADL can name.
+    bool checkNewSong(const ExportRequest& request, const TrackFileNames& names, std::uint32_t& songRate);
     std::vector<Source> chosenSources(const ExportRequest& request, const TrackFileNames& names) const;
-    bool checkFreeSpace(const RecorderSong& song, const std::vector<Source>& sources);
-    bool compareFormat(const ExportRequest& request, const std::vector<Source>& sources);
+    bool checkFreeSpace(const RecorderSong& song, const std::vector<Source>& sources, bool newSong);
+    bool compareFormat(const std::vector<Source>& sources, std::uint32_t songRate);
 
-    // The new song's folder, mix folder and ADL file. An ADL file cut short is removed
-    // again.
-    enum class NewSong {
-        Made,
-        NotMade,  // an alert said why; nothing was written
-        Broken,   // its folder is there, its ADL file could not be written
-    };
-    NewSong createNewSong(const ExportRequest& request, const TrackFileNames& names);
-    bool writeNewSongAdl(const RecorderSong& song, std::uint16_t rateCode, std::uint8_t rateIndex);
+    // Builds the new song aside and renames it into place; false (an alert said why)
+    // when it could not be made whole, and then nothing of it is left.
+    bool createNewSong(const RecorderSong& song, std::uint32_t rate);
+    bool writeNewSongAdl(const std::string& adlPath, const std::string& songName, std::uint16_t rateCode,
+                         std::uint8_t rateIndex);
 
     void copyTracks(const ExportRequest& request, const std::vector<Source>& sources, ExportReport& report);
-    // The first free recorder file name from nextNumber on; false when none is left.
+    // The first free recorder file name from nextNumber on (links not followed); false
+    // when none is left.
     bool takeFreeFileName(const RecorderSong& song, int& nextNumber, std::string& name);
-    // Copies one track file into dest; how it ended, its data bytes in result.
-    TrackExport copyTrackFile(const Source& source, const std::string& dest, std::uint64_t doneBefore,
-                              ExportedTrack& result);
+    // Copies one track file under a hidden name and renames it to a free recorder file
+    // name (result.fileName, taken again when the name appeared meanwhile); how it
+    // ended, its data bytes in result.
+    TrackExport copyTrackFile(const Source& source, const RecorderSong& song, int& nextNumber,
+                              std::uint64_t doneBefore, ExportedTrack& result);
+    // Puts the finished hidden copy in place under a free name; false when it failed
+    // (an alert said why; the copy is gone).
+    TrackExport placeCopy(const std::string& temp, const RecorderSong& song, int& nextNumber,
+                          ExportedTrack& result);
+    bool addEvent(CAdl& adl, const CTimeCode& zero, const RecorderSong& song, ExportedTrack& result);
 
     FileSystem& m_fs;
     const Workspace& m_workspace;

@@ -47,6 +47,18 @@ bool SyncFolder(const std::string& folder);
 // rename(2): replaces whatever the final name is, a symbolic link itself, never its target.
 bool Rename(const std::string& from, const std::string& to);
 bool Unlink(const std::string& path);
+// Renames without ever replacing what has the final name: false with EEXIST when
+// anything, a link included, has it. renameat2(RENAME_NOREPLACE) where the file system
+// offers it; else, for a file, link + unlink; else (FAT takes neither) rename after a
+// test of the name: that leaves a window, but rename onto a folder only ever replaces
+// an empty folder, and the window between the test and the rename is the one case
+// where an entry that appears meanwhile can be replaced. Passes the seam as a rename.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// True when anything has the name; a link is not followed (a dangling link counts).
+bool NameTaken(const std::string& path);
+// True when the name is a symbolic link itself.
+bool IsLink(const std::string& path);
 
 // The folder part of a path ("." when it has none) and the last name.
 std::string FolderOf(const std::string& path);

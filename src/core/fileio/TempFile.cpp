@@ -15,10 +15,16 @@ namespace sonnelo::fileio {
 namespace {
 
 constexpr char kSuffix[] = ".tmp";
-constexpr std::size_t kUniqueLength = 6;
 constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-std::string UniquePart()
+bool IsUniqueChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+std::string TempFile::UniquePart()
 {
     // Seeded per call from the clock, the process and a counter: two writers in one
     // process or two processes never share a stream; O_EXCL settles any collision.
@@ -33,12 +39,15 @@ std::string UniquePart()
     return part;
 }
 
-bool IsUniqueChar(char c)
+bool TempFile::IsUniquePart(const std::string& text)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (text.size() != kUniqueLength)
+        return false;
+    for (char c : text)
+        if (!IsUniqueChar(c))
+            return false;
+    return true;
 }
-
-}  // namespace
 
 TempFile::~TempFile()
 {

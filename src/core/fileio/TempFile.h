@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // A file written under a hidden, unique name in the folder of its final name, so the
@@ -36,6 +37,12 @@ public:
     void Discard();
     // The descriptor, for the caller to keep and close; the object forgets it.
     int Release();
+
+    // Six random letters and digits, for other hidden names of this kind; and the test
+    // that a text is one.
+    static constexpr std::size_t kUniqueLength = 6;
+    static std::string UniquePart();
+    static bool IsUniquePart(const std::string& text);
 
     // The name pattern's parts for finalName: prefix ".NAME." and suffix ".tmp".
     static std::string Prefix(const std::string& finalName);

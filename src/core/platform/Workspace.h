@@ -47,6 +47,9 @@ public:
     // (POLLPRI/POLLERR), as /proc/self/mountinfo does; empty when there is none and
     // changes are seen only when the media are asked for again.
     virtual std::string mountChangeFile() const { return std::string(); }
+    // The allocation unit of the file system holding the folder (its fragment size, the
+    // cluster of a FAT volume): every file takes a whole number of them.
+    virtual ResultOf<std::uint64_t> fragmentBytes(const std::string& folder) const = 0;
 
     // The folder that holds the running application; empty when it cannot be found.
     virtual std::string applicationFolder() const = 0;

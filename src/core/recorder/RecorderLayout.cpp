@@ -1,5 +1,7 @@
 #include "recorder/RecorderLayout.h"
 
+#include "fileio/TempFile.h"
+
 #include <cstdio>
 
 namespace sonnelo::layout {
@@ -9,9 +11,68 @@ std::string mixFolder(const std::string& songFolderPath)
     return songFolderPath + "/2mix";
 }
 
-std::string probeFolder(const std::string& volumeFolder)
+namespace {
+
+constexpr char kProbePrefix[] = ".sonnelo-probe-";
+constexpr char kNewSongMark[] = ".new.";
+constexpr char kCopyPrefix[] = ".sonnelo-copy-";
+constexpr char kCopySuffix[] = ".wav";
+
+bool startsWith(const std::string& text, const std::string& head)
 {
-    return volumeFolder + "/chk";
+    return text.compare(0, head.size(), head) == 0;
+}
+
+bool isUnique(const std::string& text)
+{
+    return fileio::TempFile::IsUniquePart(text);
+}
+
+}  // namespace
+
+std::string probeFolder(const std::string& volumeFolder, const std::string& unique)
+{
+    return volumeFolder + "/" + kProbePrefix + unique;
+}
+
+bool isProbeFolderName(const std::string& name)
+{
+    const std::string prefix = kProbePrefix;
+    return startsWith(name, prefix) && isUnique(name.substr(prefix.size()));
+}
+
+std::string newSongTempName(const std::string& song, const std::string& unique)
+{
+    return "." + song + kNewSongMark + unique;
+}
+
+std::string songOfNewSongTempName(const std::string& name)
+{
+    const std::size_t markLength = sizeof kNewSongMark - 1;
+    const std::size_t uniqueLength = fileio::TempFile::kUniqueLength;
+    if (name.size() < 1 + 1 + markLength + uniqueLength || name[0] != '.')
+        return std::string();
+    const std::size_t mark = name.size() - uniqueLength - markLength;
+    if (name.compare(mark, markLength, kNewSongMark) != 0 || !isUnique(name.substr(mark + markLength)))
+        return std::string();
+    const std::string song = name.substr(1, mark - 1);
+    return isPlainFileName(song) ? song : std::string();
+}
+
+std::string recorderTempName(const std::string& unique)
+{
+    return kCopyPrefix + unique + kCopySuffix;
+}
+
+bool isRecorderTempName(const std::string& name)
+{
+    const std::size_t prefixLength = sizeof kCopyPrefix - 1;
+    const std::size_t suffixLength = sizeof kCopySuffix - 1;
+    if (name.size() != prefixLength + fileio::TempFile::kUniqueLength + suffixLength)
+        return false;
+    return startsWith(name, kCopyPrefix) &&
+           name.compare(name.size() - suffixLength, suffixLength, kCopySuffix) == 0 &&
+           isUnique(name.substr(prefixLength, fileio::TempFile::kUniqueLength));
 }
 
 std::string trackFilePath(const std::string& folder, int track)

@@ -19,8 +19,18 @@ constexpr const char* kSongNameCharacters =
 
 // "FOLDER/2mix": the mix folder of a song folder (RecorderSong::mixFolder).
 std::string mixFolder(const std::string& songFolderPath);
-// "VOLUME/chk": the writability probe at the top of the volume.
-std::string probeFolder(const std::string& volumeFolder);
+// The hidden names the export writes under; a dot name is never listed as a song or
+// taken for a recorder file. UNIQUE is six random letters and digits.
+// "VOLUME/.sonnelo-probe-UNIQUE": the writability probe at the top of the volume.
+std::string probeFolder(const std::string& volumeFolder, const std::string& unique);
+bool isProbeFolderName(const std::string& name);
+// ".SONG.new.UNIQUE": a new song's folder while it is being built, beside its final name.
+std::string newSongTempName(const std::string& song, const std::string& unique);
+// The song it is built for, or empty when the name is not of that pattern.
+std::string songOfNewSongTempName(const std::string& name);
+// ".sonnelo-copy-UNIQUE.wav": a recorder file while it is being copied, in the song folder.
+std::string recorderTempName(const std::string& unique);
+bool isRecorderTempName(const std::string& name);
 // "FOLDER/tr%02d.wav": track file t (1..16) in a computer folder.
 std::string trackFilePath(const std::string& folder, int track);
 // "vek8%04d.wav": recorder file number k (1..5000).

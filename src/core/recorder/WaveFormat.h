@@ -12,12 +12,17 @@ struct WaveFormat {
     std::uint16_t channels = 0;
     std::uint16_t bits = 0;
     std::uint32_t rate = 0;
+    std::uint16_t formatTag = 0;  // 1 PCM, 3 float, 6 A-law, 7 mu-law, 0xFFFE extensible
+    bool pcm = false;             // tag 1, or extensible with the PCM sub-format
     std::uint64_t fileBytes = 0;  // the file's length
     std::uint32_t dataBytes = 0;  // the data chunk's size, at most the file's length
 };
 
 // Reads the format of the file, read-only; all zeros when it cannot be opened.
 WaveFormat readWaveFormat(const std::string& path);
+
+// The name of a format tag for a message ("IEEE float", "A-law", ...).
+std::string formatTagName(const WaveFormat& format);
 
 // A track the recorder plays: 16-bit mono.
 constexpr bool isRecorderTrack(const WaveFormat& format)

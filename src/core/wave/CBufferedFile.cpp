@@ -67,6 +67,13 @@ bool CBufferedFile::Open(const std::string& path, Mode mode)
     return true;
 }
 
+bool CBufferedFile::Sync()
+{
+    if (!IsOpen())
+        return false;
+    return Flush() && !m_failFlg && sonnelo::fileio::SyncFile(m_fd);
+}
+
 bool CBufferedFile::Close()
 {
     if (!IsOpen())

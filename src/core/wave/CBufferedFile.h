@@ -61,6 +61,8 @@ public:
     // The length of the file including every byte written so far (flushes first).
     std::uint64_t Size();
     bool Flush();
+    // Flushes and pushes the file's data to the device; false when either fails.
+    bool Sync();
     bool Truncate(std::uint64_t length);
 
     bool Failed() const { return m_failFlg; }

@@ -298,13 +298,15 @@ bool CWave::CreateFile(const std::string& path, std::uint16_t channels, std::uin
     return true;
 }
 
-bool CWave::CloseFile()
+bool CWave::CloseFile(bool sync)
 {
     if (!IsOpen())
         return false;
     // Failures already reported by the operations that met them do not fail the close.
     m_file.ClearFailure();
-    const bool ok = m_readOnly || FitChunkToEnd(kKindRiff);
+    bool ok = m_readOnly || FitChunkToEnd(kKindRiff);
+    if (sync && !m_readOnly)
+        ok = ok && m_file.Sync();
     const bool closed = m_file.Close();
     m_pathName.clear();
     m_readOnly = false;
@@ -470,6 +472,12 @@ bool CWave::CopyFile(const std::string& sourcePath)
     std::uint8_t format[kFormatBodySize] = {};
     if (ReadFile(source, format, kFormatBodySize) < 16)
         return false;
+    // The recorder reads tag 1 only: an extensible source (whose sub-format the export
+    // has checked is PCM) is written as plain PCM, with no extension behind it.
+    if (BinToDec(format, 2) == kFormatExtensible) {
+        PutLe16(format, kFormatPcm);
+        PutLe16(format + 16, 0);
+    }
     std::uint32_t dataSize = 0;
     if (!FindChunk(source, "data", Walk::Nested, headerPos, dataSize))
         return false;

@@ -41,6 +41,8 @@ public:
     static constexpr std::uint32_t kBlockSize = 2048;         // copy block and cancel granularity
     static constexpr std::uint32_t kDataBodyOffset = 32768;   // in files this class writes
     static constexpr std::uint32_t kFormatBodySize = 18;
+    static constexpr std::uint16_t kFormatPcm = 1;
+    static constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 
     CWave();
     // Closes a file still open, so a writable file gets its RIFF size fixed.
@@ -61,9 +63,10 @@ public:
     // with no file left behind, when any write of the header or the pad fails.
     bool CreateFile(const std::string& path, std::uint16_t channels, std::uint16_t bitsPerSample,
                     std::uint32_t samplesPerSec, CreateMode mode = CreateMode::Replace);
-    // A writable file first gets its RIFF size set to run to the end of the file. True
+    // A writable file first gets its RIFF size set to run to the end of the file, and,
+    // with sync, is then pushed to the device (before a rename puts it in place). True
     // when a file was open, is closed and every write landed; the file is closed anyway.
-    bool CloseFile();
+    bool CloseFile(bool sync = false);
 
     // Channels, bits per sample and rate of the "fmt " chunk; zeros when the file has
     // none. False, outputs unchanged, when no file is open.
@@ -101,7 +104,7 @@ public:
     // --- Data transfer (this file open for writing) ---
 
     // Writes this file anew from offset 0: the header of the fixed layout with the
-    // source's format bytes, then the source's sample data from offset 32768. The data
+    // source's format bytes (an extensible format written as tag 1), then the source's sample data from offset 32768. The data
     // size holds the bytes actually copied. False, writing nothing, when the source
     // cannot be opened or has no usable "fmt " or "data" chunk. True when done or
     // cancelled. Throws WAVE_ERR_WRITE when this file is read-only or a write fails.

@@ -84,15 +84,21 @@ TEST_P(Checks, AlertsInOrderAndWritesNothingWhenStopped)
     if (!c.copies && !c.song.empty() && c.song != "." && c.song != "..") {
         EXPECT_TRUE(recorderFiles(f.songFolder(c.song)).empty());
     }
-    EXPECT_FALSE(fs::exists(f.volumeFolder + "/chk") && c.name != std::string("ProbeFolderExists"))
-        << "the probe folder is always removed";
+    EXPECT_FALSE(fs::exists(f.volumeFolder + "/chk") && c.name != std::string("OldChkFolderDoesNotBlock"))
+        << "no probe of that name is made";
+    for (const auto& e : fs::directory_iterator(f.volumeFolder))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "the probe folder is always removed";
+    if (!c.copies && c.song == "Song02") {
+        EXPECT_FALSE(fs::exists(f.songFolder(c.song))) << "a refused export leaves no new song";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Checks,
     ::testing::Values(
         CheckCase{"NoSongName", existingSong, "", {1}, 1, {"Please select song first."}, false},
-        CheckCase{"ProbeFolderExists",
+        // The probe no longer takes that name: a folder "chk" may be the user's.
+        CheckCase{"OldChkFolderDoesNotBlock",
                   [](ExportFixture& f) {
                       existingSong(f);
                       fs::create_directory(f.volumeFolder + "/chk");
@@ -100,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {kProtected},
-                  false},
+                  {kOverwrite},
+                  true},
         CheckCase{"NewSongDeclined", existingSong, "Song02", {1}, 0, {kCreate}, false},
         CheckCase{"ExistingSongDeclined", existingSong, "Song01", {1}, 0, {kOverwrite}, false},
         CheckCase{"SongWithoutAdl",
@@ -112,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {kOverwrite, kProtected},
+                  {kProtected},
                   false},
         CheckCase{"AdlIsAFolder",
                   [](ExportFixture& f) {
@@ -122,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {kOverwrite, kProtected},
+                  {kProtected},
                   false},
         CheckCase{"FreeSpaceBelowExport",
                   [](ExportFixture& f) {
@@ -132,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {kOverwrite, ExportJob::fileTooLargeTitle(1000, ExportFixture::neededFor({2000}))},
+                  {ExportJob::fileTooLargeTitle(1000, ExportFixture::neededFor({2000}))},
                   false},
         CheckCase{"FreeSpaceUnknown",
                   [](ExportFixture& f) {
@@ -142,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {kOverwrite, "Can't read the free space of the volume."},
+                  {"Can't read the free space of the volume."},
                   false},
         CheckCase{"AdlUnreadable",
                   [](ExportFixture& f) {
@@ -153,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {kOverwrite, "Can't open adl file."},
+                  {"Can't open adl file."},
                   false},
         CheckCase{"RateDiffers",
                   [](ExportFixture& f) {
@@ -163,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {kOverwrite, "Sampling Frequency not matched!"},
+                  {"Sampling Frequency not matched!"},
                   false},
         CheckCase{"BitsDiffer",
                   [](ExportFixture& f) {
@@ -173,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {kOverwrite, "Bit digit not matched!"},
+                  {"Bit digit not matched!"},
                   false},
         CheckCase{"NotMono",
                   [](ExportFixture& f) {
@@ -183,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {kOverwrite, "Wave file not acceptable!"},
+                  {"Wave file not acceptable!"},
                   false},
         CheckCase{"FirstFailingFileDecides",
                   [](ExportFixture& f) {
@@ -194,14 +200,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1, 2},
                   1,
-                  {kOverwrite, "Sampling Frequency not matched!"},
+                  {"Sampling Frequency not matched!"},
                   false},
         CheckCase{"ChosenTrackWithoutFile",
                   existingSong,
                   "Song01",
                   {1, 4},
                   1,
-                  {kOverwrite, "Sampling Frequency not matched!"},
+                  {"Sampling Frequency not matched!"},
                   false},
         CheckCase{"NoTrackChosenAfterSpaceCheck",
                   [](ExportFixture& f) {
@@ -211,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {},
                   1,
-                  {kOverwrite, "Select tracks."},
+                  {"Select tracks."},
                   false},
         CheckCase{"SongAt96000",
                   [](ExportFixture& f) {
@@ -231,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {kOverwrite, "Sampling Frequency not matched!"},
+                  {"Sampling Frequency not matched!"},
                   false},
         CheckCase{"Passes", existingSong, "Song01", {1}, 1, {kOverwrite}, true},
         // A new song may not be named like the probe folder, in any letter case, nor
@@ -290,8 +296,10 @@ TEST(ExportJob, FreeSpaceExactlyTheExportSizePasses)
         f.trackFile(2, 1000);
         const std::uint64_t needed = ExportFixture::neededFor({441000, 1000});
         // The recorder files are whole 32768-byte headers plus the samples, not the
-        // sources' own 44-byte headers.
-        EXPECT_EQ(needed, 2u * 32768u + 882000u + 2000u + 2u * ExportJob::kAdlRoomPerTrack);
+        // sources' own 44-byte headers, each in whole 4096-byte units; and the ADL file
+        // with its two new lines.
+        const std::uint64_t adl = f.adlText().size() + 2u * ExportJob::kAdlRoomPerTrack;
+        EXPECT_EQ(needed, 224u * 4096u + 9u * 4096u + (adl + 4095u) / 4096u * 4096u);
         f.workspace.setFreeBytes(f.volumeFolder, needed - less);
         f.alerts.answerNext(kOk);
         const ExportReport report = f.run(f.request({1, 2}));
@@ -344,15 +352,16 @@ TEST(ExportJob, ReadOnlyVolumeIsProtected)
     EXPECT_FALSE(fs::exists(f.volumeFolder + "/chk"));
 }
 
-TEST(ExportJob, LeftoverProbeFolderIsNeverRemoved)
+TEST(ExportJob, OldProbeFolderIsNeverRemovedAndNeverBlocks)
 {
     ExportFixture f;
     f.song("Song01");
     f.trackFile(1);
     fs::create_directories(f.volumeFolder + "/chk");
     writeFileBytes(f.volumeFolder + "/chk/keep.txt", Bytes{'k'});
-    f.run(f.request({1}));
-    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kProtected}));
+    f.alerts.answerNext(kOk);
+    EXPECT_TRUE(f.run(f.request({1})).allCopied());
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite}));
     EXPECT_EQ(readFileBytes(f.volumeFolder + "/chk/keep.txt"), Bytes{'k'});
 
     // An empty leftover stays too: only the probe's own folder is removed.
@@ -453,9 +462,10 @@ TEST(ExportJob, ANewSongWhoseAdlFileCannotBeWrittenIsReportedProtected)
 {
     ExportFixture f;
     f.trackFile(1, 4800, 48000);
-    // A volume path so long that "chk", the song folder and "2mix" fit below the
-    // system's path limit and the song's ADL path does not.
-    constexpr std::size_t kVolumeLength = 4080;  // + "/Song04/2mix" < 4096 <= + "/Song04/Song04.adl"
+    // A volume path so long that the probe, the hidden song folder and its "2mix" fit
+    // below the system's path limit and the temporary name of the song's ADL file does
+    // not: + "/.Song04.new.XXXXXX/2mix" < 4096 <= + "/.Song04.new.XXXXXX/.Song04.adl.XXXXXX.tmp"
+    constexpr std::size_t kVolumeLength = 4060;
     std::string volume = f.dir.file("v");
     while (volume.size() < kVolumeLength) {
         const std::size_t rest = kVolumeLength - volume.size();
@@ -470,12 +480,12 @@ TEST(ExportJob, ANewSongWhoseAdlFileCannotBeWrittenIsReportedProtected)
     f.alerts.answerNext(kOk);
     const ExportReport report = f.run(f.request({1}, "Song04"));
     EXPECT_FALSE(report.checksPassed);
-    EXPECT_TRUE(report.songCreated);
+    EXPECT_FALSE(report.songCreated);
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kCreate, kProtected}));
-    EXPECT_EQ(f.listener.calls(), (std::vector<std::string>{"list:Song04"}));
-    EXPECT_TRUE(fs::is_directory(volume + "/Song04/2mix"));
-    EXPECT_TRUE(fs::is_empty(volume + "/Song04/2mix"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(volume + "/Song04"), fs::directory_iterator()), 1);
+    EXPECT_EQ(f.alerts.shown()[1].message, "folder : " + volume + "/Song04\nFile name too long");
+    EXPECT_TRUE(f.listener.calls().empty());
+    // Nothing of the song is left: not its folder, not the hidden one it was built in.
+    EXPECT_TRUE(fs::is_empty(volume));
 }
 
 TEST(ExportJob, NewSongIsTheRecorderFileWithItsEvents)
@@ -533,12 +543,12 @@ TEST(ExportJob, NewSongTakesTheRateOfTheFirstTrackFilePresent)
     f.trackFile(7, 100, 44100);
     f.alerts.answerNext(kOk);
     const ExportReport report = f.run(f.request({7}, "Song02"));
-    EXPECT_TRUE(report.songCreated);
+    EXPECT_FALSE(report.songCreated);
     EXPECT_FALSE(report.checksPassed);
-    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kCreate, "Sampling Frequency not matched!"}));
-    // The new song stays, with its empty event list.
-    EXPECT_NE(f.adlText("Song02").find("(SEQ_SAMPLE_RATE)\tS48000"), std::string::npos);
-    EXPECT_TRUE(f.entryLines("Song02").empty());
+    // The checks run against the rate the new song would get, before the question.
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Sampling Frequency not matched!"}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "tr07.wav: 44100 Hz, the song is 48000 Hz");
+    EXPECT_FALSE(fs::exists(f.songFolder("Song02")));
 }
 
 TEST(ExportJob, NoNewSongWithoutARateTheProjectFileCanName)
@@ -559,7 +569,7 @@ TEST(ExportJob, NoNewSongWithoutARateTheProjectFileCanName)
         f.alerts.answerNext(kOk);
         const ExportReport report = f.run(f.request({1}, "Song02"));
         EXPECT_FALSE(report.songCreated) << c.name;
-        EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kCreate, c.title})) << c.name;
+        EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{c.title})) << c.name;
         EXPECT_FALSE(fs::exists(f.songFolder("Song02"))) << c.name;
         EXPECT_TRUE(f.listener.calls().empty()) << c.name;
     }
@@ -618,13 +628,19 @@ TEST(ExportJob, CancelledTrackThatCannotBeRemovedIsReported)
         if (track == "Track2")
             f.cancel.store(true);
     };
-    f.fs.refuseRemoval(f.songFile("vek80002.wav"));
+    // The copy in progress lives under a hidden name until it is complete.
+    const std::string hidden = f.songFile(".sonnelo-copy-");
+    f.fs.refuseRemovalOfPathsStartingWith(hidden);
     f.alerts.answerNext(kOk);
     const ExportReport report = f.run(f.request({1, 2}));
     EXPECT_TRUE(report.cancelled);
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite, "Can not remove file !"}));
-    EXPECT_EQ(f.alerts.shown()[1].message,
-              "file : " + f.songFile("vek80002.wav") + "\n" + RefusingFileSystem::kReason);
+    const std::string message = f.alerts.shown()[1].message;
+    EXPECT_EQ(message.rfind("file : " + hidden, 0), 0u) << message;
+    EXPECT_EQ(message.substr(message.size() - std::string(RefusingFileSystem::kReason).size()),
+              RefusingFileSystem::kReason);
+    EXPECT_EQ(recorderFiles(f.songFolder()), (std::vector<std::string>{"vek80001.wav"}))
+        << "never under a recorder file name";
 }
 
 TEST(ExportJob, ProbeFolderThatCannotBeRemovedIsReportedAndTheExportGoesOn)
@@ -632,14 +648,16 @@ TEST(ExportJob, ProbeFolderThatCannotBeRemovedIsReportedAndTheExportGoesOn)
     ExportFixture f;
     f.song("Song01");
     f.trackFile(1, 1000);
-    const std::string probe = layout::probeFolder(f.volumeFolder);
-    f.fs.refuseRemoval(probe);
+    const std::string probe = f.volumeFolder + "/.sonnelo-probe-";
+    f.fs.refuseRemovalOfPathsStartingWith(probe);
     f.alerts.answerNext(0);  // OK of the alert
     f.alerts.answerNext(kOk);
     const ExportReport report = f.run(f.request({1}));
     EXPECT_TRUE(report.allCopied());
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not remove folder !", kOverwrite}));
-    EXPECT_EQ(f.alerts.shown()[0].message, "folder : " + probe + "\n" + RefusingFileSystem::kReason);
+    const std::string message = f.alerts.shown()[0].message;
+    EXPECT_EQ(message.rfind("folder : " + probe, 0), 0u) << message;
+    EXPECT_NE(message.find("\n" + std::string(RefusingFileSystem::kReason)), std::string::npos);
 }
 
 TEST(ExportJob, SourceGoneSinceTheCheckIsSkippedWithAnAlert)
@@ -655,7 +673,7 @@ TEST(ExportJob, SourceGoneSinceTheCheckIsSkippedWithAnAlert)
     f.alerts.answerNext(kOk);
     const ExportReport report = f.run(f.request({1, 2}));
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite, "Can not open wave file !"}));
-    EXPECT_EQ(f.alerts.shown()[1].message, "file : " + first);
+    EXPECT_EQ(f.alerts.shown()[1].message, "file : " + first + "\nNo such file or directory");
     ASSERT_EQ(report.tracks.size(), 2u);
     EXPECT_EQ(report.tracks[0].result, TrackExport::SourceUnreadable);
     EXPECT_EQ(report.tracks[1].result, TrackExport::Copied);
@@ -698,7 +716,7 @@ TEST(ExportJob, WriteFailureKeepsFinishedTracksAndEndsTheRun)
         const ExportReport report = f.run(f.request({1, 2, 3}));
         const auto shown = f.alerts.shown();
         const bool alerted = shown.size() == 2 && shown[1].title == "Can not write wave file !" &&
-                             shown[1].message == "file : " + f.songFile("vek80002.wav");
+                             shown[1].message == "file : " + f.songFile("vek80002.wav") + "\nFile too large";
         const bool reported = report.tracks.size() == 2 && report.tracks[0].result == TrackExport::Copied &&
                               report.tracks[1].result == TrackExport::WriteFailed;
         return alerted && reported ? 2 : 1;
@@ -706,6 +724,8 @@ TEST(ExportJob, WriteFailureKeepsFinishedTracksAndEndsTheRun)
     EXPECT_EQ(code, 2);
     EXPECT_EQ(recorderFiles(f.songFolder()), (std::vector<std::string>{"vek80001.wav"}));
     EXPECT_EQ(fs::file_size(f.songFile("vek80001.wav")), 32768u + 2000u);
+    for (const auto& e : fs::directory_iterator(f.songFolder()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "no hidden copy is left";
     AdlBuilder tc;
     EXPECT_EQ(f.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(1, 1, "vek80001.wav", tc.tcf(0),
                                                                               tc.tcf(0), tc.tcf(1000))}));

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include <fcntl.h>
 
@@ -227,4 +228,54 @@ TEST(TempFile, RemoveLeftoversTakesOnlyOurPatternForThatFile)
     EXPECT_EQ(TempFile::RemoveLeftovers(dir.file("SONG.adl")), 2);
     EXPECT_EQ(Names(dir), (std::vector<std::string>{".OTHER.adl.a1B2c3.tmp", ".SONG.adl.a1B2c3.tmpx",
                                                     "SONG.adl", "SONG.adl.part", "notes.tmp"}));
+}
+
+TEST(FileIo, RenameNoReplaceNeverReplacesWhatHasTheName)
+{
+    TempDir dir;
+    const std::string from = dir.file("from.wav");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& to)> occupy;  // null: the name is free
+    } cases[] = {
+        {"free", nullptr},
+        {"file", [](const std::string& to) { WriteBytes(to, "old"); }},
+        {"empty folder", [](const std::string& to) { std::filesystem::create_directory(to); }},
+        {"dangling link",
+         [&dir](const std::string& to) { std::filesystem::create_symlink(dir.file("gone"), to); }},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const std::string to = dir.file("to" + std::to_string(i++) + ".wav");
+        WriteBytes(from, "new");
+        if (c.occupy)
+            c.occupy(to);
+        errno = 0;
+        const bool renamed = fileio::RenameNoReplace(from, to);
+        EXPECT_EQ(renamed, c.occupy == nullptr) << c.name;
+        if (c.occupy) {
+            EXPECT_EQ(errno, EEXIST) << c.name;
+            EXPECT_EQ(ReadBytes(from), "new") << c.name << ": the source stays";
+            EXPECT_TRUE(fileio::NameTaken(to)) << c.name;
+        } else {
+            EXPECT_EQ(ReadBytes(to), "new");
+            EXPECT_FALSE(fileio::NameTaken(from));
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir.file("to1.wav")), "old");
+    EXPECT_TRUE(fileio::IsLink(dir.file("to3.wav")));
+    EXPECT_FALSE(fileio::IsLink(dir.file("to1.wav")));
+}
+
+TEST(FileIo, RenameNoReplaceMovesAFolderAndPassesTheSeam)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.file(".Song.new.abcdef/2mix"));
+    {
+        ScopedFault fault(Op::Rename, 1, EIO);
+        EXPECT_FALSE(fileio::RenameNoReplace(dir.file(".Song.new.abcdef"), dir.file("Song")));
+        EXPECT_EQ(errno, EIO);
+    }
+    EXPECT_TRUE(fileio::RenameNoReplace(dir.file(".Song.new.abcdef"), dir.file("Song")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("Song/2mix")));
 }

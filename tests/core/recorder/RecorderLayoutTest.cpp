@@ -18,11 +18,44 @@ TEST(RecorderLayout, PathPatterns)
     EXPECT_EQ(RecorderSong("/media/u/REC", "Song01").file("vek80001.wav"),
               "/media/u/REC/Song01/vek80001.wav");
     EXPECT_EQ(layout::mixFolder("/media/u/REC/Song01"), "/media/u/REC/Song01/2mix");
-    EXPECT_EQ(layout::probeFolder("/media/u/REC"), "/media/u/REC/chk");
+    EXPECT_EQ(layout::probeFolder("/media/u/REC", "aB3xY9"), "/media/u/REC/.sonnelo-probe-aB3xY9");
+    EXPECT_EQ(layout::newSongTempName("Song04", "aB3xY9"), ".Song04.new.aB3xY9");
+    EXPECT_EQ(layout::recorderTempName("aB3xY9"), ".sonnelo-copy-aB3xY9.wav");
     EXPECT_EQ(layout::trackFilePath("/home/me", 3), "/home/me/tr03.wav");
     EXPECT_EQ(layout::trackFilePath("/home/me", 16), "/home/me/tr16.wav");
     EXPECT_EQ(layout::recorderFileName(1), "vek80001.wav");
     EXPECT_EQ(layout::recorderFileName(5000), "vek85000.wav");
+}
+
+TEST(RecorderLayout, HiddenNamesOfTheExportAreKnownOnlyInTheirOwnPattern)
+{
+    struct Case {
+        std::string name;
+        bool probe;
+        std::string newSong;
+        bool copy;
+    } cases[] = {
+        {".sonnelo-probe-aB3xY9", true, "", false},
+        {".sonnelo-probe-aB3xY", false, "", false},
+        {".sonnelo-probe-aB3x.9", false, "", false},
+        {"chk", false, "", false},
+        {".Song04.new.aB3xY9", false, "Song04", false},
+        {".My Song.new.000000", false, "My Song", false},
+        {".Song04.new.aB3xY9x", false, "", false},
+        {"Song04.new.aB3xY9", false, "", false},
+        {"..new.aB3xY9", false, "", false},
+        {"...new.aB3xY9", false, "", false},
+        {".sonnelo-copy-aB3xY9.wav", false, "", true},
+        {".sonnelo-copy-aB3xY9.WAV", false, "", false},
+        {".sonnelo-copy-aB3xY.wav", false, "", false},
+        {"vek80001.wav", false, "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(layout::isProbeFolderName(c.name), c.probe) << c.name;
+        EXPECT_EQ(layout::songOfNewSongTempName(c.name), c.newSong) << c.name;
+        EXPECT_EQ(layout::isRecorderTempName(c.name), c.copy) << c.name;
+        EXPECT_FALSE(layout::isSongEntry(c.name, EntryType::Directory) && c.name[0] == '.') << c.name;
+    }
 }
 
 TEST(RecorderLayout, SongsAreVisibleFoldersAndLinksToFolders)

@@ -388,6 +388,15 @@ TEST_P(CWaveCopyFile, WritesTheFixedLayoutWithTheSourceFormatAndData)
     EXPECT_EQ(dataBody(file), c.expectedSamples);
 }
 
+Bytes asPcmTag(Bytes format)
+{
+    format[0] = 1;
+    format[1] = 0;
+    format[16] = 0;
+    format[17] = 0;
+    return format;
+}
+
 const Bytes kFmt16 = WavBuilder().fmt(1, 44100, 16).data(kFileSamples).bytes();
 const Bytes kFmt18 = WavBuilder().fmt(2, 48000, 24, 18).data(kFileSamples).bytes();
 const Bytes kFmt40 = WavBuilder().fmt(2, 48000, 24, 40, 0xFFFE).data(kFileSamples).bytes();
@@ -400,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(
         CopyFileCase{"Standard44ByteHeader", kFmt16, withTail(formatBytesOf(kFmt16, 20, 16), {'d', 'a'}),
                      kFileSamples},
         CopyFileCase{"Fmt18", kFmt18, formatBytesOf(kFmt18, 20), kFileSamples},
-        CopyFileCase{"Fmt40TakesTheFirst18", kFmt40, formatBytesOf(kFmt40, 20), kFileSamples},
+        // An extensible format is written as plain PCM: tag 1, no extension size.
+        CopyFileCase{"Fmt40TakesTheFirst18AsTag1", kFmt40, asPcmTag(formatBytesOf(kFmt40, 20)), kFileSamples},
         CopyFileCase{"OtherChunksAreLeftOut",
                      WavBuilder()
                          .fmt(1, 44100, 16, 18)

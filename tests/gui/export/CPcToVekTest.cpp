@@ -415,10 +415,10 @@ TEST(CPcToVek, UnreadableAdlAlertSaysWhy)
     f.panel.songNameComboSetCurSel(0);
     f.panel.waveListEnumItem(f.sourceFolder);
 
-    f.alerts.answerNext(1);  // OK to overwriting the song
+    f.alerts.answerNext(1);  // OK to overwriting the song, never asked: the check comes first
     f.panel.exportButton()->click();
-    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?", "Can't open adl file."}));
-    EXPECT_EQ(f.alerts.shown()[1].message, "no <PROJECT> section");
+    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can't open adl file."}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "no <PROJECT> section");
     EXPECT_FALSE(f.panel.lastReport().checksPassed);
     EXPECT_FALSE(std::filesystem::exists(f.songFile("vek80001.wav")));
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <string>
+
+namespace sonnelo {
+
+// A new song built under a hidden name beside its final one (".SONG.new.UNIQUE" in the
+// volume folder), so that the song appears whole, with its "2mix" folder and its
+// complete ADL file, or not at all. Not committed by the time it is destroyed, what it
+// made is removed again.
+class NewSongFolder {
+public:
+    NewSongFolder(std::string volumeFolder, std::string song);
+    ~NewSongFolder();
+    NewSongFolder(const NewSongFolder&) = delete;
+    NewSongFolder& operator=(const NewSongFolder&) = delete;
+
+    // Makes the hidden folder (exclusively) and its empty "2mix" folder.
+    Result Make();
+    // Where the ADL file goes: "HIDDEN/SONG.adl", named after the final song.
+    std::string AdlPath() const;
+    // Syncs the folder and renames it to its final name, never over anything there
+    // (the name taken meanwhile: refused, "File exists"). On failure what was made is
+    // removed.
+    Result Commit();
+    // Removes what was made.
+    void Discard();
+
+    const std::string& Path() const { return m_strPath; }
+    std::string FinalPath() const { return m_strVolume + "/" + m_strSong; }
+
+    // Removes a hidden song folder of our pattern when it holds only what this class puts
+    // there (an empty "2mix", SONG.adl, leftover temporary files of SONG.adl); anything
+    // else, and the folder, stays. True when it is gone.
+    static bool RemoveIfOurs(const std::string& folder, const std::string& song);
+
+private:
+    std::string m_strVolume;
+    std::string m_strSong;
+    std::string m_strPath;  // empty until made, and again once committed or removed
+};
+
+}  // namespace sonnelo
