@@ -1,5 +1,6 @@
 #include "cli/CdCommands.h"
 
+#include "audio/AudioSource.h"
 #include "cd/CdBurnPlan.h"
 #include "cd/CdMessages.h"
 #include "cd/CdTrackPlan.h"
@@ -9,7 +10,6 @@
 #include "linux/CueBinDiscRecording.h"
 #include "platform/DiscRecording.h"
 #include "platform/FileSystem.h"
-#include "recorder/WaveFormat.h"
 
 #include <chrono>
 #include <functional>
@@ -25,6 +25,9 @@ struct CdOptions {
     int drive = 0;
     std::uint16_t preGapSeconds = DiscRecording::kDefaultPreGapSeconds;
     bool yes = false;
+    bool simulate = false;
+    std::string title;  // CD-TEXT of the disc
+    std::string performer;
     std::vector<std::string> positional;
 };
 
@@ -41,10 +44,11 @@ bool parseCount(const std::string& text, unsigned long limit, unsigned long& val
     return value <= limit;
 }
 
-// A WAV file that opens but is not CD audio, to tell it from a missing one.
-bool isOtherWavFormat(const std::string& path)
+// An audio file that opens but has more channels than a CD, to tell it from a missing one.
+bool hasTooManyChannels(const std::string& path)
 {
-    return isOtherThanCdAudio(readWaveFormat(path));
+    AudioSource source;
+    return source.open(path) && source.format().channels > 2;
 }
 
 std::string withoutFinalStop(std::string text)
@@ -96,7 +100,7 @@ private:
         return kExitFailed;
     }
 
-    // Options allowed: "drive", "pregap", "yes".
+    // Options allowed: "drive", "pregap", "yes", "simulate", "text" (--title, --performer).
     bool parse(const std::vector<std::string>& args, const std::string& allowed, CdOptions& options,
                int& status)
     {
@@ -105,6 +109,15 @@ private:
             unsigned long value = 0;
             if (a == "--yes" && allowed.find("yes") != std::string::npos) {
                 options.yes = true;
+            } else if (a == "--simulate" && allowed.find("simulate") != std::string::npos) {
+                options.simulate = true;
+            } else if ((a == "--title" || a == "--performer") && allowed.find("text") != std::string::npos) {
+                if (i + 1 >= args.size()) {
+                    status = usage(a + " needs a text");
+                    return false;
+                }
+                (a == "--title" ? options.title : options.performer) = args[i + 1];
+                ++i;
             } else if (a == "--drive" && allowed.find("drive") != std::string::npos) {
                 if (i + 1 >= args.size() || !parseCount(args[i + 1], 9999, value)) {
                     status = usage("--drive needs a drive index (see sonnelo-cli drives)");
@@ -151,8 +164,8 @@ private:
             const std::string& path = files[i];
             const std::optional<AudioTrack> track = m_disc.audioTrackForFile(path);
             if (!track) {
-                if (isOtherWavFormat(path))
-                    alerts.inform("Only 16-bit stereo WAV files at 44100 Hz can be CD tracks.", path);
+                if (hasTooManyChannels(path))
+                    alerts.inform("Only mono and stereo audio files can be CD tracks.", path);
                 else
                     alerts.inform(CdBurnPlan::missingFileText(i + 1, path));
                 return false;
@@ -162,7 +175,8 @@ private:
                 alerts.inform(CdTrackAdder::verdictText(verdict));
                 return false;
             }
-            list.push_back(CdTrackEntry{path, track->lengthBlocks(), preGapSeconds});
+            list.push_back(
+                CdTrackEntry{path, track->lengthBlocks(), preGapSeconds, cdplan::titleOfFile(path)});
         }
         return true;
     }
@@ -196,6 +210,13 @@ private:
         const Result result = running.get();
         progress.clearLine();
         return result;
+    }
+
+    static BurnRequest withText(BurnRequest request, const CdOptions& options)
+    {
+        request.title = options.title;
+        request.performer = options.performer;
+        return request;
     }
 
     int report(const AlertSpec& alert, const Result& result)
@@ -237,10 +258,10 @@ private:
     {
         CdOptions options;
         int status = kExitOk;
-        if (!parse(args, "pregap yes", options, status))
+        if (!parse(args, "pregap yes simulate text", options, status))
             return status;
         if (options.positional.size() < 2)
-            return usage("cd-image takes OUT.cue and at least one WAV file");
+            return usage("cd-image takes OUT.cue and at least one audio file");
         const std::string cue = options.positional[0];
         if (cue.size() < 5 ||
             (cue.compare(cue.size() - 4, 4, ".cue") != 0 && cue.compare(cue.size() - 4, 4, ".CUE") != 0))
@@ -270,11 +291,12 @@ private:
         }
         const std::string bin = CueBinDiscRecording::binPathFor(cue);
         for (const std::string& path : {cue, bin}) {
-            if (m_fs.exists(path) &&
+            if (!options.simulate && m_fs.exists(path) &&
                 !alerts.confirm("The disc image file " + path + " already exists.", "Replace it?"))
                 return fail("nothing written (use --yes to replace the image)");
         }
-        const BurnRequest request = plan.request(cue);
+        BurnRequest request = withText(plan.request(cue), options);
+        request.simulate = options.simulate;  // a dry run: everything read and converted, no file written
         const double bytesPerPercent =
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
         const Result result =
@@ -286,16 +308,16 @@ private:
     {
         CdOptions options;
         int status = kExitOk;
-        if (!parse(args, "drive pregap yes", options, status))
+        if (!parse(args, "drive pregap yes simulate text", options, status))
             return status;
         if (options.positional.empty())
-            return usage("burn takes at least one WAV file");
+            return usage("burn takes at least one audio file");
         DiscDrive drive;
         if (!pickDrive(options.drive, drive, status))
             return status;
         if (drive.isImage)
             return usage("drive " + std::to_string(options.drive) +
-                         " is the disc image: write it with cd-image OUT.cue WAV...");
+                         " is the disc image: write it with cd-image OUT.cue FILE...");
 
         CliAlerts alerts(options.yes, m_err);
         const ResultOf<MediaInfo> asked = m_disc.mediaInfo(options.drive);
@@ -311,11 +333,14 @@ private:
             return kExitFailed;
         }
         const std::size_t n = plan.tracks().size();
-        if (!alerts.confirm("Burn " + std::to_string(n) + (n == 1 ? " track" : " tracks") +
+        // A simulation leaves the disc as it was: nothing to confirm.
+        if (!options.simulate &&
+            !alerts.confirm("Burn " + std::to_string(n) + (n == 1 ? " track" : " tracks") +
                                 " to the disc in " + drive.name() + "?",
                             "The disc is closed afterwards: a CD-R is written only once."))
             return fail("nothing written (use --yes to burn)");
-        const BurnRequest request = plan.request();
+        BurnRequest request = withText(plan.request(), options);
+        request.simulate = options.simulate;
         const double bytesPerPercent =
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
         const Result result = runWithProgress(
@@ -388,14 +413,20 @@ int runCdCommand(const std::string& command, const std::vector<std::string>& arg
 const char* cdUsageText()
 {
     return "  sonnelo-cli drives                   index, name, medium type, state, free blocks\n"
-           "  sonnelo-cli cd-image [--pregap SECONDS] [--yes] OUT.cue WAV...\n"
-           "  sonnelo-cli burn [--drive INDEX] [--pregap SECONDS] [--yes] WAV...\n"
+           "  sonnelo-cli cd-image [--pregap SECONDS] [--title T] [--performer P] [--simulate]\n"
+           "                   [--yes] OUT.cue FILE...\n"
+           "  sonnelo-cli burn [--drive INDEX] [--pregap SECONDS] [--title T] [--performer P]\n"
+           "                   [--simulate] [--yes] FILE...\n"
            "  sonnelo-cli erase [--drive INDEX] [--yes]\n"
            "  sonnelo-cli eject [--drive INDEX]\n"
            "\n"
-           "Tracks are 16-bit stereo 44.1 kHz WAV files, at most 99, in the order given, each\n"
-           "after a pre-gap of SECONDS (2 unless given). INDEX is from drives (0 unless given);\n"
-           "the last drive is the disc image. burn and erase go ahead only with --yes.\n"
+           "Tracks are mono or stereo audio files (WAV, AIFF, FLAC...), at most 99, in the order\n"
+           "given, each after a pre-gap of SECONDS (2 unless given); any that is not 16-bit stereo\n"
+           "44.1 kHz WAV is converted (very high quality resampling, dither) as it is written.\n"
+           "--title and --performer are the disc's CD-TEXT; each track is titled by its file name.\n"
+           "--simulate burns with the laser off, or checks an image without writing it.\n"
+           "INDEX is from drives (0 unless given); the last drive is the disc image.\n"
+           "burn and erase go ahead only with --yes.\n"
            "Burn an image with: cdrdao write --swap OUT.cue\n";
 }
 

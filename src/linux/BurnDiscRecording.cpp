@@ -1,8 +1,9 @@
 #include "linux/BurnDiscRecording.h"
 
 #include "cd/CdMessages.h"
+#include "cd/CdTextEncoding.h"
 #include "linux/BurnDiscRules.h"
-#include "linux/PcmSectorReader.h"
+#include "linux/TrackSectorReader.h"
 
 #include <libburn/libburn.h>
 
@@ -23,13 +24,13 @@ constexpr auto kGrabRetryDelay = std::chrono::seconds(1);
 constexpr int kReadyPolls = 50;  // up to 10 s for the medium to be recognised
 constexpr auto kPollDelay = std::chrono::milliseconds(200);
 
-// ---- our burn_source: a track's sample data, padded to whole sectors -----------------
+// ---- our burn_source: a track's sound (copied or converted), padded to whole sectors --
 
 struct PcmSourceData {
     explicit PcmSourceData(const AudioTrack& track)
-        : reader(track.filePath, track.dataOffset, track.dataBytes)
+        : reader(TrackSectorReader::forTrack(track))
     { }
-    PcmSectorReader reader;
+    std::unique_ptr<TrackSectorReader> reader;
     off_t fixedSize = 0;  // set by libburn through set_size; 0 = the padded data size
 };
 
@@ -42,14 +43,14 @@ int pcmSourceRead(burn::burn_source* source, unsigned char* buffer, int size)
 {
     if (size <= 0)
         return 0;
-    const long n = sourceData(source)->reader.read(buffer, static_cast<std::size_t>(size));
+    const long n = sourceData(source)->reader->read(buffer, static_cast<std::size_t>(size));
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
 off_t pcmSourceGetSize(burn::burn_source* source)
 {
     const PcmSourceData* data = sourceData(source);
-    return data->fixedSize > 0 ? data->fixedSize : static_cast<off_t>(data->reader.paddedBytes());
+    return data->fixedSize > 0 ? data->fixedSize : static_cast<off_t>(data->reader->paddedBytes());
 }
 
 int pcmSourceSetSize(burn::burn_source* source, off_t size)
@@ -147,6 +148,49 @@ DiscProgress::Phase phaseOf(burn::burn_drive_status status, DiscProgress::Phase 
     return current;
 }
 
+// ---- CD-TEXT -------------------------------------------------------------------------
+
+constexpr int kPackTitle = 0x80;
+constexpr int kPackPerformer = 0x81;
+
+// One pack type's text, NUL-terminated, for the session or for a track.
+bool setText(burn::burn_session* session, burn::burn_track* track, int packType, const std::string& utf8)
+{
+    std::string text = cdtext::latin1Of(utf8);
+    std::vector<unsigned char> payload(text.begin(), text.end());
+    payload.push_back(0);
+    const int length = static_cast<int>(payload.size());
+    if (session)
+        return burn::burn_session_set_cdtext(session, 0, packType, nullptr, payload.data(), length, 0) > 0;
+    return burn::burn_track_set_cdtext(track, 0, packType, nullptr, payload.data(), length, 0) > 0;
+}
+
+// Block 0, ISO-8859-1, English: the one language block every CD-TEXT player reads.
+// Each pack type the disc has, every track has too, as libburn asks.
+bool addCdText(burn::burn_session* session, const BurnRequest& request, std::string& error)
+{
+    int charCodes[8] = {0x00, -1, -1, -1, -1, -1, -1, -1};
+    int copyrights[8] = {0x00, -1, -1, -1, -1, -1, -1, -1};
+    int languages[8] = {0x09, -1, -1, -1, -1, -1, -1, -1};
+    bool ok = burn::burn_session_set_cdtext_par(session, charCodes, copyrights, languages, 0) > 0;
+    ok = ok && setText(session, nullptr, kPackTitle, request.title);
+    ok = ok && setText(session, nullptr, kPackPerformer, request.performer);
+    int count = 0;
+    burn::burn_track** tracks = burn::burn_session_get_tracks(session, &count);
+    for (int i = 0; ok && i < count && i < static_cast<int>(request.tracks.size()); ++i) {
+        ok = setText(nullptr, tracks[i], kPackTitle, request.tracks[static_cast<std::size_t>(i)].title) &&
+             setText(nullptr, tracks[i], kPackPerformer, request.performer);
+    }
+    // libburn's own test that the texts fit the lead-in (253 packs a block).
+    if (ok && burn::burn_cdtext_from_session(session, nullptr, nullptr, 1) < 0) {
+        error = "The CD-TEXT is too long for the disc: shorten the titles.";
+        return false;
+    }
+    if (!ok)
+        error = "libburn refused the CD-TEXT.";
+    return ok;
+}
+
 // ---- one grabbed drive ----------------------------------------------------------------
 
 // A drive grabbed for one operation and released (optionally ejecting) when it ends.
@@ -230,8 +274,9 @@ public:
     }
 
     // False with error set when a track's file cannot be opened or libburn refuses.
-    bool build(const std::vector<DiscTrack>& tracks, std::string& error)
+    bool build(const BurnRequest& request, std::string& error)
     {
+        const std::vector<DiscTrack>& tracks = request.tracks;
         m_disc = burn::burn_disc_create();
         burn::burn_session* session = burn::burn_session_create();
         if (!m_disc || !session) {
@@ -250,7 +295,7 @@ public:
             if (!addTrack(session, tracks[i], i == 0, error))
                 return false;
         }
-        return true;
+        return !request.hasCdText() || addCdText(session, request, error);
     }
 
     burn::burn_disc* disc() const { return m_disc; }
@@ -322,15 +367,16 @@ Result checkWritableDisc(burn::burn_drive* d, const std::string& device)
     }
 }
 
-// SAO audio at 4x, for real, underrun-proof, with power calibration, closing the disc.
-Result makeWriteOptions(burn::burn_drive* d, const std::string& device, WriteOpts& opts)
+// SAO audio at 4x, underrun-proof, with power calibration, closing the disc; for real,
+// or as the drive's simulation (laser off) when asked.
+Result makeWriteOptions(burn::burn_drive* d, const std::string& device, bool simulate, WriteOpts& opts)
 {
     opts.reset(burn::burn_write_opts_new(d));
     if (!opts)
         return Result::failure("libburn could not make the write options.");
     if (burn::burn_write_opts_set_write_type(opts.get(), burn::BURN_WRITE_SAO, burn::BURN_BLOCK_SAO) != 1)
         return Result::failure("The drive " + device + " cannot write audio discs at once (SAO).");
-    burn::burn_write_opts_set_simulate(opts.get(), 0);
+    burn::burn_write_opts_set_simulate(opts.get(), simulate ? 1 : 0);
     burn::burn_write_opts_set_underrun_proof(opts.get(), 1);
     burn::burn_write_opts_set_perform_opc(opts.get(), 1);
     burn::burn_write_opts_set_multi(opts.get(), 0);  // close the disc: CD players read one session
@@ -425,11 +471,42 @@ private:
 
 // ---- BurnDiscRecording --------------------------------------------------------------------
 
+bool BurnDiscRecording::cdTextPacks(const BurnRequest& request, std::vector<unsigned char>& packs,
+                                    std::string& error)
+{
+    packs.clear();
+    if (!request.hasCdText())
+        return true;
+    burn::burn_session* session = burn::burn_session_create();
+    if (!session) {
+        error = "libburn could not make the disc layout.";
+        return false;
+    }
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < request.tracks.size(); ++i) {
+        burn::burn_track* track = burn::burn_track_create();
+        ok = track && burn::burn_session_add_track(session, track, BURN_POS_END) == 1;
+        if (track)
+            burn::burn_track_free(track);
+    }
+    if (!ok)
+        error = "libburn could not make a track.";
+    ok = ok && addCdText(session, request, error);
+    unsigned char* bytes = nullptr;
+    int count = 0;
+    if (ok && burn::burn_cdtext_from_session(session, &bytes, &count, 0) > 0 && bytes) {
+        packs.assign(bytes, bytes + static_cast<std::size_t>(count) * 18);
+        std::free(bytes);
+    }
+    burn::burn_session_free(session);
+    return ok;
+}
+
 burn::burn_source* BurnDiscRecording::newPcmSource(const AudioTrack& track, std::string& error)
 {
     auto data = std::make_unique<PcmSourceData>(track);
-    if (!data->reader.open()) {
-        error = data->reader.error();
+    if (!data->reader->open()) {
+        error = data->reader->error();
         return nullptr;
     }
     // burn_source_free() releases the struct with free(), so it comes from calloc().
@@ -628,10 +705,10 @@ Result BurnDiscRecording::burn(int drive, const BurnRequest& request, const std:
         return writable;
     AudioDisc layout;
     std::string problem;
-    if (!layout.build(request.tracks, problem))
+    if (!layout.build(request, problem))
         return Result::failure(problem);
     WriteOpts opts;
-    if (const Result made = makeWriteOptions(d, device, opts); !made)
+    if (const Result made = makeWriteOptions(d, device, request.simulate, opts); !made)
         return made;
     if (const Result fits = precheckWrite(opts.get(), layout.disc(), device, operation.messages()); !fits)
         return fits;

@@ -41,6 +41,12 @@ public:
     // cannot be opened. The caller holds the one reference (burn_source_free).
     static burn::burn_source* newPcmSource(const AudioTrack& track, std::string& error);
 
+    // The CD-TEXT packs (18 bytes each) that a burn of the request writes into the
+    // lead-in, as libburn makes them; none when the request has no CD-TEXT. False with
+    // error set when libburn refuses the texts (too long for the lead-in).
+    static bool cdTextPacks(const BurnRequest& request, std::vector<unsigned char>& packs,
+                            std::string& error);
+
 private:
     class RunningOperation;
 

@@ -4,11 +4,13 @@
 #include "fileio/TempFile.h"
 #include "linux/CueSheet.h"
 #include "linux/PcmSectorReader.h"
+#include "linux/TrackSectorReader.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -147,13 +149,16 @@ Result CueBinDiscRecording::writeImage(const BurnRequest& request, const std::at
 {
     if (request.tracks.empty())
         return Result::failure("There are no tracks to write.");
-    if (request.imageCuePath.empty())
+    if (request.imageCuePath.empty() && !request.simulate)
         return Result::failure("No file was chosen for the disc image.");
     const std::string binPath = binPathFor(request.imageCuePath);
     const std::string binName = baseName(binPath);
     // The cue sheet names the BIN file in double quotes, on one line.
     if (binName.find_first_of("\"\r\n") != std::string::npos)
         return Result::failure("The image name cannot contain a double quote or a line break: " + binName);
+    const CueText cdText = CueText::of(request);
+    if (const std::string problem = CueSheet::textProblem(cdText); !problem.empty())
+        return Result::failure(problem);
 
     const std::vector<CueTrackSpan> spans = CueSheet::layout(request.tracks);
     const std::uint64_t totalBlocks = CueSheet::imageBlocks(spans);
@@ -170,10 +175,14 @@ Result CueBinDiscRecording::writeImage(const BurnRequest& request, const std::at
     progress.canCancel = true;
     setProgress(progress);
 
+    // A dry run reads and converts every track as a write would, and stores nothing.
     std::string error;
     PartFile bin(binPath);
-    if (!bin.open(error))
+    if (!request.simulate && !bin.open(error))
         return Result::failure(error);
+    const auto put = [&](const void* data, std::size_t size) {
+        return request.simulate || bin.write(data, size, error);
+    };
 
     std::vector<unsigned char> buffer(kChunkBytes);
     const std::vector<unsigned char> silence(kChunkBytes, 0);
@@ -190,24 +199,24 @@ Result CueBinDiscRecording::writeImage(const BurnRequest& request, const std::at
             if (cancel.load())
                 return Result::cancelled();
             const std::size_t n = left < kChunkBytes ? static_cast<std::size_t>(left) : kChunkBytes;
-            if (!bin.write(silence.data(), n, error))
+            if (!put(silence.data(), n))
                 return Result::failure(error);
             left -= n;
             written += n;
         }
 
-        PcmSectorReader reader(audio.filePath, audio.dataOffset, audio.dataBytes);
-        if (!reader.open())
-            return Result::failure(reader.error());
+        const std::unique_ptr<TrackSectorReader> reader = TrackSectorReader::forTrack(audio);
+        if (!reader->open())
+            return Result::failure(reader->error());
         for (;;) {
             if (cancel.load())
                 return Result::cancelled();
-            const long n = reader.read(buffer.data(), buffer.size());
+            const long n = reader->read(buffer.data(), buffer.size());
             if (n < 0)
-                return Result::failure(reader.error());
+                return Result::failure(reader->error());
             if (n == 0)
                 break;
-            if (!bin.write(buffer.data(), static_cast<std::size_t>(n), error))
+            if (!put(buffer.data(), static_cast<std::size_t>(n)))
                 return Result::failure(error);
             written += static_cast<std::uint64_t>(n);
             progress.percent = percentOf(written, totalBytes);
@@ -218,12 +227,19 @@ Result CueBinDiscRecording::writeImage(const BurnRequest& request, const std::at
     progress.phase = DiscProgress::Phase::LeadOut;
     progress.canCancel = false;
     setProgress(progress);
+    if (request.simulate)
+        return Result::success();
     PartFile cue(request.imageCuePath);
-    const std::string sheet = CueSheet::text(binName, spans);
+    const std::string sheet = CueSheet::text(binName, spans, cdText);
     if (!cue.open(error) || !cue.write(sheet.data(), sheet.size(), error))
         return Result::failure(error);
-    if (!bin.commit(error) || !cue.commit(error))
+    if (!bin.commit(error))
         return Result::failure(error);
+    if (!cue.commit(error)) {
+        // A BIN file without its sheet is no image: take it away again.
+        ::unlink(binPath.c_str());
+        return Result::failure(error);
+    }
     return Result::success();
 }
 

@@ -10,7 +10,9 @@ namespace sonnelo {
 // by writing NAME.bin (raw 2352-byte sectors of 16-bit little-endian stereo) and
 // NAME.cue beside it, for the path the request names. Both files are written under
 // temporary names and renamed when complete; a failed or cancelled write leaves
-// nothing behind and any earlier image untouched.
+// nothing behind and any earlier image untouched. Converted tracks are converted as
+// they are written. The request's CD-TEXT goes into the cue sheet; a simulated write
+// reads and converts everything and writes no file.
 class CueBinDiscRecording : public DiscRecording {
 public:
     static constexpr std::uint32_t kCapacityBlocks = 360000;  // 80 minutes

@@ -37,13 +37,52 @@ std::string CueSheet::msf(std::uint64_t blocks)
     return text;
 }
 
-std::string CueSheet::text(const std::string& binFileName, const std::vector<CueTrackSpan>& spans)
+namespace {
+
+bool fitsQuotes(const std::string& text)
 {
-    std::string cue = "FILE \"" + binFileName + "\" BINARY\n";
+    return text.find_first_of("\"\r\n") == std::string::npos;
+}
+
+void addLine(std::string& cue, const char* indent, const char* keyword, const std::string& value)
+{
+    if (!value.empty())
+        cue += std::string(indent) + keyword + " \"" + value + "\"\n";
+}
+
+}  // namespace
+
+CueText CueText::of(const BurnRequest& request)
+{
+    CueText text{request.title, request.performer, {}};
+    for (const DiscTrack& t : request.tracks)
+        text.trackTitles.push_back(t.title);
+    return text;
+}
+
+std::string CueSheet::textProblem(const CueText& cdText)
+{
+    std::vector<std::string> all{cdText.title, cdText.performer};
+    all.insert(all.end(), cdText.trackTitles.begin(), cdText.trackTitles.end());
+    for (const std::string& text : all)
+        if (!fitsQuotes(text))
+            return "The CD-TEXT of a disc image cannot contain a double quote or a line break: " + text;
+    return {};
+}
+
+std::string CueSheet::text(const std::string& binFileName, const std::vector<CueTrackSpan>& spans,
+                           const CueText& cdText)
+{
+    std::string cue;
+    addLine(cue, "", "TITLE", cdText.title);
+    addLine(cue, "", "PERFORMER", cdText.performer);
+    cue += "FILE \"" + binFileName + "\" BINARY\n";
     for (std::size_t i = 0; i < spans.size(); ++i) {
         char line[32];
         std::snprintf(line, sizeof line, "  TRACK %02u AUDIO\n", static_cast<unsigned>(i + 1));
         cue += line;
+        addLine(cue, "    ", "TITLE", i < cdText.trackTitles.size() ? cdText.trackTitles[i] : std::string());
+        addLine(cue, "    ", "PERFORMER", cdText.performer);
         if (spans[i].preGapBlocks > 0)
             cue += "    INDEX 00 " + msf(spans[i].startBlock - spans[i].preGapBlocks) + "\n";
         cue += "    INDEX 01 " + msf(spans[i].startBlock) + "\n";

@@ -15,6 +15,16 @@ struct CueTrackSpan {
     std::uint64_t lengthBlocks = 0;  // the track's sound, padded to whole blocks
 };
 
+// The CD-TEXT a cue sheet carries, UTF-8: TITLE and PERFORMER of the disc, and each
+// track's TITLE (the disc's performer is every track's too). Empty texts are left out.
+struct CueText {
+    std::string title;
+    std::string performer;
+    std::vector<std::string> trackTitles;  // by track; missing ones are empty
+
+    static CueText of(const BurnRequest& request);
+};
+
 // The layout and the cue sheet of an audio-CD image: one BINARY file of raw sectors,
 // pre-gap silence stored before each track so that a burn of the image puts every
 // track where a burn of the track list does. Track 1's first 2 seconds are the disc's
@@ -28,7 +38,14 @@ public:
     static std::uint64_t imageBlocks(const std::vector<CueTrackSpan>& spans);
 
     // The cue sheet, lines ending in LF; binFileName is the BIN file's name without folder.
-    static std::string text(const std::string& binFileName, const std::vector<CueTrackSpan>& spans);
+    // CD-TEXT goes as TITLE and PERFORMER lines, the disc's before the FILE line, a
+    // track's after its TRACK line.
+    static std::string text(const std::string& binFileName, const std::vector<CueTrackSpan>& spans,
+                            const CueText& cdText = {});
+
+    // Why a text cannot go in a cue sheet (it is written in double quotes on one line),
+    // naming it; empty when every text can.
+    static std::string textProblem(const CueText& cdText);
 
     // "mm:ss:ff" of a block count (75 frames a second); minutes may pass 99.
     static std::string msf(std::uint64_t blocks);

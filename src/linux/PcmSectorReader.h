@@ -1,5 +1,7 @@
 #pragma once
 
+#include "linux/TrackSectorReader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,32 +11,25 @@ namespace sonnelo {
 // Reads one stretch of a file's bytes (a WAV file's sample data) and then zeros up to
 // the end of the last 2352-byte CD sector, so that a track is always whole sectors.
 // Every call but the last delivers the full amount asked for.
-class PcmSectorReader {
+class PcmSectorReader : public TrackSectorReader {
 public:
-    static constexpr std::uint32_t kSectorBytes = 2352;
-
     PcmSectorReader(std::string path, std::uint64_t offset, std::uint64_t dataBytes);
-    ~PcmSectorReader();
+    ~PcmSectorReader() override;
     PcmSectorReader(const PcmSectorReader&) = delete;
     PcmSectorReader& operator=(const PcmSectorReader&) = delete;
 
     // Opens the file read-only; false with error() set when it cannot be.
-    bool open();
+    bool open() override;
 
     // Fills buffer with up to size bytes: file data, then the padding. Returns the bytes
     // delivered, 0 at the end, or -1 when the file cannot be read or ends early.
-    long read(unsigned char* buffer, std::size_t size);
+    long read(unsigned char* buffer, std::size_t size) override;
 
     std::uint64_t dataBytes() const { return m_dataBytes; }
     // The data rounded up to whole sectors: everything read() delivers.
-    std::uint64_t paddedBytes() const { return paddedSize(m_dataBytes); }
+    std::uint64_t paddedBytes() const override { return paddedSize(m_dataBytes); }
     std::uint64_t position() const { return m_position; }
-    const std::string& error() const { return m_strError; }
-
-    static std::uint64_t paddedSize(std::uint64_t bytes)
-    {
-        return (bytes + kSectorBytes - 1) / kSectorBytes * kSectorBytes;
-    }
+    const std::string& error() const override { return m_strError; }
 
 private:
     std::string m_strPath;

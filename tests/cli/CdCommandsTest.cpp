@@ -167,9 +167,10 @@ TEST(CdCommands, ImageOfTheFilesWithTheirPreGaps)
     EXPECT_EQ(static_cast<std::int16_t>(test::le16At(bin, t2)), 5000);
     std::ifstream in(cue);
     const std::string sheet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Each track titled by its file name.
     EXPECT_EQ(sheet, "FILE \"disc.bin\" BINARY\n"
-                     "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-                     "  TRACK 02 AUDIO\n    INDEX 00 00:00:04\n    INDEX 01 00:02:04\n");
+                     "  TRACK 01 AUDIO\n    TITLE \"a\"\n    INDEX 01 00:00:00\n"
+                     "  TRACK 02 AUDIO\n    TITLE \"b\"\n    INDEX 00 00:00:04\n    INDEX 01 00:02:04\n");
 
     if (std::system("command -v cdrdao >/dev/null 2>&1") == 0) {
         const std::string check =
@@ -225,6 +226,48 @@ TEST(CdCommands, BurnAsksAndGoesAheadOnlyWithYes)
     EXPECT_EQ(request.tracks[1].preGapBlocks, 225u);
 }
 
+TEST(CdCommands, SimulateAndCdTextReachTheBurn)
+{
+    test::TempDir dir;
+    const std::string a = writeWav(dir, "01 Intro.wav", 1, 588);
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    // A simulation leaves the disc as it was: it asks nothing, and says what a burn says.
+    ASSERT_EQ(cli.run("burn", {"--simulate", "--title", "Album \u00e9t\u00e9", "--performer", "Band", a}), 0)
+        << cli.err();
+    EXPECT_EQ(cli.out(), "The disc was written.\n");
+    ASSERT_EQ(cli.fake().m_burns.size(), 1u);
+    const BurnRequest& request = cli.fake().m_burns[0].second;
+    EXPECT_TRUE(request.simulate);
+    EXPECT_EQ(request.title, "Album \u00e9t\u00e9");
+    EXPECT_EQ(request.performer, "Band");
+    EXPECT_EQ(request.tracks[0].title, "01 Intro");
+
+    ASSERT_EQ(cli.run("burn", {"--yes", a}), 0) << cli.err();
+    EXPECT_FALSE(cli.fake().m_burns[1].second.simulate);
+}
+
+TEST(CdCommands, ASimulatedImageWritesNoFile)
+{
+    test::TempDir dir;
+    const std::string a = writeWav(dir, "a.wav", 1, 588);
+    CdCli cli;
+    const std::string cue = dir.file("disc.cue");
+    ASSERT_EQ(cli.run("cd-image", {"--simulate", cue, a}), 0) << cli.err();
+    EXPECT_EQ(cli.out(), "The disc image was written.\n");
+    EXPECT_FALSE(std::filesystem::exists(cue));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("disc.bin")));
+
+    // The cue sheet cannot hold a double quote: refused before anything is written.
+    EXPECT_EQ(cli.run("cd-image", {"--title", "say \"hi\"", cue, a}), 1);
+    EXPECT_TRUE(contains(cli.err(), "cannot contain a double quote or a line break")) << cli.err();
+    EXPECT_FALSE(std::filesystem::exists(cue));
+
+    ASSERT_EQ(cli.run("cd-image", {"--title", "Album", "--performer", "Band", cue, a}), 0) << cli.err();
+    const test::Bytes sheet = test::readFileBytes(cue);
+    EXPECT_EQ(std::string(sheet.begin(), sheet.end()).find("TITLE \"Album\"\nPERFORMER \"Band\"\n"), 0u);
+}
+
 TEST(CdCommands, TrackRulesOfThePanel)
 {
     CdCli cli;
@@ -262,18 +305,26 @@ TEST(CdCommands, TrackRulesOfThePanel)
     EXPECT_EQ(cli.fake().m_burns.back().second.tracks.size(), 99u);
 }
 
-TEST(CdCommands, OnlyCdAudioFilesAreTracks)
+TEST(CdCommands, OnlyMonoAndStereoFilesAreTracks)
 {
     test::TempDir dir;
-    const std::string mono = dir.file("mono.wav");
-    WavBuilder().fmt(1, 44100, 16).data(WavBuilder::pattern(400)).write(mono);
+    const std::string six = dir.file("six.wav");
+    WavBuilder().fmt(6, 44100, 16).data(WavBuilder::pattern(1200)).write(six);
     CdCli cli;
     cli.fake().addDrive("ACME", "Burner", blankCdr());
-    EXPECT_EQ(cli.run("burn", {"--yes", mono}), 1);
-    EXPECT_TRUE(contains(cli.err(), "Only 16-bit stereo WAV files at 44100 Hz can be CD tracks."))
-        << cli.err();
-    EXPECT_TRUE(contains(cli.err(), mono));
+    EXPECT_EQ(cli.run("burn", {"--yes", six}), 1);
+    EXPECT_TRUE(contains(cli.err(), "Only mono and stereo audio files can be CD tracks.")) << cli.err();
+    EXPECT_TRUE(contains(cli.err(), six));
     EXPECT_TRUE(cli.fake().m_burns.empty());
+
+    // A mono file at another rate is a track, converted while it is written.
+    const std::string mono = dir.file("mono.wav");
+    WavBuilder().fmt(1, 48000, 16).data(WavBuilder::pattern(48000 * 2)).write(mono);
+    EXPECT_EQ(cli.run("burn", {"--yes", mono}), 0) << cli.err();
+    ASSERT_EQ(cli.fake().m_burns.size(), 1u);
+    const AudioTrack& track = cli.fake().m_burns[0].second.tracks[0].audio;
+    EXPECT_TRUE(track.converts);
+    EXPECT_EQ(track.frames(), 44100u);
 }
 
 TEST(CdCommands, BurnResultsFailureAndCancel)
@@ -373,17 +424,20 @@ TEST(CdCommands, UsageErrors)
         std::vector<std::string> args;
         const char* problem;
     } cases[] = {
-        {"burn", {}, "at least one WAV file"},
+        {"burn", {}, "at least one audio file"},
         {"burn", {"--pregap", "x", "/m/a.wav"}, "--pregap needs whole seconds"},
         {"burn", {"--pregap", "65536", "/m/a.wav"}, "--pregap needs whole seconds"},
         {"burn", {"--pregap"}, "--pregap needs whole seconds"},
         {"burn", {"--drive", "-1", "/m/a.wav"}, "--drive needs a drive index"},
         {"burn", {"--fast", "/m/a.wav"}, "unknown option: --fast"},
         {"burn", {"--drive", "1", "/m/a.wav"}, "is the disc image"},
-        {"cd-image", {"/tmp/out.cue"}, "OUT.cue and at least one WAV file"},
+        {"cd-image", {"/tmp/out.cue"}, "OUT.cue and at least one audio file"},
         {"cd-image", {"/tmp/out.bin", "/m/a.wav"}, "must end in .cue"},
         {"cd-image", {"--drive", "0", "/tmp/out.cue", "/m/a.wav"}, "unknown option: --drive"},
         {"eject", {"--yes"}, "unknown option: --yes"},
+        {"burn", {"/m/a.wav", "--title"}, "--title needs a text"},
+        {"cd-image", {"/tmp/out.cue", "/m/a.wav", "--performer"}, "--performer needs a text"},
+        {"erase", {"--simulate"}, "unknown option: --simulate"},
         {"erase", {"file"}, "erase takes no file"},
     };
     for (const auto& c : cases) {

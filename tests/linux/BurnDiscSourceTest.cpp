@@ -163,3 +163,66 @@ TEST(BurnDiscRecording, ADriveThatIsNotListedIsRefusedWithoutAHang)
     EXPECT_EQ(disc.eject(-1).reason(), "There is no drive -1.");
     EXPECT_EQ(disc.progress().phase, DiscProgress::Phase::Idle);
 }
+
+namespace {
+
+// The text bytes of one pack type, in pack order: the NUL-separated texts of the disc
+// and then of each track.
+std::string packText(const std::vector<unsigned char>& packs, unsigned char type)
+{
+    std::string text;
+    for (std::size_t at = 0; at + 18 <= packs.size(); at += 18)
+        if (packs[at] == type)
+            text.append(reinterpret_cast<const char*>(&packs[at + 4]), 12);
+    return text;
+}
+
+// libburn keeps its messages in a queue of its own, which must exist for the texts.
+struct BurnLibrary {
+    BurnLibrary() { burn::burn_initialize(); }
+    ~BurnLibrary() { burn::burn_finish(); }
+};
+
+}  // namespace
+
+TEST(BurnCdText, TitlesAndPerformerGoIntoTheLeadInAsLatin1)
+{
+    BurnLibrary library;
+    BurnRequest request;
+    request.tracks.resize(2);
+    request.title = "Live \u00e9t\u00e9";
+    request.performer = "The \u0152 Band";  // beyond Latin-1: '?'
+    request.tracks[0].title = "One";
+    request.tracks[1].title = "Two";
+    std::vector<unsigned char> packs;
+    std::string error;
+    ASSERT_TRUE(BurnDiscRecording::cdTextPacks(request, packs, error)) << error;
+    ASSERT_FALSE(packs.empty());
+    EXPECT_EQ(packText(packs, 0x80).find(std::string("Live \xe9t\xe9\0One\0Two\0", 18)), 0u);
+    // Every track has the disc's performer; a track's text the same as the track's
+    // before it is stored as a TAB.
+    EXPECT_EQ(packText(packs, 0x81).find(std::string("The ? Band\0The ? Band\0\t\0", 24)), 0u);
+    // The block summary (0x8f) names character code 0x00, ISO-8859-1, for block 0.
+    const auto summary = std::find(packs.begin(), packs.end(), 0x8f);
+    ASSERT_NE(summary, packs.end());
+    EXPECT_EQ(*(summary + 4), 0x00);
+
+    // No text at all: no packs.
+    BurnRequest plain;
+    plain.tracks.resize(1);
+    ASSERT_TRUE(BurnDiscRecording::cdTextPacks(plain, packs, error));
+    EXPECT_TRUE(packs.empty());
+}
+
+TEST(BurnCdText, TextsTooLongForTheLeadInAreRefused)
+{
+    BurnLibrary library;
+    BurnRequest request;
+    request.tracks.resize(99);
+    for (std::size_t i = 0; i < request.tracks.size(); ++i)
+        request.tracks[i].title = std::to_string(i) + std::string(200, 'x');  // no two alike
+    std::vector<unsigned char> packs;
+    std::string error;
+    EXPECT_FALSE(BurnDiscRecording::cdTextPacks(request, packs, error));
+    EXPECT_EQ(error, "The CD-TEXT is too long for the disc: shorten the titles.");
+}

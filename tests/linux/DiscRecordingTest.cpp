@@ -58,6 +58,31 @@ TEST(DiscRecordingMeasure, ACdFormatFileGivesItsDataOffsetAndSize)
     EXPECT_EQ(test::idAt(bytes, static_cast<std::size_t>(moved->dataOffset) - 8), "data");
 }
 
+TEST(DiscRecordingMeasure, OtherAudioFilesConvertToTheirConvertedLength)
+{
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        WavBuilder wav;
+        std::uint64_t frames;  // after conversion to 44100 Hz
+    } cases[] = {
+        {"mono.wav", WavBuilder().fmt(1, 44100, 16).data(WavBuilder::pattern(400)), 200},
+        {"48k.wav", WavBuilder().fmt(2, 48000, 16).data(WavBuilder::pattern(4 * 48000)), 44100},
+        {"24bit.wav", WavBuilder().fmt(2, 44100, 24).data(WavBuilder::pattern(600)), 100},
+        {"odd.Wav", WavBuilder().fmt(2, 44100, 16).data(WavBuilder::pattern(400)), 100},  // by the reader
+        {"hi.wav", WavBuilder().fmt(2, 96000, 24).data(WavBuilder::pattern(6 * 1001)),
+         460},  // 459.8 rounds up
+    };
+    for (const auto& c : cases) {
+        c.wav.write(dir.file(c.name));
+        const std::optional<AudioTrack> track = measure(dir.file(c.name));
+        ASSERT_TRUE(track) << c.name;
+        EXPECT_TRUE(track->converts) << c.name;
+        EXPECT_EQ(track->frames(), c.frames) << c.name;
+        EXPECT_EQ(track->lengthBlocks(), (c.frames + 587) / 588) << c.name;
+    }
+}
+
 TEST(DiscRecordingMeasure, FilesThatCannotBeTracksGiveNone)
 {
     test::TempDir dir;
@@ -65,13 +90,10 @@ TEST(DiscRecordingMeasure, FilesThatCannotBeTracksGiveNone)
         const char* name;
         WavBuilder wav;
     } cases[] = {
-        {"mono.wav", WavBuilder().fmt(1, 44100, 16).data(WavBuilder::pattern(400))},
-        {"48k.wav", WavBuilder().fmt(2, 48000, 16).data(WavBuilder::pattern(400))},
-        {"24bit.wav", WavBuilder().fmt(2, 44100, 24).data(WavBuilder::pattern(600))},
         {"nodata.wav", WavBuilder().fmt(2, 44100, 16)},
         {"empty.wav", WavBuilder().fmt(2, 44100, 16).data({})},
         {"noformat.wav", WavBuilder().data(WavBuilder::pattern(400))},
-        {"odd.Wav", WavBuilder().fmt(2, 44100, 16).data(WavBuilder::pattern(400))},
+        {"six.wav", WavBuilder().fmt(6, 44100, 16).data(WavBuilder::pattern(1200))},
         {"cut.wav", WavBuilder().fmt(2, 44100, 16).data(WavBuilder::pattern(400)).truncate(30)},
     };
     for (const auto& c : cases) {

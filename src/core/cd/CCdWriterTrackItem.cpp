@@ -18,6 +18,7 @@ CCdWriterTrackItem::CCdWriterTrackItem(const std::string& track, const std::stri
     , m_strFileName(fileName)
     , m_strFilePath(filePath)
     , m_strTime(time)
+    , m_strTitle(cdplan::titleOfFile(fileName))
 { }
 
 void CCdWriterTrackItem::setPreGapString(const std::string& text)

@@ -8,8 +8,8 @@
 
 namespace sonnelo {
 
-// One track of the disc being assembled: the number shown, the WAV file, its length
-// text and the pause written before it.
+// One track of the disc being assembled: the number shown, the audio file, its length
+// text, the pause written before it and its CD-TEXT title.
 class CCdWriterTrackItem {
 public:
     static std::unique_ptr<CCdWriterTrackItem> trackItemWithParam(const std::string& track,
@@ -17,7 +17,8 @@ public:
                                                                   const std::string& filePath,
                                                                   const std::string& time);
 
-    // initWithParam: pre-gap 2, then the four texts.
+    // initWithParam: pre-gap 2, then the four texts; the title is the file name without
+    // its extension.
     CCdWriterTrackItem(const std::string& track, const std::string& fileName, const std::string& filePath,
                        const std::string& time);
 
@@ -25,6 +26,7 @@ public:
     const std::string& getFileName() const { return m_strFileName; }
     const std::string& getFilePath() const { return m_strFilePath; }
     const std::string& getTime() const { return m_strTime; }
+    const std::string& getTitle() const { return m_strTitle; }
     std::uint16_t getPreGapValue() const { return m_preGap; }
     // The pre-gap as "%d".
     std::string getPreGap() const { return std::to_string(m_preGap); }
@@ -33,6 +35,7 @@ public:
     void setFileName(const std::string& fileName) { m_strFileName = fileName; }
     void setFilePath(const std::string& filePath) { m_strFilePath = filePath; }
     void setTime(const std::string& time) { m_strTime = time; }
+    void setTitle(const std::string& title) { m_strTitle = title; }
     void setPreGapValue(std::uint16_t seconds) { m_preGap = seconds; }
     // The decimal integer the text starts with (0 when none, held to 2147483647),
     // kept to its low 16 bits.
@@ -44,6 +47,7 @@ private:
     std::string m_strFilePath;
     std::string m_strTime;
     std::uint16_t m_preGap = DiscRecording::kDefaultPreGapSeconds;  // seconds
+    std::string m_strTitle;                                         // CD-TEXT, UTF-8
 };
 
 }  // namespace sonnelo

@@ -24,7 +24,8 @@ CdBurnPlan CdBurnPlan::make(DiscRecording& disc, const std::vector<CdTrackEntry>
             plan.m_tracks.clear();
             return plan;
         }
-        plan.m_tracks.push_back(DiscTrack{*audio, cdplan::preGapBlocks(list[i].preGapSeconds)});
+        plan.m_tracks.push_back(
+            DiscTrack{*audio, cdplan::preGapBlocks(list[i].preGapSeconds), list[i].title});
         measured.push_back(CdTrackEntry{list[i].filePath, audio->lengthBlocks(), list[i].preGapSeconds});
     }
     plan.m_totalBlocks = cdplan::listBlocks(measured);

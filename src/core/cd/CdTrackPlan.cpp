@@ -113,4 +113,12 @@ const char* CdTrackAdder::verdictText(Verdict verdict)
     return "";
 }
 
+std::string cdplan::titleOfFile(const std::string& fileName)
+{
+    const auto slash = fileName.rfind('/');
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 }  // namespace sonnelo

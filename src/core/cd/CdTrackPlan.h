@@ -14,6 +14,7 @@ struct CdTrackEntry {
     std::string filePath;
     std::uint64_t lengthBlocks = 0;  // as the disc-recording service measured it; 0 when unusable
     std::uint16_t preGapSeconds = DiscRecording::kDefaultPreGapSeconds;  // silence before the track
+    std::string title;                                                   // CD-TEXT, UTF-8; empty for none
 };
 
 // The arithmetic and texts of an audio-CD track list. Lengths and free space are
@@ -45,6 +46,10 @@ std::uint64_t newTrackBlocks(std::uint64_t lengthBlocks);
 // The track's length as shown, from its sample bytes: "%dm%ds", or "%dh%dm%ds" from
 // one hour on; the seconds are whole (59.9 s shows 0m59s).
 std::string timeText(std::uint64_t dataBytes);
+
+// A track's title at first: its file's name without folder and without the last
+// extension ("01 Intro.flac" gives "01 Intro"; a name that is only ".wav" stays whole).
+std::string titleOfFile(const std::string& fileName);
 
 // The pre-gap field keeps its leading decimal digits only ("12a4" keeps "12").
 std::string preGapDigits(const std::string& text);

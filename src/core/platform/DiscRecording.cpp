@@ -1,5 +1,6 @@
 #include "platform/DiscRecording.h"
 
+#include "audio/AudioSource.h"
 #include "recorder/WaveFormat.h"
 #include "wave/CBufferedFile.h"
 #include "wave/CWave.h"
@@ -8,12 +9,35 @@
 
 namespace sonnelo {
 
+namespace {
+
+// A file that is not a WAV file of CD audio: its length after conversion to CD audio,
+// or none when the reader cannot open it or it is not mono or stereo.
+std::optional<AudioTrack> convertedTrack(const std::string& path)
+{
+    AudioSource source;
+    if (!source.open(path))
+        return std::nullopt;
+    const AudioFormat& format = source.format();
+    if (format.channels < 1 || format.channels > 2 || format.frames == 0 || format.rate == 0)
+        return std::nullopt;
+    const AudioTarget cd;
+    AudioTrack track;
+    track.filePath = path;
+    track.dataBytes = convertedFrames(format.frames, format.rate, cd.rate) * AudioTrack::kFrameBytes;
+    track.converts = true;
+    return track;
+}
+
+}  // namespace
+
 std::optional<AudioTrack> DiscRecording::audioTrackForFile(const std::string& path)
 {
     // Read-only: measuring must never rewrite the user's file, and a write-protected
-    // recorder disk must still be usable.
+    // recorder disk must still be usable. WAV files of CD audio keep going byte for byte;
+    // anything else the audio reader opens is converted.
     if (!isCdAudio(readWaveFormat(path)))
-        return std::nullopt;
+        return convertedTrack(path);
 
     // The data body's offset: the chunk is found on a stream of our own, whose position
     // then sits at the body.

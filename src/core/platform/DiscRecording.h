@@ -33,13 +33,21 @@ struct MediaInfo {
     std::uint32_t freeBlocks = 0;
 };
 
-// A file the service can write as an audio track: 16-bit stereo PCM at 44100 Hz.
+// A file the service can write as an audio track. A WAV file of 16-bit stereo PCM at
+// 44100 Hz goes to the disc byte for byte (its data chunk); any other file the audio
+// reader opens, mono or stereo, is converted to that form while it is written.
 struct AudioTrack {
     static constexpr std::uint32_t kBlockBytes = 2352;
+    static constexpr std::uint32_t kFrameBytes = 4;  // one 16-bit stereo frame
 
     std::string filePath;
-    std::uint64_t dataOffset = 0;  // byte offset of the first sample in the file
-    std::uint64_t dataBytes = 0;   // bytes of sample data
+    std::uint64_t dataOffset = 0;  // byte offset of the first sample in the file (exact copies)
+    std::uint64_t dataBytes = 0;   // bytes of sample data on the disc: 4 a frame
+    // Decoded and converted while written (AudioConverter to 44100 Hz stereo 16-bit);
+    // dataBytes is then the converted length, dataOffset unused.
+    bool converts = false;
+
+    std::uint64_t frames() const { return dataBytes / kFrameBytes; }
 
     // Length in blocks; a partial last block counts whole (it is padded with silence).
     std::uint64_t lengthBlocks() const { return (dataBytes + kBlockBytes - 1) / kBlockBytes; }
@@ -49,11 +57,29 @@ struct AudioTrack {
 struct DiscTrack {
     AudioTrack audio;
     std::uint32_t preGapBlocks = 0;
+    std::string title;  // CD-TEXT, UTF-8; empty for none
 };
 
 struct BurnRequest {
     std::vector<DiscTrack> tracks;  // in disc order
     std::string imageCuePath;       // image drive only: the NAME.cue to write; NAME.bin goes beside it
+    // CD-TEXT of the disc, UTF-8; empty for none. The performer is given to every track too.
+    std::string title;
+    std::string performer;
+    // A dry run: a drive writes with its laser off, the image drive checks and reads
+    // everything and writes no file. The result is reported like a real one.
+    bool simulate = false;
+
+    // True when the disc gets CD-TEXT: a disc title or performer, or a track title.
+    bool hasCdText() const
+    {
+        if (!title.empty() || !performer.empty())
+            return true;
+        for (const DiscTrack& t : tracks)
+            if (!t.title.empty())
+                return true;
+        return false;
+    }
 };
 
 // The state of the running burn or erase, for a progress dialog that polls it.
@@ -97,11 +123,13 @@ public:
     virtual Result eject(int drive) = 0;
 
     // The audio track a file makes, or none when the file cannot be used: missing,
-    // unreadable, not a WAV file, or not 16-bit stereo at 44100 Hz. Never blocks long.
+    // unreadable, not audio the reader knows, more than two channels, or no sound. A
+    // WAV file of CD audio is an exact copy; everything else converts. Never blocks long.
     virtual std::optional<AudioTrack> audioTrackForFile(const std::string& path);
 
     // Writes the tracks in order, each after its pre-gap, at kBurnSpeedKBps, without
-    // verification or pre-emphasis, and closes the disc. Result::cancelled() when the
+    // verification or pre-emphasis, with the request's CD-TEXT, and closes the disc
+    // (with simulate: the drive's test write, which leaves the disc as it was). Result::cancelled() when the
     // cancel flag stopped it.
     virtual Result burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel) = 0;
 

@@ -16,6 +16,7 @@
 #include "recorder/RecorderSong.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -102,6 +103,12 @@ void CCdWriter::buildControls()
     m_textPreGap = new QLineEdit;
     m_textPreGap->setObjectName(QStringLiteral("preGap"));
     m_textPreGap->setMaximumWidth(80);
+    m_textDiscTitle = new QLineEdit;
+    m_textDiscTitle->setObjectName(QStringLiteral("discTitle"));
+    m_textDiscPerformer = new QLineEdit;
+    m_textDiscPerformer->setObjectName(QStringLiteral("discPerformer"));
+    m_checkSimulate = new QCheckBox(tr("Simulate"));
+    m_checkSimulate->setObjectName(QStringLiteral("simulate"));
     m_comboCdDrive = new CPopupComboBox;
     m_comboCdDrive->setObjectName(QStringLiteral("cdDrive"));
     m_comboCdDrive->setMinimumContentsLength(24);
@@ -116,6 +123,7 @@ void CCdWriter::buildTables()
     m_listWaveFile = new CCdWriterWaveFileList(this);
     m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
     m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
+    m_tableWaveFile->setColumnWidth(static_cast<int>(CCdWriterWaveFileList::Column::FileName), 170);
 
     m_listAudioTrack = new CCdWriterTrackList(this);
     m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
@@ -125,6 +133,10 @@ void CCdWriter::buildTables()
     m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::FileName), 170);
     m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Time), 70);
     m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::PreGap), 60);
+    // The title, last in the model, is shown after the track number and edited in place.
+    m_tableAudioTrack->horizontalHeader()->moveSection(static_cast<int>(Track::Title), 1);
+    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Title), 150);
+    m_tableAudioTrack->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 }
 
 void CCdWriter::layOutPage()
@@ -154,7 +166,7 @@ void CCdWriter::layOutPage()
     trackButtons->addStretch();
 
     auto* waveColumn = new QVBoxLayout;
-    waveColumn->addWidget(new QLabel(tr("WAV files (16-bit stereo, 44.1 kHz):")));
+    waveColumn->addWidget(new QLabel(tr("Audio files (converted to 16-bit stereo 44.1 kHz as needed):")));
     waveColumn->addWidget(m_tableWaveFile);
     auto* trackColumn = new QVBoxLayout;
     trackColumn->addWidget(new QLabel(tr("Tracks of the disc:")));
@@ -164,6 +176,13 @@ void CCdWriter::layOutPage()
     lists->addLayout(trackButtons);
     lists->addLayout(trackColumn, 3);
 
+    auto* textRow = new QHBoxLayout;
+    textRow->addWidget(new QLabel(tr("Album title:")));
+    textRow->addWidget(m_textDiscTitle, 1);
+    textRow->addSpacing(12);
+    textRow->addWidget(new QLabel(tr("Performer:")));
+    textRow->addWidget(m_textDiscPerformer, 1);
+
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(tr("Pre-gap:")));
     bottom->addWidget(m_textPreGap);
@@ -172,11 +191,13 @@ void CCdWriter::layOutPage()
     bottom->addWidget(new QLabel(tr("CD drive:")));
     bottom->addWidget(m_comboCdDrive, 1);
     bottom->addSpacing(12);
+    bottom->addWidget(m_checkSimulate);
     bottom->addWidget(m_buttonBurn);
 
     auto* page = new QVBoxLayout(this);
     page->addLayout(form);
     page->addLayout(lists, 1);
+    page->addLayout(textRow);
     page->addLayout(bottom);
     page->addWidget(m_textDriveProblem);
 }
@@ -353,8 +374,8 @@ void CCdWriter::cwWaveListEnumItem()
 {
     m_listWaveFile->deleteAllItems();
     const std::string folder = sourceFolder();
-    for (const std::string& name : cdsource::listCdWaveFiles(m_fs, folder))
-        m_listWaveFile->addItem(name);
+    for (const cdsource::CdSourceFile& file : cdsource::listCdSources(m_fs, folder))
+        m_listWaveFile->addItem(file.name, file.format);
     m_listWaveFile->reloadData();
     m_textSourceFolder->setText(QString::fromStdString(folder));
     m_buttonTrackAdd->setEnabled(m_listWaveFile->getItemCount() > 0);
@@ -584,7 +605,8 @@ void CCdWriter::OnButtonBurn()
     std::vector<CdTrackEntry> list;
     for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i)
         list.push_back(CdTrackEntry{m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::FilePath), 0,
-                                    m_listAudioTrack->getPreGapValue(i)});
+                                    m_listAudioTrack->getPreGapValue(i),
+                                    m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::Title)});
     const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
     if (plan.outcome() == CdBurnPlan::Outcome::Empty)
         return;
@@ -593,16 +615,24 @@ void CCdWriter::OnButtonBurn()
         return;
     }
 
+    // A simulated image is a dry run that writes no file: nowhere to choose.
+    const bool simulate = m_checkSimulate->isChecked();
     std::string cue;
-    if (device.isImage) {
+    if (device.isImage && !simulate) {
         cue = chooseImagePath();
         if (cue.empty())
             return;
     }
-    const BurnRequest request = plan.request(cue);
+    BurnRequest request = plan.request(cue);
+    request.title = m_textDiscTitle->text().toStdString();
+    request.performer = m_textDiscPerformer->text().toStdString();
+    request.simulate = simulate;
+    const QString name = QString::fromStdString(device.name());
     const QString text = device.isImage
-                             ? tr("Writing the disc image %1").arg(QString::fromStdString(cue))
-                             : tr("Burning the disc in %1").arg(QString::fromStdString(device.name()));
+                             ? (simulate ? tr("Checking the disc image (nothing is written)")
+                                         : tr("Writing the disc image %1").arg(QString::fromStdString(cue)))
+                             : (simulate ? tr("Simulating a burn in %1 (the laser stays off)").arg(name)
+                                         : tr("Burning the disc in %1").arg(name));
     Result result = Result::failure(cdtext::driveBusyText());
     m_dlgDiscProgress->run(text, CDiscProgressDialog::Kind::Operation, [&](const std::atomic<bool>& cancel) {
         result = m_disc.burn(drive, request, cancel);

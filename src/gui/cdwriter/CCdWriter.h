@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QItemSelectionModel;
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,9 @@ public:
     QPushButton* downButton() const { return m_buttonTrackDown; }
     QPushButton* burnButton() const { return m_buttonBurn; }
     QLineEdit* preGapField() const { return m_textPreGap; }
+    QLineEdit* discTitleField() const { return m_textDiscTitle; }
+    QLineEdit* discPerformerField() const { return m_textDiscPerformer; }
+    QCheckBox* simulateBox() const { return m_checkSimulate; }
     CDiscProgressDialog* progressDialog() const { return m_dlgDiscProgress; }
 
 public slots:
@@ -145,6 +149,9 @@ private:
     QLabel* m_textSourceFolder = nullptr;
     QLabel* m_textDriveProblem = nullptr;
     QLineEdit* m_textPreGap = nullptr;
+    QLineEdit* m_textDiscTitle = nullptr;  // CD-TEXT of the disc
+    QLineEdit* m_textDiscPerformer = nullptr;
+    QCheckBox* m_checkSimulate = nullptr;  // burn with the laser off; an image is checked, not written
     CPopupComboBox* m_comboCdDrive = nullptr;
     CCdWriterTrackList* m_listAudioTrack = nullptr;
     CCdWriterWaveFileList* m_listWaveFile = nullptr;

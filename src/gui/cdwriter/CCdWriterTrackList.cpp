@@ -12,11 +12,11 @@ namespace {
 
 // Indexed by CCdWriterTrackList::Column.
 const char* const kIdentifiers[CCdWriterTrackList::kColumnCount] = {
-    CCdWriterTrackList::kColumnTrack, CCdWriterTrackList::kColumnFileName, CCdWriterTrackList::kColumnTime,
-    CCdWriterTrackList::kColumnPreGap, CCdWriterTrackList::kColumnFilePath};
+    CCdWriterTrackList::kColumnTrack,  CCdWriterTrackList::kColumnFileName, CCdWriterTrackList::kColumnTime,
+    CCdWriterTrackList::kColumnPreGap, CCdWriterTrackList::kColumnFilePath, CCdWriterTrackList::kColumnTitle};
 
-const char* const kTitles[CCdWriterTrackList::kColumnCount] = {"Track", "File Name", "Time", "Pre-gap",
-                                                               "File Path"};
+const char* const kTitles[CCdWriterTrackList::kColumnCount] = {"Track",   "File Name", "Time",
+                                                               "Pre-gap", "File Path", "Title"};
 
 }  // namespace
 
@@ -102,6 +102,8 @@ std::string CCdWriterTrackList::getItemText(int index, Column column) const
         return item->getTime();
     case Column::FilePath:
         return item->getFilePath();
+    case Column::Title:
+        return item->getTitle();
     case Column::PreGap:
         break;
     }
@@ -132,6 +134,14 @@ void CCdWriterTrackList::setPreGapString(const std::string& text, int itemIndex)
 {
     if (CCdWriterTrackItem* item = m_arrayItemList.item(itemIndex)) {
         item->setPreGapString(text);
+        rowsChanged(itemIndex, itemIndex);
+    }
+}
+
+void CCdWriterTrackList::setTitle(const std::string& title, int itemIndex)
+{
+    if (CCdWriterTrackItem* item = m_arrayItemList.item(itemIndex)) {
+        item->setTitle(title);
         rowsChanged(itemIndex, itemIndex);
     }
 }
@@ -216,6 +226,8 @@ QString CCdWriterTrackList::textForIdentifier(const CCdWriterTrackItem& item, co
         return QString::fromStdString(item.getPreGap());
     if (identifier == QLatin1String(kColumnFilePath))
         return QString::fromStdString(item.getFilePath());
+    if (identifier == QLatin1String(kColumnTitle))
+        return QString::fromStdString(item.getTitle());
     return QString();
 }
 
@@ -231,7 +243,8 @@ int CCdWriterTrackList::columnCount(const QModelIndex& parent) const
 
 QVariant CCdWriterTrackList::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    const bool titleEdit = role == Qt::EditRole && index.column() == static_cast<int>(Column::Title);
+    if ((role != Qt::DisplayRole && !titleEdit) || !index.isValid())
         return QVariant();
     const CCdWriterTrackItem* item = m_arrayItemList.item(index.row());
     if (!item)
@@ -248,6 +261,23 @@ QVariant CCdWriterTrackList::headerData(int section, Qt::Orientation orientation
     if (role == Qt::UserRole)
         return columnIdentifier(section);
     return QVariant();
+}
+
+Qt::ItemFlags CCdWriterTrackList::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == static_cast<int>(Column::Title))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CCdWriterTrackList::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != static_cast<int>(Column::Title) ||
+        !m_arrayItemList.item(index.row()))
+        return false;
+    setTitle(value.toString().toStdString(), index.row());
+    return true;
 }
 
 }  // namespace sonnelo

@@ -25,8 +25,9 @@ namespace sonnelo {
 class CCdWriterTrackList : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // The model's columns, in order.
-    enum class Column { Track, FileName, Time, PreGap, FilePath };
+    // The model's columns, in order. The title (CD-TEXT) comes last so that the older
+    // columns keep their places; the table shows it where it likes, and edits it in place.
+    enum class Column { Track, FileName, Time, PreGap, FilePath, Title };
 
     // Column identifiers, in the model's column order.
     static constexpr const char* kColumnTrack = "track";
@@ -34,7 +35,8 @@ public:
     static constexpr const char* kColumnTime = "time";
     static constexpr const char* kColumnPreGap = "preGap";
     static constexpr const char* kColumnFilePath = "filePath";
-    static constexpr int kColumnCount = 5;
+    static constexpr const char* kColumnTitle = "title";
+    static constexpr int kColumnCount = 6;
 
     explicit CCdWriterTrackList(QObject* parent = nullptr);
 
@@ -51,12 +53,13 @@ public:
     void moveItemPosition(int source, int dest);
 
     int getItemCount() const { return m_arrayItemList.getItemCount(); }
-    // The item's track, file name, time or file path. The pre-gap gives no text here: it
+    // The item's track, file name, time, file path or title. The pre-gap gives no text here: it
     // is read as a number or through getPreGapString.
     std::string getItemText(int index, Column column) const;
     std::uint16_t getPreGapValue(int index) const;
     void setPreGapValue(std::uint16_t seconds, int itemIndex);
     std::string getPreGapString(int index) const;
+    void setTitle(const std::string& title, int itemIndex);
     void setPreGapString(const std::string& text, int itemIndex);
     const CCdWriterTrackItem* itemAtIndex(int index) const { return m_arrayItemList.item(index); }
 
@@ -81,6 +84,9 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The title is edited in place; every other column is read-only.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
     void rowsChanged(int from, int to);

@@ -11,18 +11,18 @@ CCdWriterWaveFileList::CCdWriterWaveFileList(QObject* parent)
     : QAbstractTableModel(parent)
 { }
 
-void CCdWriterWaveFileList::addItem(const std::string& fileName)
+void CCdWriterWaveFileList::addItem(const std::string& fileName, const std::string& format)
 {
-    insertItem(fileName, getItemCount());
+    insertItem(fileName, getItemCount(), format);
 }
 
-void CCdWriterWaveFileList::insertItem(const std::string& fileName, int index)
+void CCdWriterWaveFileList::insertItem(const std::string& fileName, int index, const std::string& format)
 {
     if (index < 0 || index > getItemCount())
         return;
     beginInsertRows(QModelIndex(), index, index);
     m_arrayItemList.insert(m_arrayItemList.begin() + index,
-                           CCdWriterWaveFileItem::waveItemWithParam(fileName));
+                           CCdWriterWaveFileItem::waveItemWithParam(fileName, format));
     endInsertRows();
 }
 
@@ -41,9 +41,16 @@ void CCdWriterWaveFileList::reloadData()
 
 std::string CCdWriterWaveFileList::getItemText(int index, Column column) const
 {
-    if (column != Column::FileName || index < 0 || index >= getItemCount())
+    if (index < 0 || index >= getItemCount())
         return {};
-    return m_arrayItemList[static_cast<std::size_t>(index)]->getFileName();
+    const CCdWriterWaveFileItem& item = *m_arrayItemList[static_cast<std::size_t>(index)];
+    switch (column) {
+    case Column::FileName:
+        return item.getFileName();
+    case Column::Format:
+        return item.getFormat();
+    }
+    return {};
 }
 
 std::vector<int> CCdWriterWaveFileList::selectedRows(const QItemSelectionModel& selection) const
@@ -83,21 +90,22 @@ int CCdWriterWaveFileList::columnCount(const QModelIndex& parent) const
 
 QVariant CCdWriterWaveFileList::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.column() != static_cast<int>(Column::FileName))
+    if (role != Qt::DisplayRole || !index.isValid() || index.column() < 0 || index.column() >= kColumnCount)
         return QVariant();
     if (index.row() < 0 || index.row() >= getItemCount())
         return QVariant();
-    return QString::fromStdString(getItemText(index.row(), Column::FileName));
+    return QString::fromStdString(getItemText(index.row(), static_cast<Column>(index.column())));
 }
 
 QVariant CCdWriterWaveFileList::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section != static_cast<int>(Column::FileName))
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
         return QVariant();
+    const bool name = section == static_cast<int>(Column::FileName);
     if (role == Qt::DisplayRole)
-        return QStringLiteral("File Name");
+        return name ? QStringLiteral("File Name") : QStringLiteral("Format");
     if (role == Qt::UserRole)
-        return QString::fromLatin1(kColumnFileName);
+        return QString::fromLatin1(name ? kColumnFileName : kColumnFormat);
     return QVariant();
 }
 

@@ -12,8 +12,8 @@ class QItemSelectionModel;
 
 namespace sonnelo {
 
-// The model of the CD writer's source table: the usable WAV files of the source
-// folder by name. The selection is the table's own: the selection queries read the
+// The model of the CD writer's source table: the usable audio files of the source
+// folder by name, each with its format. The selection is the table's own: the selection queries read the
 // selection model they are given and are bounded by the row count. Changes reach the
 // table as they happen (rows inserted as such, a cleared list as a reset); reloadData
 // repaints.
@@ -21,16 +21,17 @@ class CCdWriterWaveFileList : public QAbstractTableModel {
     Q_OBJECT
 public:
     // The model's columns, in order.
-    enum class Column { FileName };
+    enum class Column { FileName, Format };
 
     static constexpr const char* kColumnFileName = "fileName";
-    static constexpr int kColumnCount = 1;
+    static constexpr const char* kColumnFormat = "format";
+    static constexpr int kColumnCount = 2;
 
     explicit CCdWriterWaveFileList(QObject* parent = nullptr);
 
-    void addItem(const std::string& fileName);
+    void addItem(const std::string& fileName, const std::string& format = {});
     // index 0 to the item count; any other index inserts nothing.
-    void insertItem(const std::string& fileName, int index);
+    void insertItem(const std::string& fileName, int index, const std::string& format = {});
     void deleteAllItems();
     void reloadData();
 

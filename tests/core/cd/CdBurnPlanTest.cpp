@@ -108,3 +108,39 @@ TEST(CdBurnPlan, LengthsComeFromTheFilesAsTheyAreNow)
     EXPECT_EQ(plan.outcome(), CdBurnPlan::Outcome::TooLarge);  // 900 + 150 > 1000
     EXPECT_EQ(plan.totalBlocks(), 1050u);
 }
+
+namespace {
+
+// A service that measures one file as a converted track.
+struct ConvertingFake : FakeDiscRecording {
+    AudioTrack converted;
+    std::optional<AudioTrack> audioTrackForFile(const std::string& path) override
+    {
+        if (path == converted.filePath)
+            return converted;
+        return FakeDiscRecording::audioTrackForFile(path);
+    }
+};
+
+}  // namespace
+
+TEST(CdBurnPlan, TitlesAndConvertedLengthsReachTheRequest)
+{
+    ConvertingFake disc;
+    disc.addAudioFile("/m/a.wav", bytesOfBlocks(10));
+    disc.converted = AudioTrack{"/m/b.flac", 0, (588 * 3 + 1) * 4, true};  // 3 blocks and a frame
+    const std::vector<CdTrackEntry> list = {{"/m/a.wav", 10, 2, "Intro"}, {"/m/b.flac", 4, 0, ""}};
+    const CdBurnPlan plan = CdBurnPlan::make(disc, list, kPlenty);
+    ASSERT_TRUE(plan.ready());
+    EXPECT_EQ(plan.tracks()[0].title, "Intro");
+    EXPECT_EQ(plan.tracks()[1].title, "");
+    EXPECT_TRUE(plan.tracks()[1].audio.converts);
+    EXPECT_EQ(plan.tracks()[1].audio.frames(), 588u * 3 + 1);
+    EXPECT_EQ(plan.tracks()[1].audio.lengthBlocks(), 4u);
+    // Lengths in whole seconds plus pre-gaps, the converted track's by its converted length.
+    EXPECT_EQ(plan.totalBlocks(), 75u + 150u + 75u);
+    EXPECT_TRUE(plan.request().hasCdText());  // a track title alone is CD-TEXT
+
+    const std::vector<CdTrackEntry> untitled = {{"/m/a.wav", 10, 2, ""}};
+    EXPECT_FALSE(CdBurnPlan::make(disc, untitled, kPlenty).request().hasCdText());
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace sonnelo;
@@ -13,37 +14,79 @@ using namespace sonnelo::test;
 
 namespace {
 
-void wav(const std::string& path, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits)
+void wav(const std::string& path, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+         std::uint16_t formatTag = 1)
 {
-    WavBuilder().fmt(channels, rate, bits).data(WavBuilder::pattern(4 * 441)).write(path);
+    WavBuilder()
+        .fmt(channels, rate, bits, 16, formatTag)
+        .data(WavBuilder::pattern(static_cast<std::size_t>(channels) * bits / 8 * 441))
+        .write(path);
+}
+
+std::vector<std::string> names(const std::vector<cdsource::CdSourceFile>& files)
+{
+    std::vector<std::string> list;
+    for (const cdsource::CdSourceFile& f : files)
+        list.push_back(f.name);
+    return list;
 }
 
 }  // namespace
 
-TEST(CdSourceListing, OffersOnlyStereo16BitAt44100WithExactExtension)
+TEST(CdSourceListing, OffersEveryMonoOrStereoAudioFileWithItsFormat)
 {
     TempDir dir;
     const std::string d = dir.path().string();
-    wav(d + "/a.wav", 2, 44100, 16);
-    wav(d + "/b.WAV", 2, 44100, 16);
-    wav(d + "/c.Wav", 2, 44100, 16);
-    wav(d + "/d.wave", 2, 44100, 16);
-    wav(d + "/mono.wav", 1, 44100, 16);
-    wav(d + "/rate.wav", 2, 48000, 16);
-    wav(d + "/bits.wav", 2, 44100, 24);
+    struct Case {
+        const char* name;
+        std::uint16_t channels;
+        std::uint32_t rate;
+        std::uint16_t bits;
+        std::uint16_t tag;
+        const char* format;  // nullptr: not offered
+        bool converts;
+    };
+    const Case cases[] = {
+        {"a.wav", 2, 44100, 16, 1, "44100 Hz 16-bit stereo", false},
+        {"b.WAV", 2, 44100, 16, 1, "44100 Hz 16-bit stereo", false},
+        {"c.wave", 2, 44100, 16, 1, "44100 Hz 16-bit stereo", true},  // not named .wav: through the reader
+        {"hi.wav", 2, 48000, 24, 1, "48000 Hz 24-bit stereo", true},
+        {"mono.wav", 1, 44100, 16, 1, "44100 Hz 16-bit mono", true},
+        {"float.wav", 2, 96000, 32, 3, "96000 Hz 32-bit float stereo", true},
+        {"six.wav", 6, 44100, 16, 1, nullptr, false},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        wav(d + "/" + c.name, c.channels, c.rate, c.bits, c.tag);
+        if (c.format)
+            expected.push_back(c.name);
+    }
     writeFileBytes(d + "/broken.wav", Bytes{'R', 'I', 'F', 'F'});
     writeFileBytes(d + "/notes.txt", Bytes{'x'});
     std::filesystem::create_directory(d + "/folder.wav");
     LocalFileSystem fs;
-    EXPECT_EQ(cdsource::listCdWaveFiles(fs, d), (std::vector<std::string>{"a.wav", "b.WAV"}));
+    const std::vector<cdsource::CdSourceFile> files = cdsource::listCdSources(fs, d);
+    std::vector<std::string> got = names(files);
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    for (const Case& c : cases) {
+        const auto it = std::find_if(files.begin(), files.end(),
+                                     [&](const cdsource::CdSourceFile& f) { return f.name == c.name; });
+        if (!c.format)
+            continue;
+        ASSERT_NE(it, files.end()) << c.name;
+        EXPECT_EQ(it->format, c.format) << c.name;
+        EXPECT_EQ(it->converts, c.converts) << c.name;
+    }
 }
 
 TEST(CdSourceListing, MissingOrUnnamedFolderListsNothing)
 {
     TempDir dir;
     LocalFileSystem fs;
-    EXPECT_TRUE(cdsource::listCdWaveFiles(fs, dir.file("no-such")).empty());
-    EXPECT_TRUE(cdsource::listCdWaveFiles(fs, "").empty());
+    EXPECT_TRUE(cdsource::listCdSources(fs, dir.file("no-such")).empty());
+    EXPECT_TRUE(cdsource::listCdSources(fs, "").empty());
 }
 
 TEST(CdSourceListing, ListingLeavesTheFileAsItWas)
@@ -55,7 +98,7 @@ TEST(CdSourceListing, ListingLeavesTheFileAsItWas)
     const Bytes before = readFileBytes(path);
     const auto stamp = std::filesystem::last_write_time(path);
     LocalFileSystem fs;
-    EXPECT_EQ(cdsource::listCdWaveFiles(fs, dir.path().string()), (std::vector<std::string>{"mix.wav"}));
+    EXPECT_EQ(names(cdsource::listCdSources(fs, dir.path().string())), (std::vector<std::string>{"mix.wav"}));
     EXPECT_EQ(readFileBytes(path), before);
     EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
 }
@@ -72,5 +115,6 @@ TEST(CdSourceListing, WriteProtectedFileIsStillListed)
     if (!user.active())
         GTEST_SKIP() << "cannot leave root to test permissions";
     LocalFileSystem lfs;
-    EXPECT_EQ(cdsource::listCdWaveFiles(lfs, dir.path().string()), (std::vector<std::string>{"mix.wav"}));
+    EXPECT_EQ(names(cdsource::listCdSources(lfs, dir.path().string())),
+              (std::vector<std::string>{"mix.wav"}));
 }

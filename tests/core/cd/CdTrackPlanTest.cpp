@@ -96,6 +96,20 @@ TEST(CdTrackPlan, ListCountsEachTrackWithItsPreGap)
     EXPECT_EQ(cdplan::listBlocks({}), 0u);
 }
 
+TEST(CdTrackPlan, TitleIsTheFileNameWithoutItsExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"01 Intro.wav", "01 Intro"},
+        {"mix.final.flac", "mix.final"},
+        {"/m/2mix/take.aiff", "take"},
+        {"noext", "noext"},
+        {".wav", ".wav"},
+        {"", ""},
+    };
+    for (const auto& [name, title] : cases)
+        EXPECT_EQ(cdplan::titleOfFile(name), title) << name;
+}
+
 TEST(CdTrackAdder, ThousandBlocksTakeTheFirstFileAndRefuseTheSecond)
 {
     CdTrackAdder adder(1000, {});

@@ -12,6 +12,7 @@
 #include "support/FakeWorkspace.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +64,8 @@ struct RecorderFixture : CdPanelFixture {
         std::filesystem::create_directories(volume + "/(backup)");
         std::filesystem::create_directory_symlink(volume + "/Song01", volume + "/Linked");
         wav(volume + "/Song01/2mix", "mix.wav", 10 * kSecond);
-        WavBuilder().fmt(1, 44100, 16).data(WavBuilder::pattern(64)).write(volume + "/Song01/2mix/mono.wav");
+        // Six channels: no CD track, so never listed.
+        WavBuilder().fmt(6, 44100, 16).data(WavBuilder::pattern(1200)).write(volume + "/Song01/2mix/six.wav");
         wav(pcFolder(), "pc.wav", 10 * kSecond);
         volumes = {{"REC", volume}};
         disc.addDrive("ACME", "Writer", blankCdr(360000));
@@ -155,7 +157,7 @@ TEST(CCdWriter, NoDriveLeavesNoCurrentDriveAndSaysWhy)
     EXPECT_EQ(f.panel->driveProblemLabel()->text().toStdString(), f.disc.m_strDrivesProblem);
 }
 
-TEST(CCdWriter, ComputerFolderListsOnlyCdAudio)
+TEST(CCdWriter, ComputerFolderListsEveryAudioFileWithItsFormat)
 {
     CdPanelFixture f;
     f.wav(f.pcFolder(), "a.wav", kSecond);
@@ -166,7 +168,14 @@ TEST(CCdWriter, ComputerFolderListsOnlyCdAudio)
     std::filesystem::create_directories(f.dir.file("empty"));
     f.open();
     f.listPc();
-    EXPECT_EQ(f.sources(), (Strings{"a.wav", "b.WAV"}));
+    EXPECT_EQ(f.sources(), (Strings{"a.wav", "b.WAV", "c.Wav", "mono.wav", "rate.wav"}));
+    using Wave = CCdWriterWaveFileList::Column;
+    const Strings formats = {"44100 Hz 16-bit stereo", "44100 Hz 16-bit stereo", "44100 Hz 16-bit stereo",
+                             "44100 Hz 16-bit mono", "48000 Hz 16-bit stereo"};
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(f.panel->waveFileList()->getItemText(row, Wave::Format),
+                  formats[static_cast<std::size_t>(row)]);
+    EXPECT_EQ(f.panel->waveFileList()->headerData(1, Qt::Horizontal).toString(), "Format");
     EXPECT_TRUE(f.panel->addButton()->isEnabled());
     EXPECT_EQ(f.panel->pcDirectoryPath(), f.pcFolder());
 
@@ -670,6 +679,43 @@ TEST(CCdWriter, BurnHandsTheTracksWithTheirPreGapsAndShowsTheResult)
     EXPECT_EQ(f.alerts.titles().back(), "The disc was written.");
 }
 
+TEST(CCdWriter, BurnCarriesTheCdTextAndTheSimulation)
+{
+    CdPanelFixture f;
+    f.wavBlocks("01 Intro.wav", 75);
+    f.wavBlocks("02 Song.wav", 75);
+    f.disc.addDrive("ACME", "Writer", blankCdr(360000));
+    f.open();
+    f.listPc();
+    f.add({0, 1});
+    using Track = CCdWriterTrackList::Column;
+    ASSERT_EQ(f.panel->trackList()->getItemText(0, Track::Title), "01 Intro");
+    // The title column is edited in place, as the user would.
+    EXPECT_TRUE(f.panel->trackTable()->editTriggers() & QAbstractItemView::DoubleClicked);
+    f.panel->trackList()->setData(f.panel->trackList()->index(1, static_cast<int>(Track::Title)),
+                                  QStringLiteral("A Song"));
+    f.panel->discTitleField()->setText(QStringLiteral("Album"));
+    f.panel->discPerformerField()->setText(QStringLiteral("Band"));
+    EXPECT_FALSE(f.panel->simulateBox()->isChecked());
+    f.panel->simulateBox()->setChecked(true);
+
+    f.panel->burnButton()->click();
+    ASSERT_EQ(f.disc.m_burns.size(), 1u);
+    const BurnRequest& request = f.disc.m_burns[0].second;
+    EXPECT_TRUE(request.simulate);
+    EXPECT_EQ(request.title, "Album");
+    EXPECT_EQ(request.performer, "Band");
+    ASSERT_EQ(request.tracks.size(), 2u);
+    EXPECT_EQ(request.tracks[0].title, "01 Intro");
+    EXPECT_EQ(request.tracks[1].title, "A Song");
+    EXPECT_EQ(f.alerts.titles().back(), "The disc was written.");  // the same result as a real burn
+
+    f.panel->simulateBox()->setChecked(false);
+    f.panel->burnButton()->click();
+    ASSERT_EQ(f.disc.m_burns.size(), 2u);
+    EXPECT_FALSE(f.disc.m_burns[1].second.simulate);
+}
+
 TEST(CCdWriter, BurnStopsAtAFileThatIsGone)
 {
     CdPanelFixture f;
@@ -837,6 +883,17 @@ TEST(CCdWriter, ImageDriveAsksBeforeReplacingAnImage)
     f.panel->OnButtonBurn();
     EXPECT_EQ(f.alerts.titles().back(), "The disc image was written.");
     EXPECT_EQ(readFileBytes(f.dir.file("out/disc.bin")).size(), (2u + 150u + 3u) * 2352u);
+}
+
+TEST(CCdWriter, ASimulatedImageAsksForNoFileAndWritesNone)
+{
+    ImageFixture f;
+    f.chosenCue = f.dir.file("out/disc.cue");
+    f.panel->simulateBox()->setChecked(true);
+    f.panel->burnButton()->click();
+    EXPECT_EQ(f.suggestedCue, "");  // no save dialog for a dry run
+    EXPECT_EQ(f.alerts.titles(), (Strings{"The disc image was written."}));
+    EXPECT_TRUE(std::filesystem::is_empty(f.dir.file("out")));
 }
 
 TEST(CCdWriter, ImageDriveWithTheDialogCancelledWritesNothing)

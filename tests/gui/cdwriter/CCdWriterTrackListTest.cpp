@@ -147,10 +147,10 @@ TEST(CCdWriterTrackList, SelectionOfAnotherModelFindsNothing)
 TEST(CCdWriterTrackList, ColumnsAndPreGaps)
 {
     ShownList s(1);
-    ASSERT_EQ(s.list.columnCount(), 5);
-    const char* identifiers[] = {"track", "fileName", "time", "preGap", "filePath"};
-    const char* cells[] = {"1", "w0", "0m1s", "2", "/m/w0.wav"};
-    for (int c = 0; c < 5; ++c) {
+    ASSERT_EQ(s.list.columnCount(), 6);
+    const char* identifiers[] = {"track", "fileName", "time", "preGap", "filePath", "title"};
+    const char* cells[] = {"1", "w0", "0m1s", "2", "/m/w0.wav", "w0"};
+    for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(s.list.headerData(c, Qt::Horizontal, Qt::UserRole).toString().toStdString(),
                   identifiers[c]);
         EXPECT_EQ(CCdWriterTrackList::columnOfIdentifier(identifiers[c]), c);
@@ -202,4 +202,30 @@ TEST(CCdWriterWaveFileList, ItemsAndSelection)
     EXPECT_EQ(list.getItemCount(), 0);
     EXPECT_EQ(list.getSelectedCount(selection), 0);
     EXPECT_EQ(list.rowCount(), 0);
+}
+
+TEST(CCdWriterTrackList, TitleIsTheFileNameAndIsEditedInPlace)
+{
+    CCdWriterTrackList list;
+    list.addItem("1", "01 Intro.flac", "/m/01 Intro.flac", "0m1s");
+    list.addItem("2", "mix.final.wav", "/m/mix.final.wav", "0m1s");
+    using Track = CCdWriterTrackList::Column;
+    const QModelIndex title = list.index(0, static_cast<int>(Track::Title));
+    EXPECT_EQ(list.getItemText(0, Track::Title), "01 Intro");
+    EXPECT_EQ(list.getItemText(1, Track::Title), "mix.final");
+    EXPECT_EQ(list.headerData(static_cast<int>(Track::Title), Qt::Horizontal).toString(), "Title");
+
+    // Only the title is editable.
+    EXPECT_TRUE(list.flags(title) & Qt::ItemIsEditable);
+    for (int c = 0; c < static_cast<int>(Track::Title); ++c)
+        EXPECT_FALSE(list.flags(list.index(0, c)) & Qt::ItemIsEditable) << c;
+    EXPECT_EQ(list.data(title, Qt::EditRole).toString(), "01 Intro");
+    EXPECT_TRUE(list.setData(title, QStringLiteral("Ouverture \u00e9t\u00e9")));
+    EXPECT_EQ(list.getItemText(0, Track::Title), "Ouverture \u00e9t\u00e9");
+    EXPECT_FALSE(list.setData(list.index(0, static_cast<int>(Track::FileName)), QStringLiteral("x")));
+    EXPECT_EQ(list.getItemText(0, Track::FileName), "01 Intro.flac");
+
+    // The title moves with its track.
+    list.moveItemPosition(0, 1);
+    EXPECT_EQ(list.getItemText(1, Track::Title), "Ouverture \u00e9t\u00e9");
 }

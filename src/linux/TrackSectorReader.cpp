@@ -1,0 +1,15 @@
+#include "linux/TrackSectorReader.h"
+
+#include "linux/ConvertedSectorReader.h"
+#include "linux/PcmSectorReader.h"
+
+namespace sonnelo {
+
+std::unique_ptr<TrackSectorReader> TrackSectorReader::forTrack(const AudioTrack& track)
+{
+    if (track.converts)
+        return std::make_unique<ConvertedSectorReader>(track.filePath, track.frames());
+    return std::make_unique<PcmSectorReader>(track.filePath, track.dataOffset, track.dataBytes);
+}
+
+}  // namespace sonnelo
