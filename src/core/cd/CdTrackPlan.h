@@ -14,7 +14,7 @@ struct CdTrackEntry {
     std::string filePath;
     std::uint64_t lengthBlocks = 0;  // as the disc-recording service measured it; 0 when unusable
     std::uint16_t preGapSeconds = DiscRecording::kDefaultPreGapSeconds;  // silence before the track
-    std::string title;                                                   // CD-TEXT, UTF-8; empty for none
+    std::string title = std::string();                                   // CD-TEXT, UTF-8; empty for none
 };
 
 // The arithmetic and texts of an audio-CD track list. Lengths and free space are
