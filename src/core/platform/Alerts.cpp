@@ -2,14 +2,19 @@
 
 namespace sonnelo {
 
-void Alerts::inform(const std::string& title, const std::string& message)
+void Alerts::inform(const std::string& title, const std::string& message, AlertKind kind)
 {
-    show(AlertSpec{title, message, {"OK"}, 0});
+    show(AlertSpec{title, message, {"OK"}, 0, kind});
+}
+
+void Alerts::notify(const std::string& title, const std::string& message)
+{
+    inform(title, message, AlertKind::Information);
 }
 
 bool Alerts::confirm(const std::string& title, const std::string& message)
 {
-    return show(AlertSpec{title, message, {"Cancel", "OK"}, 0}) == 1;
+    return show(AlertSpec{title, message, {"Cancel", "OK"}, 0, AlertKind::Question}) == 1;
 }
 
 }  // namespace sonnelo
