@@ -294,7 +294,7 @@ void CPcToVek::OnButtonExport()
         return;
     // The worker reads no widget: everything it needs is copied here.
     m_exportRequest = currentRequest();
-    m_dlgProgress->runWorker(this, &m_cancelFlg);
+    m_dlgProgress->runWorker(this, &m_cancelFlg, tr("Exporting to the recorder"));
 }
 
 void CPcToVek::progressWork()

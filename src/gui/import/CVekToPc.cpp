@@ -200,7 +200,7 @@ void CVekToPc::OnButtonImport()
     // The worker reads no widget: everything it needs is copied here.
     m_importRequest = currentRequest();
     m_enaLocateFlg = m_importRequest.abMode ? 1 : 0;
-    m_dlgProgress->runWorker(this, &m_cancelFlg);
+    m_dlgProgress->runWorker(this, &m_cancelFlg, tr("Importing from the recorder"));
 }
 
 void CVekToPc::progressWork()

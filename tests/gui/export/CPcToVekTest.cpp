@@ -369,6 +369,7 @@ TEST(CPcToVek, ExportButtonMakesTheProposedSongAndListsIt)
     EXPECT_EQ(f.songText(), "Song03-01");
     EXPECT_EQ(window.progressText().toStdString(), "PC to VEK");
     EXPECT_EQ(window.optionalText().toStdString(), "Track1");
+    EXPECT_EQ(window.windowTitle(), "Exporting to the recorder");
     EXPECT_FALSE(window.isVisible());
 
     // Again into the song now listed: the event goes after the first.

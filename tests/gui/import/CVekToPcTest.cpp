@@ -202,6 +202,7 @@ TEST(CVekToPc, ImportButtonImportsCheckedTracksIntoChosenFolder)
     f.panel.importButton()->click();
     EXPECT_EQ(f.trackRuns(1), "X1[10,60)");
     EXPECT_EQ(f.trackRuns(2), "missing");
+    EXPECT_EQ(window.windowTitle(), "Importing from the recorder");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(f.panel.lastReport().allWritten());
 }
