@@ -1,6 +1,7 @@
 #include "gui/export/CPcToVek.h"
 
 #include "export/SongName.h"
+#include "gui/export/CSongNameValidator.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CWaveFileList.h"
@@ -40,6 +41,16 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_comboSongName->setInsertPolicy(QComboBox::NoInsert);
     m_comboSongName->setCompleter(nullptr);
     m_comboSongName->setMinimumContentsLength(16);
+    // A refused key is said under the box and typing goes on; the hint stays until
+    // the text next changes (a program's text that breaks the rules is never refused).
+    m_labelSongNameHint = new QLabel;
+    m_labelSongNameHint->setObjectName(QStringLiteral("songNameHint"));
+    m_labelSongNameHint->setTextFormat(Qt::PlainText);
+    auto* validator = new CSongNameValidator(this);
+    validator->setOnRefused([this](const QString& hint) { m_labelSongNameHint->setText(hint); });
+    m_comboSongName->setValidator(validator);
+    connect(m_comboSongName->lineEdit(), &QLineEdit::textChanged, this,
+            [this] { m_labelSongNameHint->clear(); });
 
     m_listWaveFile = new CWaveFileList(this);
     m_tableWaveFile = new QTableView;
@@ -71,6 +82,7 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     form->addRow(tr("Tracks:"), trackGrid);
     form->addRow(tr("Recorder:"), m_comboVekDrive);
     form->addRow(tr("Song:"), m_comboSongName);
+    form->addRow(QString(), m_labelSongNameHint);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -90,7 +102,6 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
         QMetaObject::invokeMethod(
             this, [this] { songDismissed(); }, Qt::QueuedConnection);
     });
-    connect(m_comboSongName->lineEdit(), &QLineEdit::textEdited, this, &CPcToVek::songTextEdited);
     connect(m_buttonExport, &QPushButton::clicked, this, &CPcToVek::OnButtonExport);
 
     // Nothing to export until a folder with track files has been listed.
@@ -195,18 +206,6 @@ void CPcToVek::songDismissed()
     }
     setSongText(item.toStdString());
     removeNewSongEntries();
-}
-
-void CPcToVek::songTextEdited(const QString& edited)
-{
-    const std::string text = edited.toStdString();
-    const songname::TypedNameCheck check = songname::checkTypedSongName(text);
-    if (check.lengthCut != text)
-        setSongText(check.lengthCut);
-    if (check.lengthCut.empty() || check.refused.empty())
-        return;
-    m_alerts.inform(songname::refusedCharacterTitle(check.refused));
-    setSongText(check.kept);
 }
 
 bool CPcToVek::selChangeVekDrive()

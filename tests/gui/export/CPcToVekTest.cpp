@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -286,46 +287,74 @@ TEST(CPcToVek, EntryInAnEmptyListIsNotTheText)
     EXPECT_EQ(box->count(), 0);
 }
 
-TEST(CPcToVek, TypedNames)
+// A pasted name that breaks the rules is refused whole: the box keeps what it had and
+// the hint says why; never a modal alert.
+TEST(CPcToVek, PastedNames)
 {
+    const std::string notAllowed = "Not allowed: \"";
+    const std::string useInstead = "\" \xE2\x80\x94 use letters, digits, + - _";
     struct Case {
-        const char* typed;
+        const char* pasted;
         const char* box;
-        const char* alert;  // "" none
+        std::string hint;
     } cases[] = {
-        {"My Song", "My", "Can't use this character.\r\ncharacter : \" \""},
-        {"abcdefghijklmnopqrst", "abcdefghijklmnop", ""},
+        {"My Song", "x", notAllowed + " " + useInstead},
+        {"abcdefghijklmnopq", "x", "Too long: at most 16 characters"},
+        {"abcdefghijklmnop", "abcdefghijklmnop", ""},
         {"Take_2+mix-B", "Take_2+mix-B", ""},
-        {"Caf\xC3\xA9", "Caf", "Can't use this character.\r\ncharacter : \"\xC3\xA9\""},
+        {"Caf\xC3\xA9", "x", notAllowed + "\xC3\xA9" + useInstead},
         {"", "", ""},
     };
     for (const Case& c : cases) {
         PanelFixture f;
         f.panel.vekDriveComboSetCurSel(0);
         f.type("x");
-        f.type(QString::fromUtf8(c.typed));
-        EXPECT_EQ(f.songText(), c.box) << c.typed;
-        const auto titles = f.alerts.titles();
-        if (*c.alert) {
-            ASSERT_EQ(titles.size(), 1u) << c.typed;
-            EXPECT_EQ(titles[0], c.alert);
-            EXPECT_EQ(f.alerts.shown()[0].buttons, (std::vector<std::string>{"OK"}));
-        } else {
-            EXPECT_TRUE(titles.empty()) << c.typed;
-        }
+        f.type(QString::fromUtf8(c.pasted));
+        EXPECT_EQ(f.songText(), c.box) << c.pasted;
+        EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), c.hint) << c.pasted;
+        EXPECT_TRUE(f.alerts.titles().empty()) << c.pasted;
     }
 }
 
-TEST(CPcToVek, TypingKeyByKeyStopsAtTheRefusedCharacter)
+TEST(CPcToVek, TypingRefusesAKeyAndGoesOn)
 {
     PanelFixture f;
     f.panel.vekDriveComboSetCurSel(0);
-    QTest::keyClicks(f.panel.songCombo()->lineEdit(), "Ab#");
+    QLineEdit* edit = f.panel.songCombo()->lineEdit();
+    QTest::keyClicks(edit, "Ab#");
     EXPECT_EQ(f.songText(), "Ab");
-    EXPECT_EQ(f.alerts.titles(),
-              (std::vector<std::string>{"Can't use this character.\r\ncharacter : \"#\""}));
-    QTest::keyClicks(f.panel.songCombo()->lineEdit(), "cdefghijklmnopqrs");
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(),
+              "Not allowed: \"#\" \xE2\x80\x94 use letters, digits, + - _");
+    // The keys after the refused one are typed, and the hint goes with the next change.
+    QTest::keyClicks(edit, "cd");
+    EXPECT_EQ(f.songText(), "Abcd");
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), "");
+    // QTest knows no key for a non-ASCII character; a press with its text is what a
+    // keyboard layout sends.
+    QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_Eacute, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_Eacute, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(),
+              "Not allowed: \"\xC3\xA9\" \xE2\x80\x94 use letters, digits, + - _");
+    // A seventeenth character is refused visibly, not cut away later.
+    QTest::keyClicks(edit, "efghijklmnopqrs");
     EXPECT_EQ(f.songText(), "Abcdefghijklmnop");
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), "Too long: at most 16 characters");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(f.songText(), "Abcdefghijklmno");
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), "");
+    EXPECT_TRUE(f.alerts.titles().empty());
+}
+
+TEST(CPcToVek, ProgramTextNeverShowsTheHint)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    f.panel.vekDriveComboSetCurSel(0);
+    QTest::keyClicks(f.panel.songCombo()->lineEdit(), "a ");
+    ASSERT_FALSE(f.panel.songNameHint()->text().isEmpty());
+    f.panel.songNameComboSetCurSel(0);
+    EXPECT_EQ(f.songText(), "Song01");
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), "");
 }
 
 TEST(CPcToVek, ExportWithoutASongNameAsksForOne)
