@@ -4,6 +4,7 @@
 #include "gui/export/CSongNameValidator.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "gui/widgets/CTrackCheckBox.h"
 #include "gui/widgets/CWaveFileList.h"
 #include "platform/Alerts.h"
 #include "recorder/RecorderLayout.h"
@@ -66,10 +67,16 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_matrixTrack->setExclusive(false);
     auto* trackGrid = new QGridLayout;
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
-        auto* cell = new QCheckBox(QString::number(tag + 1));
+        auto* cell = new CTrackCheckBox(QString::number(tag + 1));
         m_matrixTrack->addButton(cell, tag);
-        trackGrid->addWidget(cell, tag / 8, tag % 8);
+        cell->setFocusPolicy(Qt::StrongFocus);  // the group leaves Tab to its first button
+        trackGrid->addWidget(cell, tag / 4, tag % 4);
     }
+    // Tracks 1 to 16 in four rows of four; the boxes keep their own width.
+    trackGrid->setHorizontalSpacing(12);
+    auto* trackRow = new QHBoxLayout;
+    trackRow->addLayout(trackGrid);
+    trackRow->addStretch();
 
     m_buttonExport = new QPushButton(tr("Export"));
     m_buttonExport->setObjectName(QStringLiteral("export"));
@@ -79,7 +86,7 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
 
     auto* form = new QFormLayout;
     form->addRow(tr("From folder:"), m_labelDirectory);
-    form->addRow(tr("Tracks:"), trackGrid);
+    form->addRow(tr("Tracks:"), trackRow);
     form->addRow(tr("Recorder:"), m_comboVekDrive);
     form->addRow(tr("Song:"), m_comboSongName);
     form->addRow(QString(), m_labelSongNameHint);
@@ -92,6 +99,17 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     page->addWidget(m_tableWaveFile, 1);
     page->addLayout(form);
     page->addLayout(buttons);
+
+    // Tab goes down the page as it reads: tracks 1 to 16, volume, song, Export.
+    QWidget* previous = nullptr;
+    for (QAbstractButton* cell : m_matrixTrack->buttons()) {
+        if (previous)
+            setTabOrder(previous, cell);
+        previous = cell;
+    }
+    setTabOrder(previous, m_comboVekDrive);
+    setTabOrder(m_comboVekDrive, m_comboSongName);
+    setTabOrder(m_comboSongName, m_buttonExport);
 
     connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { songSelectionChanged(); });

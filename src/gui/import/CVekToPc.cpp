@@ -2,6 +2,7 @@
 
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "gui/widgets/CTrackCheckBox.h"
 #include "import/SongInfo.h"
 #include "recorder/RecorderLayout.h"
 
@@ -29,6 +30,9 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     m_textBit = new QLineEdit;
     m_textBit->setReadOnly(true);
     m_textBit->setObjectName(QStringLiteral("bit"));
+    // Shown for reading and copying, nothing to type: out of the Tab order.
+    m_textFs->setFocusPolicy(Qt::ClickFocus);
+    m_textBit->setFocusPolicy(Qt::ClickFocus);
     m_textFs->setMaximumWidth(90);
     m_textBit->setMaximumWidth(50);
     m_labelDirectory = new QLabel;
@@ -50,10 +54,16 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     m_matrixTrack->setExclusive(false);
     auto* trackGrid = new QGridLayout;
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
-        auto* cell = new QCheckBox(QString::number(tag + 1));
+        auto* cell = new CTrackCheckBox(QString::number(tag + 1));
         m_matrixTrack->addButton(cell, tag);
-        trackGrid->addWidget(cell, tag / 8, tag % 8);
+        cell->setFocusPolicy(Qt::StrongFocus);  // the group leaves Tab to its first button
+        trackGrid->addWidget(cell, tag / 4, tag % 4);
     }
+    // Tracks 1 to 16 in four rows of four; the boxes keep their own width.
+    trackGrid->setHorizontalSpacing(12);
+    auto* trackRow = new QHBoxLayout;
+    trackRow->addLayout(trackGrid);
+    trackRow->addStretch();
 
     m_buttonImport = new QPushButton(tr("Import"));
     m_buttonImport->setObjectName(QStringLiteral("import"));
@@ -71,7 +81,7 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     form->addRow(tr("Song:"), m_comboSongName);
     form->addRow(tr("Format:"), formatRow);
     form->addRow(tr("Range:"), modeRow);
-    form->addRow(tr("Tracks:"), trackGrid);
+    form->addRow(tr("Tracks:"), trackRow);
     form->addRow(tr("Into folder:"), m_labelDirectory);
 
     auto* buttons = new QHBoxLayout;
@@ -82,6 +92,17 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     page->addLayout(form);
     page->addStretch();
     page->addLayout(buttons);
+
+    // Tab goes down the page as it reads: volume, song, range, tracks 1 to 16, Import.
+    QWidget* chain[] = {m_comboVekDrive, m_comboSongName, whole, locate};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    QWidget* previous = locate;
+    for (QAbstractButton* cell : m_matrixTrack->buttons()) {
+        setTabOrder(previous, cell);
+        previous = cell;
+    }
+    setTabOrder(previous, m_buttonImport);
 
     connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { songSelectionChanged(); });

@@ -44,6 +44,16 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
 
     m_main = std::make_unique<CMain>(workspace, *m_panels[0], *m_panels[1], *m_panels[2], *this);
 
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    m_actionQuit = file->addAction(tr("&Quit"));
+    // Some desktops bind no key to Quit; Ctrl+Q is what every Linux user tries.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_actionQuit->setShortcuts(quitKeys);
+    m_actionQuit->setMenuRole(QAction::QuitRole);
+    connect(m_actionQuit, &QAction::triggered, this, &QWidget::close);
+
     QMenu* recorder = menuBar()->addMenu(tr("&Recorder"));
     m_actionRescan = recorder->addAction(tr("Rescan Recorder Volumes"));
     m_actionRescan->setShortcut(QKeySequence::Refresh);

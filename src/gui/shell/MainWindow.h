@@ -56,6 +56,8 @@ public:
     QTreeView* folderView() const { return m_treeDirectory; }
     QAction* rescanAction() const { return m_actionRescan; }
     QAction* aboutAction() const { return m_actionAbout; }
+    // File > Quit: closes the window, which ends the application.
+    QAction* quitAction() const { return m_actionQuit; }
     // The Help menu's entry in the menu bar, for menus that belong before it.
     QAction* helpMenuAction() const { return m_helpMenu; }
     // The text of Help > About Sonnelo, with the version.
@@ -71,6 +73,7 @@ private:
     QTreeView* m_treeDirectory = nullptr;
     QAction* m_actionRescan = nullptr;
     QAction* m_actionAbout = nullptr;
+    QAction* m_actionQuit = nullptr;
     QAction* m_helpMenu = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
     CPanel* m_panels[3] = {nullptr, nullptr, nullptr};

@@ -3,14 +3,17 @@
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "support/QtTestWait.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -241,4 +244,55 @@ TEST(CVekToPc, UnreadableAdlSaysWhyOnTheSongAndInTheImportAlert)
               "Can't open adl file.\nthe <VERSION> section of line 2 has no </VERSION>");
     f.panel.songNameComboSetCurSel(1);
     EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(), "");
+}
+
+// The panel as the user reaches it with the keyboard: Tab visits the volume, the song,
+// the range, every track box in order and Import, never the read-only format fields,
+// and Space toggles the box that has the focus.
+TEST(CVekToPc, TabReachesEveryTrackBoxAndSpaceTogglesIt)
+{
+    PanelFixture f;
+    f.source(1);
+    AdlBuilder song;
+    for (int track = 1; track <= 16; ++track)
+        song.cut(track, track, "src1.wav", 0, 0, 100);
+    f.song("Song01", song);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    ASSERT_EQ(cellStates(f.panel), "1111111111111111");
+
+    f.panel.show();
+    QApplication::setActiveWindow(&f.panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.panel));
+    f.panel.volumeCombo()->setFocus();
+    ASSERT_TRUE(processUntil([&] { return f.panel.volumeCombo()->hasFocus(); }));
+
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    std::vector<QWidget*> expected = {f.panel.songCombo(), f.panel.importModeMatrix()->button(0)};
+    for (int tag = 0; tag < 16; ++tag)
+        expected.push_back(f.panel.trackMatrix()->button(tag));
+    expected.push_back(f.panel.importButton());
+    expected.push_back(f.panel.volumeCombo());  // and round again
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(std::count(visited.begin(), visited.end(), f.panel.rateField()), 0);
+    EXPECT_EQ(std::count(visited.begin(), visited.end(), f.panel.bitField()), 0);
+
+    // Back to track 7 and off with Space, on again with a second Space.
+    QAbstractButton* seven = f.panel.trackMatrix()->button(6);
+    for (int i = 0; i < 11; ++i)  // Import, tracks 16 down to 7
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), seven);
+    QTest::keyClick(seven, Qt::Key_Space);
+    EXPECT_EQ(cellStates(f.panel), "111111?111111111");
+    EXPECT_FALSE(f.panel.currentRequest().tracks[6]);
+    QTest::keyClick(seven, Qt::Key_Space);
+    EXPECT_TRUE(f.panel.currentRequest().tracks[6]);
+    // Tab from there still goes on to track 8: the box that had the focus took Tab
+    // from no other.
+    QTest::keyClick(seven, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.panel.trackMatrix()->button(7));
 }

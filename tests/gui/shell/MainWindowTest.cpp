@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -184,4 +185,23 @@ TEST(MainWindow, HelpMenuShowsAboutWithVersion)
     ASSERT_NE(w.window.aboutAction(), nullptr);
     EXPECT_EQ(w.window.aboutAction()->text(), QStringLiteral("About Sonnelo"));
     EXPECT_TRUE(MainWindow::aboutText().startsWith(QStringLiteral("Sonnelo 0.")));
+}
+
+TEST(MainWindow, FileMenuComesFirstAndCtrlQClosesTheWindow)
+{
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
+    const QList<QAction*> menus = window.menuBar()->actions();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.first()->text(), "&File");
+    ASSERT_NE(window.quitAction(), nullptr);
+    EXPECT_EQ(window.quitAction()->text(), "&Quit");
+    EXPECT_TRUE(window.quitAction()->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(sonnelo::test::processUntil([&] { return !window.isVisible(); }));
 }
