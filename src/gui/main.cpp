@@ -72,9 +72,13 @@ int main(int argc, char* argv[])
     driveMedium.addMenuCommand(window.menuBar(), window.helpMenuAction());
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
 
-    // The folder tree of the computer, opened down to the application's folder.
-    sonnelo::CDirectoryTree tree(workspace.applicationFolder());
+    // The folder tree of the computer, opened down to the folder of the last run (the
+    // home folder when it is gone), else to the application's folder.
+    const std::string remembered = sonnelo::MainWindow::rememberedFolder();
+    sonnelo::CDirectoryTree tree(remembered.empty() ? workspace.applicationFolder() : remembered);
     window.setFolderModel(&tree, [&tree](const QModelIndex& index) { return tree.getPath(index); });
+    if (!remembered.empty())
+        window.main().shouldSelectFolder(remembered);
 
     // The visible panel starts with the shared selection, as after a tab switch.
     window.main().willSelectTab(window.selectedTabIdentifier());

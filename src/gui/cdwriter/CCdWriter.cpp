@@ -1,5 +1,7 @@
 #include "gui/cdwriter/CCdWriter.h"
 
+#include "gui/shell/Settings.h"
+
 #include "cd/CdBurnPlan.h"
 #include "cd/CdMessages.h"
 #include "cd/CdSourceListing.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -247,10 +250,22 @@ void CCdWriter::listDrives()
     m_comboCdDrive->setPlaceholderText(tr("No CD drive"));
     m_comboCdDrive->setEnabled(!m_arrayDrive.empty());
     if (!m_arrayDrive.empty()) {
+        // The drive of the last run when it is still there, else the first.
+        const QSettings store(QString::fromLatin1(settings::kOrganisation),
+                              QString::fromLatin1(settings::kApplication));
+        const std::string remembered =
+            store.value(QString::fromLatin1(settings::kLastCdDrive)).toString().toStdString();
+        int chosen = 0;
+        for (std::size_t i = 0; i < m_arrayDrive.size(); ++i) {
+            if (!remembered.empty() && m_arrayDrive[i].name() == remembered) {
+                chosen = static_cast<int>(i);
+                break;
+            }
+        }
         const QSignalBlocker block(m_comboCdDrive);
-        m_comboCdDrive->setCurrentIndex(0);
-        m_driveIdx = 0;
-        g_devDrive.set(0, m_arrayDrive.front());
+        m_comboCdDrive->setCurrentIndex(chosen);
+        m_driveIdx = chosen;
+        g_devDrive.set(chosen, m_arrayDrive[static_cast<std::size_t>(chosen)]);
     } else {
         m_driveIdx = -1;
         g_devDrive.clear();
@@ -266,6 +281,11 @@ void CCdWriter::cdDriveSelectionChanged(int index)
         return;
     m_driveIdx = index;
     g_devDrive.set(index, m_arrayDrive[static_cast<std::size_t>(index)]);
+    // Only the user's choice is remembered, never the first drive taken by default.
+    QSettings store(QString::fromLatin1(settings::kOrganisation),
+                    QString::fromLatin1(settings::kApplication));
+    store.setValue(QString::fromLatin1(settings::kLastCdDrive),
+                   QString::fromStdString(g_devDrive.drive()->name()));
 }
 
 void CCdWriter::setCuePathChooser(CuePathChooser chooser)

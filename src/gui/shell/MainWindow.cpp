@@ -2,14 +2,19 @@
 
 #include "SonneloVersion.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/Settings.h"
 #include "gui/widgets/CDirectoryTreeView.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
@@ -32,13 +37,14 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     addPanel(panels.pcToVekPage, panels.pcToVek, tr("Export"), kTabPcToVek);
     addPanel(panels.cdWriterPage, panels.cdWriter, tr("CD Writer"), kTabCdWriter);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(m_treeDirectory);
-    splitter->addWidget(m_tabPanel);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 740});
-    setCentralWidget(splitter);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->addWidget(m_treeDirectory);
+    m_splitter->addWidget(m_tabPanel);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({260, 740});
+    setCentralWidget(m_splitter);
 
     m_dlgProgress = new CProgressWindow(this);
 
@@ -71,8 +77,46 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     connect(m_actionAbout, &QAction::triggered, this,
             [this] { QMessageBox::about(this, tr("About Sonnelo"), aboutText()); });
 
-    resize(1000, 640);
+    resize(1024, 700);
+    restoreSettings();
     m_main->awakeFromNib();
+}
+
+void MainWindow::restoreSettings()
+{
+    const QSettings store(QString::fromLatin1(settings::kOrganisation),
+                          QString::fromLatin1(settings::kApplication));
+    // Nothing remembered, or from a screen that is gone: the default size stands.
+    restoreGeometry(store.value(QString::fromLatin1(settings::kWindowGeometry)).toByteArray());
+    m_splitter->restoreState(store.value(QString::fromLatin1(settings::kSplitterState)).toByteArray());
+}
+
+void MainWindow::saveSettings() const
+{
+    QSettings store(QString::fromLatin1(settings::kOrganisation),
+                    QString::fromLatin1(settings::kApplication));
+    store.setValue(QString::fromLatin1(settings::kWindowGeometry), saveGeometry());
+    store.setValue(QString::fromLatin1(settings::kSplitterState), m_splitter->saveState());
+    store.setValue(QString::fromLatin1(settings::kLastFolder), QString::fromStdString(m_main->dirPath()));
+}
+
+std::string MainWindow::rememberedFolder()
+{
+    const QSettings store(QString::fromLatin1(settings::kOrganisation),
+                          QString::fromLatin1(settings::kApplication));
+    const QString folder = store.value(QString::fromLatin1(settings::kLastFolder)).toString();
+    if (folder.isEmpty())
+        return {};
+    // A disk unplugged or a folder removed since: home, rather than a tree opened at nothing.
+    if (!QFileInfo(folder).isDir())
+        return QDir::homePath().toStdString();
+    return folder.toStdString();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    saveSettings();
+    QMainWindow::closeEvent(event);
 }
 
 MainWindow::~MainWindow() = default;

@@ -62,15 +62,27 @@ public:
     QAction* helpMenuAction() const { return m_helpMenu; }
     // The text of Help > About Sonnelo, with the version.
     static QString aboutText();
+    // The computer folder to start in: the one chosen when the application last ended,
+    // or the home folder when that is gone; "" when none was remembered.
+    static std::string rememberedFolder();
+    // Puts the window's size, the splitter and the chosen folder into the settings;
+    // done when the window closes.
+    void saveSettings() const;
+
     // The one progress window the panels run their operations in.
     CProgressWindow* progressWindow() const { return m_dlgProgress; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void restoreSettings();
     void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier);
     void folderChosen(const QModelIndex& index);
 
     QTabWidget* m_tabPanel = nullptr;
     QTreeView* m_treeDirectory = nullptr;
+    QSplitter* m_splitter = nullptr;
     QAction* m_actionRescan = nullptr;
     QAction* m_actionAbout = nullptr;
     QAction* m_actionQuit = nullptr;

@@ -105,6 +105,33 @@ TEST(CCdWriter, StartsOnTheComputerFolderWithTheFirstDrive)
     EXPECT_EQ(f.panel->currentDrive().drive()->name(), "Other Burner");
 }
 
+TEST(CCdWriter, StartsOnTheDriveChosenLastTimeWhileItIsThere)
+{
+    {
+        CdPanelFixture f;
+        f.disc.addDrive("ACME", "Writer", blankCdr(1000));
+        f.disc.addDrive("Other", "Burner", blankCdr(1000));
+        f.open();
+        f.panel->cdDriveCombo()->setCurrentIndex(1);
+    }
+    // The next run: no fixture here, it would forget.
+    LocalFileSystem fs;
+    RecordingAlerts alerts;
+    const auto startsOn = [&](FakeDiscRecording& disc) {
+        CCdWriter panel(fs, alerts, disc);
+        EXPECT_TRUE(processUntil([&] { return panel.drivesListed(); }));
+        return panel.currentDrive().drive() ? panel.currentDrive().drive()->name() : std::string();
+    };
+    FakeDiscRecording same;
+    same.addDrive("ACME", "Writer", blankCdr(1000));
+    same.addDrive("Other", "Burner", blankCdr(1000));
+    EXPECT_EQ(startsOn(same), "Other Burner");
+    FakeDiscRecording unplugged;
+    unplugged.addDrive("ACME", "Writer", blankCdr(1000));
+    unplugged.addDrive("Third", "Drive", blankCdr(1000));
+    EXPECT_EQ(startsOn(unplugged), "ACME Writer");
+}
+
 TEST(CCdWriter, DrivePanelShowsTheDriveChosenHere)
 {
     CdPanelFixture f;

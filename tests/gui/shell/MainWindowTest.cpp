@@ -1,14 +1,18 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/CProgressWindow.h"
 #include "support/FakeWorkspace.h"
+#include "support/ForgetSettings.h"
 #include "support/QtTestWait.h"
 #include "support/RecordingPanel.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -68,10 +72,12 @@ std::string pathOf(const QModelIndex& index)
 
 TEST(MainWindow, TabsTitleAndMenuCommand)
 {
+    sonnelo::test::forgetSettings();
     FakeWorkspace workspace;
     RecordedWindow w(workspace);
     MainWindow& window = w.window;
     EXPECT_EQ(window.windowTitle(), "Sonnelo");
+    EXPECT_EQ(window.size(), QSize(1024, 700)) << "the default size";
     ASSERT_EQ(window.tabs()->count(), 3);
     const char* titles[] = {"Import", "Export", "CD Writer"};
     const char* identifiers[] = {"VEKtoPC", "PCtoVEK", "CDWriter"};
@@ -204,4 +210,36 @@ TEST(MainWindow, FileMenuComesFirstAndCtrlQClosesTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(sonnelo::test::processUntil([&] { return !window.isVisible(); }));
+}
+
+TEST(MainWindow, RemembersSizeSplitterAndFolderBetweenRuns)
+{
+    sonnelo::test::forgetSettings();
+    FakeWorkspace workspace;
+    QTemporaryDir takes;
+    ASSERT_TRUE(takes.isValid());
+    EXPECT_EQ(MainWindow::rememberedFolder(), "") << "nothing remembered on a first run";
+    {
+        RecordedWindow w(workspace);
+        w.window.show();
+        w.window.resize(1300, 820);
+        auto* splitter = w.window.findChild<QSplitter*>(QStringLiteral("splitter"));
+        ASSERT_NE(splitter, nullptr);
+        splitter->setSizes({400, 900});
+        w.window.main().shouldSelectFolder(takes.path().toStdString());
+        ASSERT_TRUE(sonnelo::test::processUntil([&] { return w.window.size() == QSize(1300, 820); }));
+        w.window.close();
+    }
+    EXPECT_EQ(MainWindow::rememberedFolder(), takes.path().toStdString());
+    {
+        RecordedWindow w(workspace);
+        w.window.show();
+        EXPECT_EQ(w.window.size(), QSize(1300, 820));
+        auto* splitter = w.window.findChild<QSplitter*>(QStringLiteral("splitter"));
+        ASSERT_NE(splitter, nullptr);
+        EXPECT_EQ(splitter->sizes().value(0), 400);
+    }
+    // The folder is gone by the next run: the home folder instead.
+    ASSERT_TRUE(takes.remove());
+    EXPECT_EQ(MainWindow::rememberedFolder(), QDir::homePath().toStdString());
 }
