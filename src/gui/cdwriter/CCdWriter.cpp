@@ -10,6 +10,7 @@
 #include "gui/cdwriter/CCdWriterWaveFileList.h"
 #include "gui/cdwriter/CDiscProgressDialog.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "gui/widgets/TableColumns.h"
 #include "linux/CueBinDiscRecording.h"
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
@@ -117,16 +118,13 @@ void CCdWriter::buildTables()
 {
     m_listWaveFile = new CCdWriterWaveFileList(this);
     m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
-    m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
+    fitColumnsToWidth(*m_tableWaveFile, {static_cast<int>(CCdWriterWaveFileList::Column::FileName)});
 
     m_listAudioTrack = new CCdWriterTrackList(this);
     m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
-    m_tableAudioTrack->horizontalHeader()->setStretchLastSection(true);
     using Track = CCdWriterTrackList::Column;
-    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Track), 48);
-    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::FileName), 170);
-    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Time), 70);
-    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::PreGap), 60);
+    fitColumnsToWidth(*m_tableAudioTrack,
+                      {static_cast<int>(Track::FileName), static_cast<int>(Track::FilePath)});
 }
 
 void CCdWriter::layOutPage()

@@ -6,6 +6,7 @@
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CTrackCheckBox.h"
 #include "gui/widgets/CWaveFileList.h"
+#include "gui/widgets/TableColumns.h"
 #include "platform/Alerts.h"
 #include "recorder/RecorderLayout.h"
 
@@ -61,7 +62,7 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_tableWaveFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableWaveFile->setFocusPolicy(Qt::NoFocus);  // the table only shows
     m_tableWaveFile->verticalHeader()->hide();
-    m_tableWaveFile->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    fitColumnsToWidth(*m_tableWaveFile, {static_cast<int>(CWaveFileList::Column::FileName)});
 
     m_matrixTrack = new QButtonGroup(this);
     m_matrixTrack->setExclusive(false);

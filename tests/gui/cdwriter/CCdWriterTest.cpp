@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -925,4 +926,46 @@ TEST(CCdWriter, InTheMainWindowWithSomeTracks)
     const QPixmap picture = window.grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), window.size() * picture.devicePixelRatio());
+}
+
+// At the smallest size the layout is made for, every table of every tab fits its view:
+// name columns take what is left and nothing needs sideways scrolling.
+TEST(CCdWriter, AtTheSmallestWindowNoTableScrollsSideways)
+{
+    CdPanelFixture f;
+    const std::string folder = f.dir.file("A folder with a rather long name for the takes of the summer");
+    std::filesystem::create_directories(folder);
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "tr0" + std::to_string(i) + ".wav";
+        f.wav(folder, name, 60 * kSecond);
+    }
+    f.wav(folder, "A very long file name of a mix that goes on and on and on - final master.wav",
+          60 * kSecond);
+    f.disc.addDrive("HL-DT-ST", "DVDRAM GH24NSD1", blankCdr(359849));
+
+    FakeWorkspace workspace;
+    auto* page = new CCdWriter(f.fs, f.alerts, f.disc);
+    auto* importPanel = new CVekToPc(f.fs, f.alerts);
+    auto* exportPanel = new CPcToVek(f.fs, workspace, f.alerts);
+    MainWindow window(workspace, MainPanels{importPanel, importPanel, exportPanel, exportPanel, page, page});
+    ASSERT_TRUE(processUntil([page] { return page->drivesListed(); }));
+    window.resize(1024, 700);
+    window.show();
+    window.main().shouldSelectFolder(folder);
+    for (int tab = 0; tab < 3; ++tab) {
+        window.tabs()->setCurrentIndex(tab);
+        window.main().shouldSelectFolder(folder);
+        if (tab == 2) {
+            page->waveFileTable()->selectAll();
+            page->OnButtonTrackAdd();
+            ASSERT_EQ(page->trackList()->getItemCount(), 4);
+        }
+        QApplication::processEvents();
+        for (QTableView* table : window.tabs()->currentWidget()->findChildren<QTableView*>()) {
+            ASSERT_GT(table->model()->rowCount(), 0) << table->objectName().toStdString();
+            EXPECT_FALSE(table->horizontalScrollBar()->isVisible())
+                << "tab " << tab << " " << table->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(f.alerts.titles().empty());
 }
