@@ -303,6 +303,8 @@ int CCdWriter::songNameComboSetCurSel(int index)
         }
         if (index >= 0)
             selChangeSongName();
+        else
+            followRecorderSelection();  // no song: nothing of the last one stays listed
     }
     return m_comboSongName->currentIndex();
 }
@@ -341,20 +343,38 @@ std::string CCdWriter::selectedSongFolder() const
 
 bool CCdWriter::selChangeVekDrive()
 {
-    return listSongsOfSelectedVolume();
+    const bool selected = listSongsOfSelectedVolume();
+    // Another volume, none, or a rescan: no song is chosen now, so the songs of the
+    // volume before are neither listed nor added any more.
+    followRecorderSelection();
+    return selected;
 }
 
 void CCdWriter::selChangeSongName()
 {
     if (m_comboVekDrive->currentIndex() < 0) {
-        const QSignalBlocker block(m_comboSongName);
-        m_comboSongName->clear();
+        {
+            const QSignalBlocker block(m_comboSongName);
+            m_comboSongName->clear();
+        }
+        followRecorderSelection();
         return;
     }
     if (m_pSongNameIdx)
         *m_pSongNameIdx = m_comboSongName->currentIndex();
     m_strVekDirectoryPath = selectedSongFolder();
     cwWaveListEnumItem();
+}
+
+void CCdWriter::followRecorderSelection()
+{
+    const std::string folder = selectedSongFolder();
+    if (folder == m_strVekDirectoryPath)
+        return;
+    m_strVekDirectoryPath = folder;
+    // The computer folder's listing and its selection stay while it is the one shown.
+    if (m_driveLocate == 1)
+        cwWaveListEnumItem();
 }
 
 // ---- source ---------------------------------------------------------------------------

@@ -258,6 +258,52 @@ TEST(CCdWriter, RecorderSourceListsTheSongsMixFolder)
     EXPECT_FALSE(f.panel->volumeCombo()->isEnabled());
 }
 
+// The recorder source follows the shared selection at every change: another volume, no
+// song, or a rescan that empties the lists leave nothing of the song before listed or
+// addable.
+TEST(CCdWriter, RecorderSourceFollowsEveryChangeOfVolumeAndSong)
+{
+    RecorderFixture f;
+    const std::string other = f.dir.file("OTHER");
+    std::filesystem::create_directories(other + "/Take1/2mix");
+    f.volumes.push_back({"OTHER", other});
+    f.panel->vekDriveComboAddString("OTHER");
+    f.panel->OnRadioDriveVEK();
+    const auto chooseSong01 = [&] {
+        f.panel->vekDriveComboSetCurSel(0);
+        f.panel->songNameComboSetCurSel(1);
+        ASSERT_EQ(f.sources(), (Strings{"mix.wav"}));
+        ASSERT_TRUE(f.panel->addButton()->isEnabled());
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"another volume", [&] { f.panel->vekDriveComboSetCurSel(1); }},
+        {"no volume", [&] { f.panel->vekDriveComboSetCurSel(-1); }},
+        {"no song", [&] { f.panel->songNameComboSetCurSel(-1); }},
+        {"the user's volume pick", [&] { f.panel->volumeCombo()->setCurrentIndex(1); }},
+        {"a rescan that finds nothing", [&] { f.panel->vekDriveComboResetContent(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        if (f.panel->volumeCombo()->count() == 0) {
+            f.panel->vekDriveComboAddString("REC");
+            f.panel->vekDriveComboAddString("OTHER");
+        }
+        chooseSong01();
+        change();
+        if (f.panel->songCombo()->currentIndex() < 0) {
+            EXPECT_EQ(f.panel->vekDirectoryPath(), "") << name;
+            EXPECT_TRUE(f.sources().empty()) << name;
+            EXPECT_FALSE(f.panel->addButton()->isEnabled()) << name;
+        } else {
+            // The user's pick shows the volume's first song, with its own 2mix folder.
+            EXPECT_EQ(f.panel->vekDirectoryPath(), other + "/Take1") << name;
+            EXPECT_TRUE(f.sources().empty()) << name;
+        }
+        f.selectSources({0});
+        f.panel->OnButtonTrackAdd();
+        EXPECT_TRUE(f.trackNames().empty()) << name;
+    }
+}
+
 TEST(CCdWriter, RecorderSourceWithoutVolumeListsNothing)
 {
     CdPanelFixture f;
