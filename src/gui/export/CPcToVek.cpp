@@ -231,7 +231,18 @@ bool CPcToVek::selChangeVekDrive()
 {
     const bool selected = listSongsOfSelectedVolume();
     setSongText("");
+    updateExportButton();  // a rescan or another volume: the same rule as a folder pick
     return selected;
+}
+
+void CPcToVek::updateExportButton()
+{
+    // One rule after every change: a volume to export to and a track file to send. The
+    // boxes the user turns off are the job's to check ("Select tracks.").
+    bool anyTrack = false;
+    for (QAbstractButton* cell : m_matrixTrack->buttons())
+        anyTrack = anyTrack || cell->isEnabled();
+    m_buttonExport->setEnabled(anyTrack && m_comboVekDrive->currentIndex() >= 0);
 }
 
 void CPcToVek::selChangeSong()
@@ -240,27 +251,22 @@ void CPcToVek::selChangeSong()
         const QSignalBlocker block(m_comboSongName);
         m_comboSongName->clear();
         setSongText("");
-        m_buttonExport->setEnabled(false);
+        updateExportButton();
         return;
     }
     const int selected = m_comboSongName->currentIndex();
-    if (selected < 0)
+    if (selected < 0) {
+        updateExportButton();
         return;
+    }
     if (m_comboSongName->itemText(selected) == kNewSongEntry) {
         setSongText(songname::proposeNewSongName(songItems()));
         m_newSongFlg = 1;
     } else {
-        if (!m_pSongNameIdx)
-            return;
-        *m_pSongNameIdx = selected;
+        if (m_pSongNameIdx)
+            *m_pSongNameIdx = selected;
     }
-    m_buttonExport->setEnabled(false);
-    for (int tag = 0; tag < layout::kTrackCount; ++tag) {
-        if (m_matrixTrack->button(tag)->isChecked()) {
-            m_buttonExport->setEnabled(true);
-            break;
-        }
-    }
+    updateExportButton();
 }
 
 void CPcToVek::waveListEnumItem(const std::string& path)
@@ -277,19 +283,15 @@ void CPcToVek::waveListEnumItem(const std::string& path)
     int row = 0;
     for (const WaveFileInfo& file : list.files)
         m_listWaveFile->insertItem(file.name, file.rate, file.bits, file.channels, file.size, row++);
-    bool anyTrack = false;
     for (int t = 1; t <= layout::kTrackCount; ++t) {
         if (!list.present(t))
             continue;
         QAbstractButton* cell = m_matrixTrack->button(t - 1);
         cell->setEnabled(true);
         cell->setChecked(true);
-        anyTrack = true;
     }
     m_listWaveFile->reloadData();
-    if (m_comboVekDrive->currentIndex() < 0)
-        anyTrack = false;
-    m_buttonExport->setEnabled(anyTrack);
+    updateExportButton();
 }
 
 ExportRequest CPcToVek::currentRequest() const

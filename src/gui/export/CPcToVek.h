@@ -74,6 +74,7 @@ private:
     void selChangeSong();
     void selChangeSongName() override { selChangeSong(); }
     void removeNewSongEntries();
+    void updateExportButton();
     std::vector<std::string> songItems() const;
     std::string songText() const;
     void setSongText(const std::string& text);

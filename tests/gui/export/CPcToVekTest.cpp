@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -163,6 +164,50 @@ TEST(CPcToVek, NoTrackFileOrNoVolumeLeavesExportOff)
     g.panel.waveListEnumItem(g.dir.file("nowhere"));
     EXPECT_EQ(g.panel.waveFileList()->rowCount(), 0);
     EXPECT_EQ(cellStates(g.panel), "0000000000000000");
+}
+
+// The Export button follows one rule after every change, as after a folder pick: on
+// with a volume selected and a track file listed.
+TEST(CPcToVek, ExportButtonFollowsOneRuleAfterEveryChange)
+{
+    PanelFixture f;
+    f.songs({"Song01", "Song02"});
+    f.trackFile(1);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    ASSERT_TRUE(f.panel.exportButton()->isEnabled());
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool enabled;
+    };
+    const Step steps[] = {
+        {"a song pick with every box off",
+         [&] {
+             f.panel.trackMatrix()->button(0)->setChecked(false);
+             f.panel.songCombo()->setCurrentIndex(1);
+         },
+         true},
+        {"a rescan that finds no volume", [&] { f.panel.vekDriveComboResetContent(); }, false},
+        {"a song pick without a volume", [&] { f.panel.songNameComboSetCurSel(0); }, false},
+        {"a rescan that finds the volume again",
+         [&] {
+             f.panel.vekDriveComboAddString("REC");
+             f.panel.vekDriveComboSetCurSel(0);
+         },
+         true},
+        {"a song pick", [&] { f.panel.songNameComboSetCurSel(1); }, true},
+        {"the user's volume pick", [&] { f.panel.volumeCombo()->setCurrentIndex(0); }, true},
+        {"no volume", [&] { f.panel.vekDriveComboSetCurSel(-1); }, false},
+        {"a volume again", [&] { f.panel.vekDriveComboSetCurSel(0); }, true},
+        {"a folder without track files", [&] { f.panel.waveListEnumItem(f.dir.file("nowhere")); }, false},
+        {"a song pick there", [&] { f.panel.songNameComboSetCurSel(0); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(f.panel.exportButton()->isEnabled(), step.enabled) << step.what;
+    }
 }
 
 TEST(CPcToVek, VolumeListsSongsAndSelectsNone)
