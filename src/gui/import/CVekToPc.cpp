@@ -46,8 +46,13 @@ CVekToPc::CVekToPc(FileSystem& fs, Alerts& alerts, QWidget* parent)
     m_matrixImportMode->addButton(locate, 1);
     whole->setChecked(true);
     auto* modeRow = new QHBoxLayout;
+    m_textLocate = new QLabel;
+    m_textLocate->setObjectName(QStringLiteral("locatePoints"));
+    m_textLocate->setTextFormat(Qt::PlainText);
     modeRow->addWidget(whole);
     modeRow->addWidget(locate);
+    modeRow->addSpacing(12);
+    modeRow->addWidget(m_textLocate);
     modeRow->addStretch();
 
     m_matrixTrack = new QButtonGroup(this);
@@ -161,7 +166,22 @@ bool CVekToPc::selChangeVekDrive()
     m_textFs->setText(QString());
     m_textBit->setText(QString());
     clearTracks();
+    showLocatePoints(nullptr);
     return listSongsOfSelectedVolume();
+}
+
+void CVekToPc::showLocatePoints(const SongInfo* info)
+{
+    // Locate A to B is offered only for a song whose A lies before its B; the user sees
+    // the points rather than meeting the refusal after pressing Import.
+    const bool usable = info && info->locateRangeUsable();
+    QAbstractButton* locate = m_matrixImportMode->button(1);
+    // Without a song the choice waits; a song without a usable range takes it whole.
+    if (info && !usable && locate->isChecked())
+        m_matrixImportMode->button(0)->setChecked(true);
+    locate->setEnabled(usable);
+    m_textLocate->setText(info ? QString::fromStdString(sonnelo::locatePointsText(*info)) : QString());
+    locate->setToolTip(info && !usable ? tr("Locate point A is not before B in this song.") : QString());
 }
 
 void CVekToPc::selChangeSongName()
@@ -170,6 +190,7 @@ void CVekToPc::selChangeSongName()
     m_textBit->setText(QString());
     m_comboSongName->setToolTip(QString());
     clearTracks();
+    showLocatePoints(nullptr);
 
     if (m_comboVekDrive->currentIndex() < 0) {
         const QSignalBlocker block(m_comboSongName);
@@ -191,6 +212,7 @@ void CVekToPc::selChangeSongName()
         return;
     }
     m_textFs->setText(QString::fromStdString(info.rateText));
+    showLocatePoints(&info);
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
         QAbstractButton* cell = m_matrixTrack->button(tag);
         const bool available = info.available[static_cast<std::size_t>(tag)];

@@ -21,6 +21,7 @@ class CPopupComboBox;
 class Alerts;
 class CProgressWindow;
 class FileSystem;
+struct SongInfo;
 
 // The Import panel: a recorder volume and song, the song's rate and bit depth, the
 // tracks that hold audio, and the import of the chosen tracks into the computer
@@ -50,6 +51,8 @@ public:
     QPushButton* importButton() const { return m_buttonImport; }
     QLineEdit* rateField() const { return m_textFs; }
     QLineEdit* bitField() const { return m_textBit; }
+    // "A 00:01:12.500  B 00:03:40.000" for the chosen song; empty without one.
+    QLabel* locatePointsText() const { return m_textLocate; }
 
 public slots:
     void OnButtonImport();
@@ -60,6 +63,8 @@ private:
     bool selChangeVekDrive() override;
     void selChangeSongName() override;
     void clearTracks();
+    // Shows the song's locate points (none: null) and offers Locate A to B by them.
+    void showLocatePoints(const SongInfo* info);
 
     Alerts& m_alerts;
     std::atomic<bool> m_cancelFlg{false};
@@ -75,6 +80,7 @@ private:
     QLineEdit* m_textBit = nullptr;
     QLineEdit* m_textFs = nullptr;
     QLabel* m_labelDirectory = nullptr;
+    QLabel* m_textLocate = nullptr;
 };
 
 }  // namespace sonnelo

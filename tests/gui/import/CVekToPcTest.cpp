@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -295,4 +296,36 @@ TEST(CVekToPc, TabReachesEveryTrackBoxAndSpaceTogglesIt)
     // from no other.
     QTest::keyClick(seven, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), f.panel.trackMatrix()->button(7));
+}
+
+TEST(CVekToPc, ShowsTheLocatePointsAndOffersAToBOnlyWhenABeforeB)
+{
+    const struct {
+        std::uint32_t a, b;
+        const char* text;
+        bool offered;
+    } cases[] = {
+        {3480000, 10560000, "A 00:01:12.500  B 00:03:40.000", true},
+        {480000, 480000, "A 00:00:10.000  B 00:00:10.000", false},
+        {960000, 480000, "A 00:00:20.000  B 00:00:10.000", false},
+    };
+    for (const auto& c : cases) {
+        PanelFixture f;
+        f.source(1);
+        f.song("Song01", AdlBuilder().rate(48000).cut(1, 1, "src1.wav", 0, 0, 100).locate(c.a, c.b));
+        f.song("Song02", AdlBuilder().rate(48000).cut(1, 1, "src1.wav", 0, 0, 100).locate(0, 48000));
+        f.panel.vekDriveComboSetCurSel(0);
+        f.panel.songNameComboSetCurSel(1);  // Song02, A before B: A to B chosen there
+        f.panel.importModeMatrix()->button(1)->setChecked(true);
+        f.panel.songNameComboSetCurSel(0);
+        EXPECT_EQ(f.panel.locatePointsText()->text().toStdString(), c.text);
+        QAbstractButton* locate = f.panel.importModeMatrix()->button(1);
+        EXPECT_EQ(locate->isEnabled(), c.offered) << c.text;
+        // Where A to B cannot be had, the whole song is what the Import button takes.
+        EXPECT_EQ(f.panel.currentRequest().abMode, c.offered) << c.text;
+    }
+
+    PanelFixture none;  // no song chosen: no points
+    none.panel.vekDriveComboSetCurSel(0);
+    EXPECT_EQ(none.panel.locatePointsText()->text().toStdString(), "");
 }
