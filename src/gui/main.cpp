@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenuBar>
+#include <QTreeView>
 
 #include <cstdio>
 #include <cstring>
@@ -77,8 +78,26 @@ int main(int argc, char* argv[])
     const std::string remembered = sonnelo::MainWindow::rememberedFolder();
     sonnelo::CDirectoryTree tree(remembered.empty() ? workspace.applicationFolder() : remembered);
     window.setFolderModel(&tree, [&tree](const QModelIndex& index) { return tree.getPath(index); });
-    if (!remembered.empty())
+    if (!remembered.empty()) {
         window.main().shouldSelectFolder(remembered);
+        // Its row appears once the tree has opened down to it; made the tree's current
+        // row then, so the view does not take its first row as the choice instead.
+        auto selectRemembered = [&tree, &window, remembered] {
+            const QModelIndex index = tree.indexForPath(remembered);
+            if (!index.isValid())
+                return false;
+            window.folderView()->setCurrentIndex(index);
+            window.folderView()->scrollTo(index);
+            return true;
+        };
+        if (!selectRemembered()) {
+            auto* watch = new QObject(&window);
+            QObject::connect(&tree, &QAbstractItemModel::rowsInserted, watch, [selectRemembered, watch] {
+                if (selectRemembered())
+                    watch->deleteLater();
+            });
+        }
+    }
 
     // The visible panel starts with the shared selection, as after a tab switch.
     window.main().willSelectTab(window.selectedTabIdentifier());
