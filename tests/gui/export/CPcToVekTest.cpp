@@ -1,4 +1,5 @@
 #include "support/ExportFixture.h"
+#include "support/QtTestWait.h"
 
 #include "gui/export/CPcToVek.h"
 #include "gui/shell/CProgressWindow.h"
@@ -496,4 +497,34 @@ TEST(CPcToVek, UnreadableAdlAlertSaysWhy)
     EXPECT_EQ(f.alerts.shown()[1].message, "no <PROJECT> section");
     EXPECT_FALSE(f.panel.lastReport().checksPassed);
     EXPECT_FALSE(std::filesystem::exists(f.songFile("vek80001.wav")));
+}
+
+TEST(CPcToVek, TabGoesThroughTheTrackBoxesThenTheRecorderBoxes)
+{
+    PanelFixture f;
+    for (int track = 1; track <= 16; ++track)
+        f.trackFile(track, 10);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    f.panel.show();
+    QApplication::setActiveWindow(&f.panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.panel));
+    f.panel.trackMatrix()->button(0)->setFocus();
+    ASSERT_TRUE(processUntil([&] { return f.panel.trackMatrix()->button(0)->hasFocus(); }));
+
+    std::vector<QWidget*> visited{QApplication::focusWidget()};
+    for (int i = 0; i < 18; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    std::vector<QWidget*> expected;
+    for (int tag = 0; tag < 16; ++tag)
+        expected.push_back(f.panel.trackMatrix()->button(tag));
+    expected.push_back(f.panel.volumeCombo());
+    expected.push_back(f.panel.songCombo());
+    expected.push_back(f.panel.exportButton());
+    EXPECT_EQ(visited, expected);
+
+    QTest::keyClick(f.panel.trackMatrix()->button(0), Qt::Key_Space);
+    EXPECT_FALSE(f.panel.currentRequest().tracks[0]);
 }
