@@ -22,6 +22,7 @@ CProgressWindow::CProgressWindow(QWidget* parent)
     for (QLabel* label : {m_textProgress, m_textOptional}) {
         label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(360);
+        label->setWordWrap(true);  // a long path wraps instead of widening the window
     }
     m_progressCount = new QProgressBar(this);
     m_progressCount->setRange(0, kBarSteps);
