@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenuBar>
+#include <QTreeView>
 
 #include <cstdio>
 #include <cstring>
@@ -86,13 +87,14 @@ int main(int argc, char* argv[])
     eject.addMenuCommand(window.recorderMenu());
     QApplication::setQuitOnLastWindowClosed(window.main().applicationShouldTerminateAfterLastWindowClosed());
 
-    // The folder tree of the computer's places, opened down to the application's
-    // folder; it starts at the home folder.
+    // The folder tree of the computer's places; it shows the folder of the last run (the
+    // home folder when there is none or it is gone), opened down to it.
     sonnelo::CDirectoryTree tree(workspace.applicationFolder(), sonnelo::userFolderPlaces(workspace), fs);
     window.setFolderModel(&tree, [&tree](const QModelIndex& index) { return tree.getPath(index); });
     if (auto* treeView = qobject_cast<sonnelo::CDirectoryTreeView*>(window.folderView()))
         treeView->setFolderServices(&fs, &alerts);
-    window.showFolder(sonnelo::userHomeFolder());
+    const std::string remembered = sonnelo::MainWindow::rememberedFolder();
+    window.showFolder(remembered.empty() ? sonnelo::userHomeFolder() : remembered);
     // A disk plugged in or pulled out comes and goes among the places too.
     QObject::connect(&window, &sonnelo::MainWindow::volumesChanged, &tree,
                      [&tree, &workspace] { tree.setPlaces(sonnelo::userFolderPlaces(workspace)); });

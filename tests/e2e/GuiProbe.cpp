@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -21,6 +22,8 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The probe neither reads nor writes the user's remembered window and folders.
+    QStandardPaths::setTestModeEnabled(true);
     sonnelo::LinuxWorkspace workspace;
     sonnelo::LocalFileSystem fs;
     sonnelo::QtAlerts alerts;

@@ -1,5 +1,8 @@
 // The one main() of every Qt test binary: one QApplication for the whole run.
 #include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonnelo"));
+    // What the application remembers between runs goes to a folder of this run only,
+    // never into the user's settings nor into those of a test binary running beside.
+    QStandardPaths::setTestModeEnabled(true);
+    const QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
     // Tests open and close windows; only the test that is about quitting quits.
     QApplication::setQuitOnLastWindowClosed(false);
     return RUN_ALL_TESTS();

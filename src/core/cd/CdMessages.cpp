@@ -47,8 +47,11 @@ std::string driveName(const DiscDrive* drive)
 
 AlertSpec eraseQuestion(const std::string& driveName)
 {
-    return AlertSpec{
-        "Erase the disc in " + driveName + "?", "Everything on it will be lost.", {"Cancel", "OK"}, 0};
+    return AlertSpec{"Erase the disc in " + driveName + "?",
+                     "Everything on it will be lost.",
+                     {"Cancel", "OK"},
+                     0,
+                     AlertKind::Question};
 }
 
 std::string progressText(const DiscProgress& progress)
@@ -75,9 +78,15 @@ std::string progressText(const DiscProgress& progress)
 
 namespace {
 
-AlertSpec inform(std::string title, std::string message = std::string())
+AlertSpec inform(std::string title, std::string message = std::string(), AlertKind kind = AlertKind::Warning)
 {
-    return AlertSpec{std::move(title), std::move(message), {"OK"}, 0};
+    return AlertSpec{std::move(title), std::move(message), {"OK"}, 0, kind};
+}
+
+// A finished or cancelled run is news, not a failure.
+AlertSpec notice(std::string title)
+{
+    return inform(std::move(title), std::string(), AlertKind::Information);
 }
 
 }  // namespace
@@ -85,9 +94,9 @@ AlertSpec inform(std::string title, std::string message = std::string())
 AlertSpec burnResult(const Result& result, bool image)
 {
     if (result)
-        return inform(image ? "The disc image was written." : "The disc was written.");
+        return notice(image ? "The disc image was written." : "The disc was written.");
     if (result.wasCancelled())
-        return inform(image ? "Writing the disc image was cancelled." : "The burn was cancelled.");
+        return notice(image ? "Writing the disc image was cancelled." : "The burn was cancelled.");
     return inform(image ? "The disc image could not be written." : "The disc could not be written.",
                   result.reason());
 }
@@ -95,9 +104,9 @@ AlertSpec burnResult(const Result& result, bool image)
 AlertSpec eraseResult(const Result& result)
 {
     if (result)
-        return inform("The disc was erased.");
+        return notice("The disc was erased.");
     if (result.wasCancelled())
-        return inform("The erase was cancelled.");
+        return notice("The erase was cancelled.");
     return inform("The disc could not be erased.", result.reason());
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace sonnelo::songname {
 
@@ -80,6 +81,29 @@ TypedNameCheck checkTypedSongName(const std::string& text)
 std::string refusedCharacterTitle(const std::string& character)
 {
     return "Can't use this character.\r\ncharacter : \"" + character + "\"";
+}
+
+TypedNameRefusal typedNameRefusal(const std::string& text)
+{
+    TypedNameRefusal refusal;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const std::size_t len = characterLength(text, i);
+        if (refusal.character.empty() && (len != 1 || !isAllowed(text[i])))
+            refusal.character = text.substr(i, len);
+        i += len;
+    }
+    refusal.tooLong = count > layout::kMaxSongNameLength;
+    return refusal;
+}
+
+std::string refusalHint(const TypedNameRefusal& refusal)
+{
+    if (!refusal.character.empty())
+        return "Not allowed: \"" + refusal.character + "\" \u2014 use letters, digits, + - _";
+    if (refusal.tooLong)
+        return "Too long: at most " + std::to_string(layout::kMaxSongNameLength) + " characters";
+    return {};
 }
 
 bool followsTypedNameRules(const std::string& name)

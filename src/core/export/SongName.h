@@ -29,6 +29,20 @@ TypedNameCheck checkTypedSongName(const std::string& text);
 // The title of the alert for a refused character.
 std::string refusedCharacterTitle(const std::string& character);
 
+// Why a name being typed is refused: the first character outside the allowed set,
+// else whether it has more than 16 characters. Neither: the name may stand.
+struct TypedNameRefusal {
+    std::string character;  // "" when every character is allowed
+    bool tooLong = false;
+    bool refused() const { return !character.empty() || tooLong; }
+};
+TypedNameRefusal typedNameRefusal(const std::string& text);
+
+// The line under the song box that says why the last keys were refused:
+// "Not allowed: "é" — use letters, digits, + - _" or "Too long: at most 16 characters";
+// "" when nothing was refused.
+std::string refusalHint(const TypedNameRefusal& refusal);
+
 // True when every character is allowed and there are 1 to 16 of them.
 bool followsTypedNameRules(const std::string& name);
 

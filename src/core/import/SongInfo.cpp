@@ -45,6 +45,24 @@ std::string rateTextOfCode(std::uint16_t code)
     return rate == 0 ? std::string() : std::to_string(rate);
 }
 
+std::string positionText(std::uint32_t samples, std::uint32_t rateHz)
+{
+    if (rateHz == 0)
+        return std::to_string(samples) + " samples";
+    const std::uint64_t ms = static_cast<std::uint64_t>(samples) * 1000u / rateHz;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u", static_cast<unsigned>(ms / 3600000u),
+                  static_cast<unsigned>(ms / 60000u % 60u), static_cast<unsigned>(ms / 1000u % 60u),
+                  static_cast<unsigned>(ms % 1000u));
+    return text;
+}
+
+std::string locatePointsText(const SongInfo& info)
+{
+    const std::uint32_t rate = sampleRateHz(info.sampleRateCode);
+    return "A " + positionText(info.locateA, rate) + "  B " + positionText(info.locateB, rate);
+}
+
 SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song)
 {
     SongInfo info;

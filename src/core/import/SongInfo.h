@@ -21,7 +21,17 @@ struct SongInfo {
     std::uint32_t locateB = 0;
 
     bool anyAvailable() const;
+    // Import between the locate points needs A before B.
+    bool locateRangeUsable() const { return locateA < locateB; }
 };
+
+// A position on the song's timeline as the user reads it: "00:01:12.500" (hours,
+// minutes, seconds and milliseconds, cut down to the millisecond) at rateHz; the plain
+// sample count followed by " samples" when the rate is unknown (0).
+std::string positionText(std::uint32_t samples, std::uint32_t rateHz);
+
+// The song's locate points: "A 00:01:12.500  B 00:03:40.000".
+std::string locatePointsText(const SongInfo& info);
 
 // Reads the song's ADL file and the format of the song folder's first WAV file.
 SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song);

@@ -1,5 +1,7 @@
 #include "gui/cdwriter/CCdWriter.h"
 
+#include "gui/shell/Settings.h"
+
 #include "cd/CdBurnPlan.h"
 #include "cd/CdMessages.h"
 #include "cd/CdSourceListing.h"
@@ -9,6 +11,7 @@
 #include "gui/cdwriter/CDiscProgressDialog.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "gui/widgets/TableColumns.h"
 #include "linux/CueBinDiscRecording.h"
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
@@ -27,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -122,20 +126,16 @@ void CCdWriter::buildTables()
 {
     m_listWaveFile = new CCdWriterWaveFileList(this);
     m_tableWaveFile = makeTable(m_listWaveFile, "waveFiles");
-    m_tableWaveFile->horizontalHeader()->setStretchLastSection(true);
-    m_tableWaveFile->setColumnWidth(static_cast<int>(CCdWriterWaveFileList::Column::FileName), 170);
+    fitColumnsToWidth(*m_tableWaveFile, {static_cast<int>(CCdWriterWaveFileList::Column::FileName)});
 
     m_listAudioTrack = new CCdWriterTrackList(this);
     m_tableAudioTrack = makeTable(m_listAudioTrack, "audioTracks");
-    m_tableAudioTrack->horizontalHeader()->setStretchLastSection(true);
     using Track = CCdWriterTrackList::Column;
-    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Track), 48);
-    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::FileName), 170);
-    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Time), 70);
-    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::PreGap), 60);
+    fitColumnsToWidth(*m_tableAudioTrack,
+                      {static_cast<int>(Track::FileName), static_cast<int>(Track::FilePath),
+                       static_cast<int>(Track::Title)});
     // The title, last in the model, is shown after the track number and edited in place.
     m_tableAudioTrack->horizontalHeader()->moveSection(static_cast<int>(Track::Title), 1);
-    m_tableAudioTrack->setColumnWidth(static_cast<int>(Track::Title), 150);
     m_tableAudioTrack->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 }
 
@@ -269,10 +269,22 @@ void CCdWriter::listDrives()
     m_comboCdDrive->setPlaceholderText(tr("No CD drive"));
     m_comboCdDrive->setEnabled(!m_arrayDrive.empty());
     if (!m_arrayDrive.empty()) {
+        // The drive of the last run when it is still there, else the first.
+        const QSettings store(QString::fromLatin1(settings::kOrganisation),
+                              QString::fromLatin1(settings::kApplication));
+        const std::string remembered =
+            store.value(QString::fromLatin1(settings::kLastCdDrive)).toString().toStdString();
+        int chosen = 0;
+        for (std::size_t i = 0; i < m_arrayDrive.size(); ++i) {
+            if (!remembered.empty() && m_arrayDrive[i].name() == remembered) {
+                chosen = static_cast<int>(i);
+                break;
+            }
+        }
         const QSignalBlocker block(m_comboCdDrive);
-        m_comboCdDrive->setCurrentIndex(0);
-        m_driveIdx = 0;
-        g_devDrive.set(0, m_arrayDrive.front());
+        m_comboCdDrive->setCurrentIndex(chosen);
+        m_driveIdx = chosen;
+        g_devDrive.set(chosen, m_arrayDrive[static_cast<std::size_t>(chosen)]);
     } else {
         m_driveIdx = -1;
         g_devDrive.clear();
@@ -288,6 +300,11 @@ void CCdWriter::cdDriveSelectionChanged(int index)
         return;
     m_driveIdx = index;
     g_devDrive.set(index, m_arrayDrive[static_cast<std::size_t>(index)]);
+    // Only the user's choice is remembered, never the first drive taken by default.
+    QSettings store(QString::fromLatin1(settings::kOrganisation),
+                    QString::fromLatin1(settings::kApplication));
+    store.setValue(QString::fromLatin1(settings::kLastCdDrive),
+                   QString::fromStdString(g_devDrive.drive()->name()));
 }
 
 void CCdWriter::setCuePathChooser(CuePathChooser chooser)
@@ -307,6 +324,8 @@ int CCdWriter::songNameComboSetCurSel(int index)
         }
         if (index >= 0)
             selChangeSongName();
+        else
+            followRecorderSelection();  // no song: nothing of the last one stays listed
     }
     return m_comboSongName->currentIndex();
 }
@@ -345,20 +364,38 @@ std::string CCdWriter::selectedSongFolder() const
 
 bool CCdWriter::selChangeVekDrive()
 {
-    return listSongsOfSelectedVolume();
+    const bool selected = listSongsOfSelectedVolume();
+    // Another volume, none, or a rescan: no song is chosen now, so the songs of the
+    // volume before are neither listed nor added any more.
+    followRecorderSelection();
+    return selected;
 }
 
 void CCdWriter::selChangeSongName()
 {
     if (m_comboVekDrive->currentIndex() < 0) {
-        const QSignalBlocker block(m_comboSongName);
-        m_comboSongName->clear();
+        {
+            const QSignalBlocker block(m_comboSongName);
+            m_comboSongName->clear();
+        }
+        followRecorderSelection();
         return;
     }
     if (m_pSongNameIdx)
         *m_pSongNameIdx = m_comboSongName->currentIndex();
     m_strVekDirectoryPath = selectedSongFolder();
     cwWaveListEnumItem();
+}
+
+void CCdWriter::followRecorderSelection()
+{
+    const std::string folder = selectedSongFolder();
+    if (folder == m_strVekDirectoryPath)
+        return;
+    m_strVekDirectoryPath = folder;
+    // The computer folder's listing and its selection stay while it is the one shown.
+    if (m_driveLocate == 1)
+        cwWaveListEnumItem();
 }
 
 // ---- source ---------------------------------------------------------------------------

@@ -107,6 +107,9 @@ private:
     bool selChangeVekDrive() override;
     void selChangeSongName() override;
     void cwWaveListEnumItem();
+    // The recorder source is the selected song's folder at every change of volume or
+    // song; listed again when that is the source shown.
+    void followRecorderSelection();
     void setSourceControls();
     void preGapEdited(const QString& text);
     void tableViewSelectionDidChange();

@@ -1,10 +1,13 @@
 #include "gui/export/CPcToVek.h"
 
 #include "export/SongName.h"
+#include "gui/export/CSongNameValidator.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "gui/widgets/CTrackCheckBox.h"
 #include "gui/widgets/CWaveFileList.h"
+#include "gui/widgets/TableColumns.h"
 #include "platform/Alerts.h"
 #include "recorder/RecorderLayout.h"
 
@@ -41,6 +44,16 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_comboSongName->setInsertPolicy(QComboBox::NoInsert);
     m_comboSongName->setCompleter(nullptr);
     m_comboSongName->setMinimumContentsLength(16);
+    // A refused key is said under the box and typing goes on; the hint stays until
+    // the text next changes (a program's text that breaks the rules is never refused).
+    m_labelSongNameHint = new QLabel;
+    m_labelSongNameHint->setObjectName(QStringLiteral("songNameHint"));
+    m_labelSongNameHint->setTextFormat(Qt::PlainText);
+    auto* validator = new CSongNameValidator(this);
+    validator->setOnRefused([this](const QString& hint) { m_labelSongNameHint->setText(hint); });
+    m_comboSongName->setValidator(validator);
+    connect(m_comboSongName->lineEdit(), &QLineEdit::textChanged, this,
+            [this] { m_labelSongNameHint->clear(); });
 
     m_listWaveFile = new CWaveFileList(this);
     m_tableWaveFile = new QTableView;
@@ -50,16 +63,22 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_tableWaveFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableWaveFile->setFocusPolicy(Qt::NoFocus);  // the table only shows
     m_tableWaveFile->verticalHeader()->hide();
-    m_tableWaveFile->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    fitColumnsToWidth(*m_tableWaveFile, {static_cast<int>(CWaveFileList::Column::FileName)});
 
     m_matrixTrack = new QButtonGroup(this);
     m_matrixTrack->setExclusive(false);
     auto* trackGrid = new QGridLayout;
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
-        auto* cell = new QCheckBox(QString::number(tag + 1));
+        auto* cell = new CTrackCheckBox(QString::number(tag + 1));
         m_matrixTrack->addButton(cell, tag);
-        trackGrid->addWidget(cell, tag / 8, tag % 8);
+        cell->setFocusPolicy(Qt::StrongFocus);  // the group leaves Tab to its first button
+        trackGrid->addWidget(cell, tag / 4, tag % 4);
     }
+    // Tracks 1 to 16 in four rows of four; the boxes keep their own width.
+    trackGrid->setHorizontalSpacing(12);
+    auto* trackRow = new QHBoxLayout;
+    trackRow->addLayout(trackGrid);
+    trackRow->addStretch();
 
     m_buttonExport = new QPushButton(tr("Export"));
     m_buttonExport->setObjectName(QStringLiteral("export"));
@@ -69,9 +88,10 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
 
     auto* form = new QFormLayout;
     form->addRow(tr("From folder:"), CChooseFolderButton::rowWith(m_labelDirectory));
-    form->addRow(tr("Tracks:"), trackGrid);
+    form->addRow(tr("Tracks:"), trackRow);
     form->addRow(tr("Recorder:"), m_comboVekDrive);
     form->addRow(tr("Song:"), m_comboSongName);
+    form->addRow(QString(), m_labelSongNameHint);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -82,6 +102,17 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     page->addLayout(form);
     page->addLayout(buttons);
 
+    // Tab goes down the page as it reads: tracks 1 to 16, volume, song, Export.
+    QWidget* previous = nullptr;
+    for (QAbstractButton* cell : m_matrixTrack->buttons()) {
+        if (previous)
+            setTabOrder(previous, cell);
+        previous = cell;
+    }
+    setTabOrder(previous, m_comboVekDrive);
+    setTabOrder(m_comboVekDrive, m_comboSongName);
+    setTabOrder(m_comboSongName, m_buttonExport);
+
     connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { songSelectionChanged(); });
     connect(m_comboSongName, &CPopupComboBox::willPopUp, this, [this] { songWillPopUp(); });
@@ -91,7 +122,6 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
         QMetaObject::invokeMethod(
             this, [this] { songDismissed(); }, Qt::QueuedConnection);
     });
-    connect(m_comboSongName->lineEdit(), &QLineEdit::textEdited, this, &CPcToVek::songTextEdited);
     connect(m_buttonExport, &QPushButton::clicked, this, &CPcToVek::OnButtonExport);
 
     // Nothing to export until a folder with track files has been listed.
@@ -198,23 +228,22 @@ void CPcToVek::songDismissed()
     removeNewSongEntries();
 }
 
-void CPcToVek::songTextEdited(const QString& edited)
-{
-    const std::string text = edited.toStdString();
-    const songname::TypedNameCheck check = songname::checkTypedSongName(text);
-    if (check.lengthCut != text)
-        setSongText(check.lengthCut);
-    if (check.lengthCut.empty() || check.refused.empty())
-        return;
-    m_alerts.inform(songname::refusedCharacterTitle(check.refused));
-    setSongText(check.kept);
-}
-
 bool CPcToVek::selChangeVekDrive()
 {
     const bool selected = listSongsOfSelectedVolume();
     setSongText("");
+    updateExportButton();  // a rescan or another volume: the same rule as a folder pick
     return selected;
+}
+
+void CPcToVek::updateExportButton()
+{
+    // One rule after every change: a volume to export to and a track file to send. The
+    // boxes the user turns off are the job's to check ("Select tracks.").
+    bool anyTrack = false;
+    for (QAbstractButton* cell : m_matrixTrack->buttons())
+        anyTrack = anyTrack || cell->isEnabled();
+    m_buttonExport->setEnabled(anyTrack && m_comboVekDrive->currentIndex() >= 0);
 }
 
 void CPcToVek::selChangeSong()
@@ -223,27 +252,22 @@ void CPcToVek::selChangeSong()
         const QSignalBlocker block(m_comboSongName);
         m_comboSongName->clear();
         setSongText("");
-        m_buttonExport->setEnabled(false);
+        updateExportButton();
         return;
     }
     const int selected = m_comboSongName->currentIndex();
-    if (selected < 0)
+    if (selected < 0) {
+        updateExportButton();
         return;
+    }
     if (m_comboSongName->itemText(selected) == kNewSongEntry) {
         setSongText(songname::proposeNewSongName(songItems()));
         m_newSongFlg = 1;
     } else {
-        if (!m_pSongNameIdx)
-            return;
-        *m_pSongNameIdx = selected;
+        if (m_pSongNameIdx)
+            *m_pSongNameIdx = selected;
     }
-    m_buttonExport->setEnabled(false);
-    for (int tag = 0; tag < layout::kTrackCount; ++tag) {
-        if (m_matrixTrack->button(tag)->isChecked()) {
-            m_buttonExport->setEnabled(true);
-            break;
-        }
-    }
+    updateExportButton();
 }
 
 void CPcToVek::waveListEnumItem(const std::string& path)
@@ -260,19 +284,15 @@ void CPcToVek::waveListEnumItem(const std::string& path)
     int row = 0;
     for (const WaveFileInfo& file : list.files)
         m_listWaveFile->insertItem(file.name, file.rate, file.bits, file.channels, file.size, row++);
-    bool anyTrack = false;
     for (int t = 1; t <= layout::kTrackCount; ++t) {
         if (!list.present(t))
             continue;
         QAbstractButton* cell = m_matrixTrack->button(t - 1);
         cell->setEnabled(true);
         cell->setChecked(true);
-        anyTrack = true;
     }
     m_listWaveFile->reloadData();
-    if (m_comboVekDrive->currentIndex() < 0)
-        anyTrack = false;
-    m_buttonExport->setEnabled(anyTrack);
+    updateExportButton();
 }
 
 ExportRequest CPcToVek::currentRequest() const
@@ -295,7 +315,7 @@ void CPcToVek::OnButtonExport()
         return;
     // The worker reads no widget: everything it needs is copied here.
     m_exportRequest = currentRequest();
-    m_dlgProgress->runWorker(this, &m_cancelFlg);
+    m_dlgProgress->runWorker(this, &m_cancelFlg, tr("Exporting to the recorder"));
 }
 
 void CPcToVek::progressWork()

@@ -59,6 +59,8 @@ public:
     QPushButton* exportButton() const { return m_buttonExport; }
     CWaveFileList* waveFileList() const { return m_listWaveFile; }
     QTableView* waveFileTable() const { return m_tableWaveFile; }
+    // Says why the last keys typed into the song box were refused; empty otherwise.
+    QLabel* songNameHint() const { return m_labelSongNameHint; }
 
 public slots:
     void OnButtonExport();
@@ -68,11 +70,11 @@ private:
     void songWillPopUp();
     void volumeDismissed();
     void songDismissed();
-    void songTextEdited(const QString& text);
     bool selChangeVekDrive() override;
     void selChangeSong();
     void selChangeSongName() override { selChangeSong(); }
     void removeNewSongEntries();
+    void updateExportButton();
     std::vector<std::string> songItems() const;
     std::string songText() const;
     void setSongText(const std::string& text);
@@ -93,6 +95,7 @@ private:
     CProgressWindow* m_dlgProgress = nullptr;
     QButtonGroup* m_matrixTrack = nullptr;
     QLabel* m_labelDirectory = nullptr;
+    QLabel* m_labelSongNameHint = nullptr;
 };
 
 }  // namespace sonnelo

@@ -3,6 +3,7 @@
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
+#include "gui/widgets/CTrackCheckBox.h"
 #include "import/SongInfo.h"
 #include "recorder/RecorderLayout.h"
 
@@ -32,6 +33,9 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_textBit = new QLineEdit;
     m_textBit->setReadOnly(true);
     m_textBit->setObjectName(QStringLiteral("bit"));
+    // Shown for reading and copying, nothing to type: out of the Tab order.
+    m_textFs->setFocusPolicy(Qt::ClickFocus);
+    m_textBit->setFocusPolicy(Qt::ClickFocus);
     m_textFs->setMaximumWidth(90);
     m_textBit->setMaximumWidth(50);
     m_labelDirectory = new QLabel;
@@ -45,18 +49,29 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_matrixImportMode->addButton(locate, 1);
     whole->setChecked(true);
     auto* modeRow = new QHBoxLayout;
+    m_textLocate = new QLabel;
+    m_textLocate->setObjectName(QStringLiteral("locatePoints"));
+    m_textLocate->setTextFormat(Qt::PlainText);
     modeRow->addWidget(whole);
     modeRow->addWidget(locate);
+    modeRow->addSpacing(12);
+    modeRow->addWidget(m_textLocate);
     modeRow->addStretch();
 
     m_matrixTrack = new QButtonGroup(this);
     m_matrixTrack->setExclusive(false);
     auto* trackGrid = new QGridLayout;
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
-        auto* cell = new QCheckBox(QString::number(tag + 1));
+        auto* cell = new CTrackCheckBox(QString::number(tag + 1));
         m_matrixTrack->addButton(cell, tag);
-        trackGrid->addWidget(cell, tag / 8, tag % 8);
+        cell->setFocusPolicy(Qt::StrongFocus);  // the group leaves Tab to its first button
+        trackGrid->addWidget(cell, tag / 4, tag % 4);
     }
+    // Tracks 1 to 16 in four rows of four; the boxes keep their own width.
+    trackGrid->setHorizontalSpacing(12);
+    auto* trackRow = new QHBoxLayout;
+    trackRow->addLayout(trackGrid);
+    trackRow->addStretch();
 
     m_buttonImport = new QPushButton(tr("Import"));
     m_buttonImport->setObjectName(QStringLiteral("import"));
@@ -78,7 +93,7 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     form->addRow(tr("Song:"), m_comboSongName);
     form->addRow(tr("Format:"), formatRow);
     form->addRow(tr("Range:"), modeRow);
-    form->addRow(tr("Tracks:"), trackGrid);
+    form->addRow(tr("Tracks:"), trackRow);
     form->addRow(tr("Into folder:"), CChooseFolderButton::rowWith(m_labelDirectory));
 
     auto* buttons = new QHBoxLayout;
@@ -91,6 +106,23 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     page->addLayout(form);
     page->addStretch();
     page->addLayout(buttons);
+
+    // Tab goes down the page as it reads: volume, song, range, tracks 1 to 16, the folder
+    // chooser, the format, Import.
+    QWidget* chain[] = {m_comboVekDrive, m_comboSongName, whole, locate};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    QWidget* previous = locate;
+    for (QAbstractButton* cell : m_matrixTrack->buttons()) {
+        setTabOrder(previous, cell);
+        previous = cell;
+    }
+    if (auto* chooser = findChild<CChooseFolderButton*>()) {
+        setTabOrder(previous, chooser);
+        previous = chooser;
+    }
+    setTabOrder(previous, m_comboFormat);
+    setTabOrder(m_comboFormat, m_buttonImport);
 
     connect(m_comboSongName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { songSelectionChanged(); });
@@ -149,7 +181,22 @@ bool CVekToPc::selChangeVekDrive()
     m_textFs->setText(QString());
     m_textBit->setText(QString());
     clearTracks();
+    showLocatePoints(nullptr);
     return listSongsOfSelectedVolume();
+}
+
+void CVekToPc::showLocatePoints(const SongInfo* info)
+{
+    // Locate A to B is offered only for a song whose A lies before its B; the user sees
+    // the points rather than meeting the refusal after pressing Import.
+    const bool usable = info && info->locateRangeUsable();
+    QAbstractButton* locate = m_matrixImportMode->button(1);
+    // Without a song the choice waits; a song without a usable range takes it whole.
+    if (info && !usable && locate->isChecked())
+        m_matrixImportMode->button(0)->setChecked(true);
+    locate->setEnabled(usable);
+    m_textLocate->setText(info ? QString::fromStdString(sonnelo::locatePointsText(*info)) : QString());
+    locate->setToolTip(info && !usable ? tr("Locate point A is not before B in this song.") : QString());
 }
 
 void CVekToPc::selChangeSongName()
@@ -158,6 +205,7 @@ void CVekToPc::selChangeSongName()
     m_textBit->setText(QString());
     m_comboSongName->setToolTip(QString());
     clearTracks();
+    showLocatePoints(nullptr);
 
     if (m_comboVekDrive->currentIndex() < 0) {
         const QSignalBlocker block(m_comboSongName);
@@ -179,6 +227,7 @@ void CVekToPc::selChangeSongName()
         return;
     }
     m_textFs->setText(QString::fromStdString(info.rateText));
+    showLocatePoints(&info);
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
         QAbstractButton* cell = m_matrixTrack->button(tag);
         const bool available = info.available[static_cast<std::size_t>(tag)];
@@ -210,7 +259,7 @@ void CVekToPc::OnButtonImport()
     // The worker reads no widget: everything it needs is copied here.
     m_importRequest = currentRequest();
     m_enaLocateFlg = m_importRequest.abMode ? 1 : 0;
-    m_dlgProgress->runWorker(this, &m_cancelFlg);
+    m_dlgProgress->runWorker(this, &m_cancelFlg, tr("Importing from the recorder"));
 }
 
 void CVekToPc::progressWork()

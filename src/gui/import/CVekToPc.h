@@ -23,6 +23,7 @@ class Alerts;
 class CProgressWindow;
 class FileSystem;
 class Workspace;
+struct SongInfo;
 
 // The Import panel: a recorder volume and song, the song's rate and bit depth, the
 // tracks that hold audio, and the import of the chosen tracks into the computer
@@ -54,6 +55,8 @@ public:
     QComboBox* formatCombo() const { return m_comboFormat; }
     QLineEdit* rateField() const { return m_textFs; }
     QLineEdit* bitField() const { return m_textBit; }
+    // "A 00:01:12.500  B 00:03:40.000" for the chosen song; empty without one.
+    QLabel* locatePointsText() const { return m_textLocate; }
 
 public slots:
     void OnButtonImport();
@@ -64,6 +67,8 @@ private:
     bool selChangeVekDrive() override;
     void selChangeSongName() override;
     void clearTracks();
+    // Shows the song's locate points (none: null) and offers Locate A to B by them.
+    void showLocatePoints(const SongInfo* info);
 
     const Workspace& m_workspace;
     Alerts& m_alerts;
@@ -81,6 +86,7 @@ private:
     QLineEdit* m_textBit = nullptr;
     QLineEdit* m_textFs = nullptr;
     QLabel* m_labelDirectory = nullptr;
+    QLabel* m_textLocate = nullptr;
 };
 
 }  // namespace sonnelo

@@ -22,11 +22,14 @@ CProgressWindow::CProgressWindow(QWidget* parent)
     for (QLabel* label : {m_textProgress, m_textOptional}) {
         label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(360);
+        label->setWordWrap(true);  // a long path wraps instead of widening the window
     }
     m_progressCount = new QProgressBar(this);
     m_progressCount->setRange(0, kBarSteps);
     m_progressCount->setValue(0);
-    m_progressCount->setTextVisible(false);
+    // The percent tells how far the whole run is, which the bar alone shows only roughly.
+    m_progressCount->setTextVisible(true);
+    m_progressCount->setFormat(tr("%p %"));
     m_buttonCancel = new QPushButton(tr("Cancel"), this);
     connect(m_buttonCancel, &QPushButton::clicked, this, &CProgressWindow::OnButtonCancel);
 
@@ -57,7 +60,7 @@ void CProgressWindow::setLinkCancel(std::atomic<bool>* cancelFlg)
     m_pCancelFlg = cancelFlg;
 }
 
-void CProgressWindow::runWorker(CProgressWorker* worker, std::atomic<bool>* cancelFlg)
+void CProgressWindow::runWorker(CProgressWorker* worker, std::atomic<bool>* cancelFlg, const QString& title)
 {
     if (isRunning() || isVisible())
         return;
@@ -65,8 +68,12 @@ void CProgressWindow::runWorker(CProgressWorker* worker, std::atomic<bool>* canc
         cancelFlg->store(false);
     setProgressWorker(worker);
     setLinkCancel(cancelFlg);
+    setWindowTitle(title.isEmpty() ? tr("Sonnelo") : title);
     const std::string empty;
     setProgressText(empty, &empty);
+    // Nothing of the last run stays on show, least of all its 100 %.
+    m_value = 0.0;
+    applyRange(0.0, 100.0);
     runModal([this] { progressWork(); });
 }
 
@@ -149,6 +156,11 @@ void CProgressWindow::showProgressValue(double value)
         step = static_cast<int>(std::lround(fraction * kBarSteps));
     }
     m_progressCount->setValue(step);
+}
+
+QString CProgressWindow::percentText() const
+{
+    return m_progressCount->text();
 }
 
 QString CProgressWindow::progressText() const

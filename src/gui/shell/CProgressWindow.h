@@ -32,10 +32,12 @@ public:
     void setLinkCancel(std::atomic<bool>* cancelFlg);
 
     // The whole run of one operation, as a panel's button does it: clears the flag,
-    // links worker and flag, empties both lines and shows the window modally. Returns
-    // once the worker has returned and the window has closed; an exception the worker
-    // let through is rethrown here. Does nothing while a run is under way.
-    void runWorker(CProgressWorker* worker, std::atomic<bool>* cancelFlg);
+    // links worker and flag, titles the window with what runs ("Importing from the
+    // recorder"), empties both lines, puts the bar back to 0 % and shows the window
+    // modally. Returns once the worker has returned and the window has closed; an
+    // exception the worker let through is rethrown here. Does nothing while a run is
+    // under way.
+    void runWorker(CProgressWorker* worker, std::atomic<bool>* cancelFlg, const QString& title = QString());
 
     void setProgressText(const std::string& text, const std::string* optional) override;
     void setProgressRange(double minValue, double maxValue) override;
@@ -50,6 +52,8 @@ public:
     double progressMaximum() const { return m_maxValue; }
     double progressValue() const { return m_value; }
     QProgressBar* progressBar() const { return m_progressCount; }
+    // The overall percent as the bar shows it, "42 %".
+    QString percentText() const;
     QPushButton* cancelButton() const { return m_buttonCancel; }
 
     // Steps of the bar; the double range is mapped onto them.

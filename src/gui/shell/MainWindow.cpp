@@ -4,6 +4,7 @@
 #include "gui/shell/CMountWatcher.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/shell/CRecorderPanel.h"
+#include "gui/shell/Settings.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CDirectoryTreeView.h"
@@ -12,10 +13,14 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
@@ -38,13 +43,14 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     addPanel(panels.pcToVekPage, panels.pcToVek, tr("Export"), kTabPcToVek);
     addPanel(panels.cdWriterPage, panels.cdWriter, tr("CD Writer"), kTabCdWriter);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(m_treeDirectory);
-    splitter->addWidget(m_tabPanel);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 740});
-    setCentralWidget(splitter);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->addWidget(m_treeDirectory);
+    m_splitter->addWidget(m_tabPanel);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({260, 740});
+    setCentralWidget(m_splitter);
 
     m_dlgProgress = new CProgressWindow(this);
 
@@ -56,6 +62,15 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
         connect(chooser, &CChooseFolderButton::folderChosen, this,
                 [this](const QString& path) { showFolder(path.toStdString()); });
     }
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    m_actionQuit = file->addAction(tr("&Quit"));
+    // Some desktops bind no key to Quit; Ctrl+Q is what every Linux user tries.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_actionQuit->setShortcuts(quitKeys);
+    m_actionQuit->setMenuRole(QAction::QuitRole);
+    connect(m_actionQuit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* recorder = menuBar()->addMenu(tr("&Recorder"));
     m_recorderMenu = recorder;
@@ -80,8 +95,46 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     connect(m_actionAbout, &QAction::triggered, this,
             [this] { QMessageBox::about(this, tr("About Sonnelo"), aboutText()); });
 
-    resize(1000, 640);
+    resize(1024, 700);
+    restoreSettings();
     m_main->awakeFromNib();
+}
+
+void MainWindow::restoreSettings()
+{
+    const QSettings store(QString::fromLatin1(settings::kOrganisation),
+                          QString::fromLatin1(settings::kApplication));
+    // Nothing remembered, or from a screen that is gone: the default size stands.
+    restoreGeometry(store.value(QString::fromLatin1(settings::kWindowGeometry)).toByteArray());
+    m_splitter->restoreState(store.value(QString::fromLatin1(settings::kSplitterState)).toByteArray());
+}
+
+void MainWindow::saveSettings() const
+{
+    QSettings store(QString::fromLatin1(settings::kOrganisation),
+                    QString::fromLatin1(settings::kApplication));
+    store.setValue(QString::fromLatin1(settings::kWindowGeometry), saveGeometry());
+    store.setValue(QString::fromLatin1(settings::kSplitterState), m_splitter->saveState());
+    store.setValue(QString::fromLatin1(settings::kLastFolder), QString::fromStdString(m_main->dirPath()));
+}
+
+std::string MainWindow::rememberedFolder()
+{
+    const QSettings store(QString::fromLatin1(settings::kOrganisation),
+                          QString::fromLatin1(settings::kApplication));
+    const QString folder = store.value(QString::fromLatin1(settings::kLastFolder)).toString();
+    if (folder.isEmpty())
+        return {};
+    // A disk unplugged or a folder removed since: home, rather than a tree opened at nothing.
+    if (!QFileInfo(folder).isDir())
+        return QDir::homePath().toStdString();
+    return folder.toStdString();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    saveSettings();
+    QMainWindow::closeEvent(event);
 }
 
 MainWindow::~MainWindow() = default;

@@ -74,10 +74,19 @@ public:
     QMenu* recorderMenu() const { return m_recorderMenu; }
     CMountWatcher* mountWatcher() const { return m_mountWatcher; }
     QAction* aboutAction() const { return m_actionAbout; }
+    // File > Quit: closes the window, which ends the application.
+    QAction* quitAction() const { return m_actionQuit; }
     // The Help menu's entry in the menu bar, for menus that belong before it.
     QAction* helpMenuAction() const { return m_helpMenu; }
     // The text of Help > About Sonnelo, with the version.
     static QString aboutText();
+    // The computer folder to start in: the one chosen when the application last ended,
+    // or the home folder when that is gone; "" when none was remembered.
+    static std::string rememberedFolder();
+    // Puts the window's size, the splitter and the chosen folder into the settings;
+    // done when the window closes.
+    void saveSettings() const;
+
     // The one progress window the panels run their operations in.
     CProgressWindow* progressWindow() const { return m_dlgProgress; }
 
@@ -85,7 +94,11 @@ signals:
     // The volume lists have been rebuilt after a mount change or a rescan.
     void volumesChanged();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void restoreSettings();
     void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier);
     void folderChosen(const QModelIndex& index);
     void updateVolumes(bool warnIfChosenSongGone);
@@ -93,8 +106,10 @@ private:
     QTabWidget* m_tabPanel = nullptr;
     QTreeView* m_treeDirectory = nullptr;
     QMenu* m_recorderMenu = nullptr;
+    QSplitter* m_splitter = nullptr;
     QAction* m_actionRescan = nullptr;
     QAction* m_actionAbout = nullptr;
+    QAction* m_actionQuit = nullptr;
     QAction* m_helpMenu = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
     CMountWatcher* m_mountWatcher = nullptr;

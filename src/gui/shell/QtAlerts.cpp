@@ -27,6 +27,19 @@ int defaultIndex(const AlertSpec& alert, const std::vector<std::string>& buttons
     return 0;
 }
 
+QMessageBox::Icon iconOf(AlertKind kind)
+{
+    switch (kind) {
+    case AlertKind::Question:
+        return QMessageBox::Question;
+    case AlertKind::Information:
+        return QMessageBox::Information;
+    case AlertKind::Warning:
+        break;
+    }
+    return QMessageBox::Warning;
+}
+
 std::vector<std::string> buttonsOf(const AlertSpec& alert)
 {
     if (alert.buttons.empty())
@@ -79,11 +92,8 @@ std::unique_ptr<QMessageBox> QtAlerts::makeMessageBox(const AlertSpec& alert, QW
     auto box = std::make_unique<QMessageBox>(parent);
     box->setWindowTitle(QApplication::applicationName());
     box->setTextFormat(Qt::PlainText);
+    box->setIcon(iconOf(alert.kind));
     box->setText(titleText(alert.title));
-    if (alert.icon == AlertIcon::Warning)
-        box->setIcon(QMessageBox::Warning);
-    else if (alert.icon == AlertIcon::Question)
-        box->setIcon(QMessageBox::Question);
     if (!alert.message.empty()) {
         box->setInformativeText(QString::fromStdString(alert.message));
         // Names from the disk may look like markup; show them as they are.

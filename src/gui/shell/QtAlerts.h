@@ -32,7 +32,8 @@ public:
 
     // The box for an alert: text = title (CR LF as a line break), informative text =
     // message, the buttons as named in order, "Cancel" the default and Esc button
-    // when present. Both texts are plain text, never markup.
+    // when present, the standard icon of the alert's kind. Both texts are plain text,
+    // never markup.
     static std::unique_ptr<QMessageBox> makeMessageBox(const AlertSpec& alert, QWidget* parent);
 
     // Runs the box modally over the active window; the default presenter.

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 
+namespace sonnelo {
+
 CChooseFolderButton::CChooseFolderButton(QWidget* parent)
     : QPushButton(tr("Choose Folder…"), parent)
     , m_folderDialog(&CChooseFolderButton::systemFolderDialog)
@@ -37,3 +39,5 @@ void CChooseFolderButton::OnButtonChooseFolder()
     // The panels compare and show paths as the tree gives them: no trailing slash.
     emit folderChosen(QDir::cleanPath(picked));
 }
+
+}  // namespace sonnelo

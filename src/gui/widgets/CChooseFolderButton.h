@@ -5,10 +5,12 @@
 
 #include <functional>
 
-// "Choose Folder…": asks for a computer folder with the system's folder chooser and
-// reports the one picked. The main window routes it like a pick in the folder tree.
 class QHBoxLayout;
 
+namespace sonnelo {
+
+// "Choose Folder…": asks for a computer folder with the system's folder chooser and
+// reports the one picked. The main window routes it like a pick in the folder tree.
 class CChooseFolderButton : public QPushButton {
     Q_OBJECT
 
@@ -40,3 +42,5 @@ private:
     FolderDialog m_folderDialog;
     std::function<QString()> m_startFolderSource;
 };
+
+}  // namespace sonnelo

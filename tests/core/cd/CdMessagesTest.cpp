@@ -62,6 +62,7 @@ TEST(CdMessages, DriveNameAndEraseQuestion)
     EXPECT_EQ(question.buttons[0], "Cancel");
     EXPECT_EQ(question.buttons[1], "OK");
     EXPECT_EQ(question.defaultButton, 0);
+    EXPECT_EQ(question.kind, AlertKind::Question);
 }
 
 TEST(CdMessages, ResultsSaySuccessFailureWithTheReasonOrCancel)
@@ -76,6 +77,13 @@ TEST(CdMessages, ResultsSaySuccessFailureWithTheReasonOrCancel)
     EXPECT_EQ(cdtext::burnResult(Result::cancelled(), true).title, "Writing the disc image was cancelled.");
     EXPECT_EQ(cdtext::eraseResult(Result::success()).title, "The disc was erased.");
     EXPECT_EQ(cdtext::eraseResult(Result::failure("not erasable")).message, "not erasable");
+
+    // Done and cancelled are notices; a failure is a warning.
+    EXPECT_EQ(cdtext::burnResult(Result::success(), false).kind, AlertKind::Information);
+    EXPECT_EQ(cdtext::burnResult(Result::cancelled(), true).kind, AlertKind::Information);
+    EXPECT_EQ(failed.kind, AlertKind::Warning);
+    EXPECT_EQ(cdtext::eraseResult(Result::success()).kind, AlertKind::Information);
+    EXPECT_EQ(cdtext::eraseResult(Result::failure("x")).kind, AlertKind::Warning);
 }
 
 TEST(CdMessages, ProgressText)

@@ -126,3 +126,33 @@ TEST(SongName, NamesStayInTheVolume)
     EXPECT_FALSE(staysInVolume("../x"));
     EXPECT_FALSE(staysInVolume("a/b"));
 }
+
+TEST(SongName, RefusalOfANameBeingTyped)
+{
+    struct Case {
+        const char* text;
+        const char* character;
+        bool tooLong;
+        const char* hint;
+    } cases[] = {
+        {"", "", false, ""},
+        {"Take_2+mix-B", "", false, ""},
+        {"abcdefghijklmnop", "", false, ""},
+        {"abcdefghijklmnopq", "", true, "Too long: at most 16 characters"},
+        {"My Song", " ", false, "Not allowed: \" \" \xE2\x80\x94 use letters, digits, + - _"},
+        {"Caf\xC3\xA9", "\xC3\xA9", false,
+         "Not allowed: \"\xC3\xA9\" \xE2\x80\x94 use letters, digits, + - _"},
+        // Sixteen characters with a two-byte one among them are not too long.
+        {"abcdefghijklmno\xC3\xA9", "\xC3\xA9", false,
+         "Not allowed: \"\xC3\xA9\" \xE2\x80\x94 use letters, digits, + - _"},
+        // The refused character is named before the length.
+        {"a#cdefghijklmnopqrs", "#", true, "Not allowed: \"#\" \xE2\x80\x94 use letters, digits, + - _"},
+    };
+    for (const Case& c : cases) {
+        const TypedNameRefusal refusal = typedNameRefusal(c.text);
+        EXPECT_EQ(refusal.character, c.character) << c.text;
+        EXPECT_EQ(refusal.tooLong, c.tooLong) << c.text;
+        EXPECT_EQ(refusal.refused(), *c.character || c.tooLong) << c.text;
+        EXPECT_EQ(refusalHint(refusal), c.hint) << c.text;
+    }
+}

@@ -89,3 +89,31 @@ TEST(SongInfo, UnreadableOrMissingParts)
     writeFileBytes(f.volumeFolder + "/Song01/broken.wav", Bytes{'R', 'I', 'F', 'F'});
     EXPECT_EQ(readSongInfo(f.fs, sonnelo::RecorderSong(f.volumeFolder, f.songName)).bitText, "?");
 }
+
+TEST(SongInfo, PositionTexts)
+{
+    const struct {
+        std::uint32_t samples, rate;
+        const char* text;
+    } cases[] = {
+        {0, 44100, "00:00:00.000"},           {3193050, 44100, "00:01:12.404"},
+        {3480000, 48000, "00:01:12.500"},     {10560000, 48000, "00:03:40.000"},
+        {47, 48000, "00:00:00.000"},  // cut down, not rounded up
+        {48, 48000, "00:00:00.001"},          {172800000, 48000, "01:00:00.000"},
+        {0xFFFFFFFFu, 22050, "54:06:23.097"}, {1234, 0, "1234 samples"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(positionText(c.samples, c.rate), c.text) << c.samples << " at " << c.rate;
+}
+
+TEST(SongInfo, LocatePointsOfTheSong)
+{
+    ImportFixture f;
+    f.writeSong(AdlBuilder().rate(48000).locate(3480000, 10560000));
+    SongInfo info = readSongInfo(f.fs, RecorderSong(f.volumeFolder, f.songName));
+    ASSERT_TRUE(info.adlRead);
+    EXPECT_EQ(locatePointsText(info), "A 00:01:12.500  B 00:03:40.000");
+    EXPECT_TRUE(info.locateRangeUsable());
+    info.locateB = info.locateA;
+    EXPECT_FALSE(info.locateRangeUsable());
+}

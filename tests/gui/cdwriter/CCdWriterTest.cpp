@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -105,6 +106,33 @@ TEST(CCdWriter, StartsOnTheComputerFolderWithTheFirstDrive)
     EXPECT_EQ(f.panel->driveIdx(), 1);
     EXPECT_EQ(f.panel->currentDrive().index(), 1);
     EXPECT_EQ(f.panel->currentDrive().drive()->name(), "Other Burner");
+}
+
+TEST(CCdWriter, StartsOnTheDriveChosenLastTimeWhileItIsThere)
+{
+    {
+        CdPanelFixture f;
+        f.disc.addDrive("ACME", "Writer", blankCdr(1000));
+        f.disc.addDrive("Other", "Burner", blankCdr(1000));
+        f.open();
+        f.panel->cdDriveCombo()->setCurrentIndex(1);
+    }
+    // The next run: no fixture here, it would forget.
+    LocalFileSystem fs;
+    RecordingAlerts alerts;
+    const auto startsOn = [&](FakeDiscRecording& disc) {
+        CCdWriter panel(fs, alerts, disc);
+        EXPECT_TRUE(processUntil([&] { return panel.drivesListed(); }));
+        return panel.currentDrive().drive() ? panel.currentDrive().drive()->name() : std::string();
+    };
+    FakeDiscRecording same;
+    same.addDrive("ACME", "Writer", blankCdr(1000));
+    same.addDrive("Other", "Burner", blankCdr(1000));
+    EXPECT_EQ(startsOn(same), "Other Burner");
+    FakeDiscRecording unplugged;
+    unplugged.addDrive("ACME", "Writer", blankCdr(1000));
+    unplugged.addDrive("Third", "Drive", blankCdr(1000));
+    EXPECT_EQ(startsOn(unplugged), "ACME Writer");
 }
 
 TEST(CCdWriter, DrivePanelShowsTheDriveChosenHere)
@@ -237,6 +265,52 @@ TEST(CCdWriter, RecorderSourceListsTheSongsMixFolder)
     EXPECT_EQ(f.sources(), (Strings{"pc.wav"}));
     EXPECT_FALSE(f.panel->vekDriveCaption()->isEnabled());
     EXPECT_FALSE(f.panel->volumeCombo()->isEnabled());
+}
+
+// The recorder source follows the shared selection at every change: another volume, no
+// song, or a rescan that empties the lists leave nothing of the song before listed or
+// addable.
+TEST(CCdWriter, RecorderSourceFollowsEveryChangeOfVolumeAndSong)
+{
+    RecorderFixture f;
+    const std::string other = f.dir.file("OTHER");
+    std::filesystem::create_directories(other + "/Take1/2mix");
+    f.volumes.push_back({"OTHER", other});
+    f.panel->vekDriveComboAddString("OTHER");
+    f.panel->OnRadioDriveVEK();
+    const auto chooseSong01 = [&] {
+        f.panel->vekDriveComboSetCurSel(0);
+        f.panel->songNameComboSetCurSel(1);
+        ASSERT_EQ(f.sources(), (Strings{"mix.wav"}));
+        ASSERT_TRUE(f.panel->addButton()->isEnabled());
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"another volume", [&] { f.panel->vekDriveComboSetCurSel(1); }},
+        {"no volume", [&] { f.panel->vekDriveComboSetCurSel(-1); }},
+        {"no song", [&] { f.panel->songNameComboSetCurSel(-1); }},
+        {"the user's volume pick", [&] { f.panel->volumeCombo()->setCurrentIndex(1); }},
+        {"a rescan that finds nothing", [&] { f.panel->vekDriveComboResetContent(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        if (f.panel->volumeCombo()->count() == 0) {
+            f.panel->vekDriveComboAddString("REC");
+            f.panel->vekDriveComboAddString("OTHER");
+        }
+        chooseSong01();
+        change();
+        if (f.panel->songCombo()->currentIndex() < 0) {
+            EXPECT_EQ(f.panel->vekDirectoryPath(), "") << name;
+            EXPECT_TRUE(f.sources().empty()) << name;
+            EXPECT_FALSE(f.panel->addButton()->isEnabled()) << name;
+        } else {
+            // The user's pick shows the volume's first song, with its own 2mix folder.
+            EXPECT_EQ(f.panel->vekDirectoryPath(), other + "/Take1") << name;
+            EXPECT_TRUE(f.sources().empty()) << name;
+        }
+        f.selectSources({0});
+        f.panel->OnButtonTrackAdd();
+        EXPECT_TRUE(f.trackNames().empty()) << name;
+    }
 }
 
 TEST(CCdWriter, RecorderSourceWithoutVolumeListsNothing)
@@ -955,4 +1029,46 @@ TEST(CCdWriter, InTheMainWindowWithSomeTracks)
     const QPixmap picture = window.grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), window.size() * picture.devicePixelRatio());
+}
+
+// At the smallest size the layout is made for, every table of every tab fits its view:
+// name columns take what is left and nothing needs sideways scrolling.
+TEST(CCdWriter, AtTheSmallestWindowNoTableScrollsSideways)
+{
+    CdPanelFixture f;
+    const std::string folder = f.dir.file("A folder with a rather long name for the takes of the summer");
+    std::filesystem::create_directories(folder);
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "tr0" + std::to_string(i) + ".wav";
+        f.wav(folder, name, 60 * kSecond);
+    }
+    f.wav(folder, "A very long file name of a mix that goes on and on and on - final master.wav",
+          60 * kSecond);
+    f.disc.addDrive("HL-DT-ST", "DVDRAM GH24NSD1", blankCdr(359849));
+
+    FakeWorkspace workspace;
+    auto* page = new CCdWriter(f.fs, f.alerts, f.disc);
+    auto* importPanel = new CVekToPc(f.fs, workspace, f.alerts);
+    auto* exportPanel = new CPcToVek(f.fs, workspace, f.alerts);
+    MainWindow window(workspace, MainPanels{importPanel, importPanel, exportPanel, exportPanel, page, page});
+    ASSERT_TRUE(processUntil([page] { return page->drivesListed(); }));
+    window.resize(1024, 700);
+    window.show();
+    window.main().shouldSelectFolder(folder);
+    for (int tab = 0; tab < 3; ++tab) {
+        window.tabs()->setCurrentIndex(tab);
+        window.main().shouldSelectFolder(folder);
+        if (tab == 2) {
+            page->waveFileTable()->selectAll();
+            page->OnButtonTrackAdd();
+            ASSERT_EQ(page->trackList()->getItemCount(), 4);
+        }
+        QApplication::processEvents();
+        for (QTableView* table : window.tabs()->currentWidget()->findChildren<QTableView*>()) {
+            ASSERT_GT(table->model()->rowCount(), 0) << table->objectName().toStdString();
+            EXPECT_FALSE(table->horizontalScrollBar()->isVisible())
+                << "tab " << tab << " " << table->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(f.alerts.titles().empty());
 }

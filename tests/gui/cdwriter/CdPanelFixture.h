@@ -5,6 +5,7 @@
 #include "gui/cdwriter/CCdWriterWaveFileList.h"
 #include "linux/LocalFileSystem.h"
 #include "support/FakeDiscRecording.h"
+#include "support/ForgetSettings.h"
 #include "support/QtTestWait.h"
 #include "support/RecordingAlerts.h"
 #include "support/TempDir.h"
@@ -36,7 +37,11 @@ inline MediaInfo blankCdr(std::uint32_t freeBlocks)
 // A CD writer panel on a scripted disc service, linked as the application controller
 // links it, with a computer folder "pc" in a fresh temporary folder.
 struct CdPanelFixture {
-    CdPanelFixture() { std::filesystem::create_directories(pcFolder()); }
+    CdPanelFixture()
+    {
+        forgetSettings();  // no drive remembered from an earlier test
+        std::filesystem::create_directories(pcFolder());
+    }
 
     std::string pcFolder() const { return dir.file("pc"); }
 

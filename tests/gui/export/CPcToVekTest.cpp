@@ -1,4 +1,5 @@
 #include "support/ExportFixture.h"
+#include "support/QtTestWait.h"
 
 #include "gui/export/CPcToVek.h"
 #include "gui/shell/CProgressWindow.h"
@@ -8,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -164,6 +167,50 @@ TEST(CPcToVek, NoTrackFileOrNoVolumeLeavesExportOff)
     EXPECT_EQ(cellStates(g.panel), "0000000000000000");
 }
 
+// The Export button follows one rule after every change, as after a folder pick: on
+// with a volume selected and a track file listed.
+TEST(CPcToVek, ExportButtonFollowsOneRuleAfterEveryChange)
+{
+    PanelFixture f;
+    f.songs({"Song01", "Song02"});
+    f.trackFile(1);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    ASSERT_TRUE(f.panel.exportButton()->isEnabled());
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool enabled;
+    };
+    const Step steps[] = {
+        {"a song pick with every box off",
+         [&] {
+             f.panel.trackMatrix()->button(0)->setChecked(false);
+             f.panel.songCombo()->setCurrentIndex(1);
+         },
+         true},
+        {"a rescan that finds no volume", [&] { f.panel.vekDriveComboResetContent(); }, false},
+        {"a song pick without a volume", [&] { f.panel.songNameComboSetCurSel(0); }, false},
+        {"a rescan that finds the volume again",
+         [&] {
+             f.panel.vekDriveComboAddString("REC");
+             f.panel.vekDriveComboSetCurSel(0);
+         },
+         true},
+        {"a song pick", [&] { f.panel.songNameComboSetCurSel(1); }, true},
+        {"the user's volume pick", [&] { f.panel.volumeCombo()->setCurrentIndex(0); }, true},
+        {"no volume", [&] { f.panel.vekDriveComboSetCurSel(-1); }, false},
+        {"a volume again", [&] { f.panel.vekDriveComboSetCurSel(0); }, true},
+        {"a folder without track files", [&] { f.panel.waveListEnumItem(f.dir.file("nowhere")); }, false},
+        {"a song pick there", [&] { f.panel.songNameComboSetCurSel(0); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(f.panel.exportButton()->isEnabled(), step.enabled) << step.what;
+    }
+}
+
 TEST(CPcToVek, VolumeListsSongsAndSelectsNone)
 {
     PanelFixture f;
@@ -286,46 +333,74 @@ TEST(CPcToVek, EntryInAnEmptyListIsNotTheText)
     EXPECT_EQ(box->count(), 0);
 }
 
-TEST(CPcToVek, TypedNames)
+// A pasted name that breaks the rules is refused whole: the box keeps what it had and
+// the hint says why; never a modal alert.
+TEST(CPcToVek, PastedNames)
 {
+    const std::string notAllowed = "Not allowed: \"";
+    const std::string useInstead = "\" \xE2\x80\x94 use letters, digits, + - _";
     struct Case {
-        const char* typed;
+        const char* pasted;
         const char* box;
-        const char* alert;  // "" none
+        std::string hint;
     } cases[] = {
-        {"My Song", "My", "Can't use this character.\r\ncharacter : \" \""},
-        {"abcdefghijklmnopqrst", "abcdefghijklmnop", ""},
+        {"My Song", "x", notAllowed + " " + useInstead},
+        {"abcdefghijklmnopq", "x", "Too long: at most 16 characters"},
+        {"abcdefghijklmnop", "abcdefghijklmnop", ""},
         {"Take_2+mix-B", "Take_2+mix-B", ""},
-        {"Caf\xC3\xA9", "Caf", "Can't use this character.\r\ncharacter : \"\xC3\xA9\""},
+        {"Caf\xC3\xA9", "x", notAllowed + "\xC3\xA9" + useInstead},
         {"", "", ""},
     };
     for (const Case& c : cases) {
         PanelFixture f;
         f.panel.vekDriveComboSetCurSel(0);
         f.type("x");
-        f.type(QString::fromUtf8(c.typed));
-        EXPECT_EQ(f.songText(), c.box) << c.typed;
-        const auto titles = f.alerts.titles();
-        if (*c.alert) {
-            ASSERT_EQ(titles.size(), 1u) << c.typed;
-            EXPECT_EQ(titles[0], c.alert);
-            EXPECT_EQ(f.alerts.shown()[0].buttons, (std::vector<std::string>{"OK"}));
-        } else {
-            EXPECT_TRUE(titles.empty()) << c.typed;
-        }
+        f.type(QString::fromUtf8(c.pasted));
+        EXPECT_EQ(f.songText(), c.box) << c.pasted;
+        EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), c.hint) << c.pasted;
+        EXPECT_TRUE(f.alerts.titles().empty()) << c.pasted;
     }
 }
 
-TEST(CPcToVek, TypingKeyByKeyStopsAtTheRefusedCharacter)
+TEST(CPcToVek, TypingRefusesAKeyAndGoesOn)
 {
     PanelFixture f;
     f.panel.vekDriveComboSetCurSel(0);
-    QTest::keyClicks(f.panel.songCombo()->lineEdit(), "Ab#");
+    QLineEdit* edit = f.panel.songCombo()->lineEdit();
+    QTest::keyClicks(edit, "Ab#");
     EXPECT_EQ(f.songText(), "Ab");
-    EXPECT_EQ(f.alerts.titles(),
-              (std::vector<std::string>{"Can't use this character.\r\ncharacter : \"#\""}));
-    QTest::keyClicks(f.panel.songCombo()->lineEdit(), "cdefghijklmnopqrs");
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(),
+              "Not allowed: \"#\" \xE2\x80\x94 use letters, digits, + - _");
+    // The keys after the refused one are typed, and the hint goes with the next change.
+    QTest::keyClicks(edit, "cd");
+    EXPECT_EQ(f.songText(), "Abcd");
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), "");
+    // QTest knows no key for a non-ASCII character; a press with its text is what a
+    // keyboard layout sends.
+    QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_Eacute, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_Eacute, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(),
+              "Not allowed: \"\xC3\xA9\" \xE2\x80\x94 use letters, digits, + - _");
+    // A seventeenth character is refused visibly, not cut away later.
+    QTest::keyClicks(edit, "efghijklmnopqrs");
     EXPECT_EQ(f.songText(), "Abcdefghijklmnop");
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), "Too long: at most 16 characters");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(f.songText(), "Abcdefghijklmno");
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), "");
+    EXPECT_TRUE(f.alerts.titles().empty());
+}
+
+TEST(CPcToVek, ProgramTextNeverShowsTheHint)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    f.panel.vekDriveComboSetCurSel(0);
+    QTest::keyClicks(f.panel.songCombo()->lineEdit(), "a ");
+    ASSERT_FALSE(f.panel.songNameHint()->text().isEmpty());
+    f.panel.songNameComboSetCurSel(0);
+    EXPECT_EQ(f.songText(), "Song01");
+    EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), "");
 }
 
 TEST(CPcToVek, ExportWithoutASongNameAsksForOne)
@@ -369,6 +444,7 @@ TEST(CPcToVek, ExportButtonMakesTheProposedSongAndListsIt)
     EXPECT_EQ(f.songText(), "Song03-01");
     EXPECT_EQ(window.progressText().toStdString(), "PC to VEK");
     EXPECT_EQ(window.optionalText().toStdString(), "Track1");
+    EXPECT_EQ(window.windowTitle(), "Exporting to the recorder");
     EXPECT_FALSE(window.isVisible());
 
     // Again into the song now listed: the event goes after the first.
@@ -435,4 +511,34 @@ TEST(CPcToVek, NewSongNameBeingTypedSurvivesAChangeOnTheVolume)
     EXPECT_EQ(f.panel.songCombo()->count(), listed + 1);
     EXPECT_EQ(f.songText(), "Mine");
     EXPECT_TRUE(f.alerts.shown().empty());
+}
+
+TEST(CPcToVek, TabGoesThroughTheTrackBoxesThenTheRecorderBoxes)
+{
+    PanelFixture f;
+    for (int track = 1; track <= 16; ++track)
+        f.trackFile(track, 10);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    f.panel.show();
+    QApplication::setActiveWindow(&f.panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.panel));
+    f.panel.trackMatrix()->button(0)->setFocus();
+    ASSERT_TRUE(processUntil([&] { return f.panel.trackMatrix()->button(0)->hasFocus(); }));
+
+    std::vector<QWidget*> visited{QApplication::focusWidget()};
+    for (int i = 0; i < 18; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    std::vector<QWidget*> expected;
+    for (int tag = 0; tag < 16; ++tag)
+        expected.push_back(f.panel.trackMatrix()->button(tag));
+    expected.push_back(f.panel.volumeCombo());
+    expected.push_back(f.panel.songCombo());
+    expected.push_back(f.panel.exportButton());
+    EXPECT_EQ(visited, expected);
+
+    QTest::keyClick(f.panel.trackMatrix()->button(0), Qt::Key_Space);
+    EXPECT_FALSE(f.panel.currentRequest().tracks[0]);
 }

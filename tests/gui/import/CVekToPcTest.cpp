@@ -3,6 +3,7 @@
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtTestWait.h"
@@ -11,11 +12,14 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -207,6 +211,7 @@ TEST(CVekToPc, ImportButtonImportsCheckedTracksIntoChosenFolder)
     f.panel.importButton()->click();
     EXPECT_EQ(f.trackRuns(1), "X1[10,60)");
     EXPECT_EQ(f.trackRuns(2), "missing");
+    EXPECT_EQ(window.windowTitle(), "Importing from the recorder");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(f.panel.lastReport().allWritten());
 }
@@ -283,7 +288,7 @@ TEST(CVekToPc, ChosenSongThatVanishesIsNamedAndTheFirstSongTakesItsPlace)
     f.panel.volumeFolderChanged();
     EXPECT_EQ(f.alerts.titles(),
               (std::vector<std::string>{"The song Song05 is no longer on the recorder disk."}));
-    EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
+    EXPECT_EQ(f.alerts.shown()[0].kind, AlertKind::Warning);
     EXPECT_EQ(items(f.panel.songCombo()), (std::vector<std::string>{"Song01"}));
     EXPECT_EQ(f.panel.songCombo()->currentIndex(), 0);
     EXPECT_EQ(f.songNameIdx, 0);
@@ -354,7 +359,7 @@ TEST(CVekToPc, DiskPulledOutWithTheChosenSongNamesTheSong)
               (std::vector<std::string>{"The song Song01 is no longer on the recorder disk."}));
     ASSERT_EQ(f.alerts.shown().size(), 1u);
     EXPECT_EQ(f.alerts.shown()[0].message, "REC has been unplugged or unmounted.");
-    EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
+    EXPECT_EQ(f.alerts.shown()[0].kind, AlertKind::Warning);
     EXPECT_EQ(f.panel->volumeCombo()->count(), 0);
 }
 
@@ -401,4 +406,89 @@ TEST(CVekToPc, UnreadableAdlSaysWhyOnTheSongAndInTheImportAlert)
               "Can't open adl file.\nthe <VERSION> section of line 2 has no </VERSION>");
     f.panel.songNameComboSetCurSel(1);
     EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(), "");
+}
+
+// The panel as the user reaches it with the keyboard: Tab visits the volume, the song,
+// the range, every track box in order and Import, never the read-only format fields,
+// and Space toggles the box that has the focus.
+TEST(CVekToPc, TabReachesEveryTrackBoxAndSpaceTogglesIt)
+{
+    PanelFixture f;
+    f.source(1);
+    AdlBuilder song;
+    for (int track = 1; track <= 16; ++track)
+        song.cut(track, track, "src1.wav", 0, 0, 100);
+    f.song("Song01", song);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    ASSERT_EQ(cellStates(f.panel), "1111111111111111");
+
+    f.panel.show();
+    QApplication::setActiveWindow(&f.panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.panel));
+    f.panel.volumeCombo()->setFocus();
+    ASSERT_TRUE(processUntil([&] { return f.panel.volumeCombo()->hasFocus(); }));
+
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 22; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    std::vector<QWidget*> expected = {f.panel.songCombo(), f.panel.importModeMatrix()->button(0)};
+    for (int tag = 0; tag < 16; ++tag)
+        expected.push_back(f.panel.trackMatrix()->button(tag));
+    expected.push_back(f.panel.findChild<sonnelo::CChooseFolderButton*>());
+    expected.push_back(f.panel.formatCombo());
+    expected.push_back(f.panel.importButton());
+    expected.push_back(f.panel.volumeCombo());  // and round again
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(std::count(visited.begin(), visited.end(), f.panel.rateField()), 0);
+    EXPECT_EQ(std::count(visited.begin(), visited.end(), f.panel.bitField()), 0);
+
+    // Back to track 7 and off with Space, on again with a second Space.
+    QAbstractButton* seven = f.panel.trackMatrix()->button(6);
+    for (int i = 0; i < 13; ++i)  // Import, the format, the folder chooser, tracks 16 down to 7
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), seven);
+    QTest::keyClick(seven, Qt::Key_Space);
+    EXPECT_EQ(cellStates(f.panel), "111111?111111111");
+    EXPECT_FALSE(f.panel.currentRequest().tracks[6]);
+    QTest::keyClick(seven, Qt::Key_Space);
+    EXPECT_TRUE(f.panel.currentRequest().tracks[6]);
+    // Tab from there still goes on to track 8: the box that had the focus took Tab
+    // from no other.
+    QTest::keyClick(seven, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.panel.trackMatrix()->button(7));
+}
+
+TEST(CVekToPc, ShowsTheLocatePointsAndOffersAToBOnlyWhenABeforeB)
+{
+    const struct {
+        std::uint32_t a, b;
+        const char* text;
+        bool offered;
+    } cases[] = {
+        {3480000, 10560000, "A 00:01:12.500  B 00:03:40.000", true},
+        {480000, 480000, "A 00:00:10.000  B 00:00:10.000", false},
+        {960000, 480000, "A 00:00:20.000  B 00:00:10.000", false},
+    };
+    for (const auto& c : cases) {
+        PanelFixture f;
+        f.source(1);
+        f.song("Song01", AdlBuilder().rate(48000).cut(1, 1, "src1.wav", 0, 0, 100).locate(c.a, c.b));
+        f.song("Song02", AdlBuilder().rate(48000).cut(1, 1, "src1.wav", 0, 0, 100).locate(0, 48000));
+        f.panel.vekDriveComboSetCurSel(0);
+        f.panel.songNameComboSetCurSel(1);  // Song02, A before B: A to B chosen there
+        f.panel.importModeMatrix()->button(1)->setChecked(true);
+        f.panel.songNameComboSetCurSel(0);
+        EXPECT_EQ(f.panel.locatePointsText()->text().toStdString(), c.text);
+        QAbstractButton* locate = f.panel.importModeMatrix()->button(1);
+        EXPECT_EQ(locate->isEnabled(), c.offered) << c.text;
+        // Where A to B cannot be had, the whole song is what the Import button takes.
+        EXPECT_EQ(f.panel.currentRequest().abMode, c.offered) << c.text;
+    }
+
+    PanelFixture none;  // no song chosen: no points
+    none.panel.vekDriveComboSetCurSel(0);
+    EXPECT_EQ(none.panel.locatePointsText()->text().toStdString(), "");
 }

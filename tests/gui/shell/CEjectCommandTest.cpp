@@ -107,7 +107,7 @@ TEST(CEjectCommand, FailureSaysWhyAndHowToUnmountByHand)
     ASSERT_EQ(f.alerts.shown().size(), 1u);
     EXPECT_EQ(f.alerts.shown()[0].title, "USB could not be ejected.");
     EXPECT_EQ(f.alerts.shown()[0].message, f.ejector.answer.reason());
-    EXPECT_EQ(f.alerts.shown()[0].icon, AlertIcon::Warning);
+    EXPECT_EQ(f.alerts.shown()[0].kind, AlertKind::Warning);
     EXPECT_EQ(f.window->main().volumes().size(), 2u);
 }
 

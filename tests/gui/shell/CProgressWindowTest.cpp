@@ -293,3 +293,48 @@ TEST(CProgressWindow, WorkerExceptionReachesTheCallerAfterTheWindowClosed)
     window.runWorker(&next, &cancel);
     EXPECT_EQ(next.runs, 1);
 }
+
+TEST(CProgressWindow, EveryRunStartsEmptyUnderTheTitleOfWhatRuns)
+{
+    CProgressWindow window;
+    std::atomic<bool> cancel{false};
+    LambdaWorker first([&] {
+        const std::string file = "tr16.wav";
+        window.setProgressText("Track 16", &file);
+        window.setProgressRange(0.0, 16.0);
+        window.setProgressValue(16.0);
+    });
+    window.runWorker(&first, &cancel, "Importing from the recorder");
+    EXPECT_EQ(window.percentText(), "100 %");
+
+    struct Seen {
+        QString title, text, optional, percent;
+        int bar = -1;
+    } atStart, midRun;
+    std::atomic<bool> started{false};
+    std::atomic<bool> halfway{false};
+    std::atomic<bool> seenHalfway{false};
+    LambdaWorker second([&] {
+        waitUntil([&] { return started.load(); });
+        window.setProgressRange(0.0, 50.0);
+        window.setProgressValue(21.0);
+        halfway = true;
+        waitUntil([&] { return seenHalfway.load(); });
+    });
+    whileRunning(window, [&] {
+        atStart = {window.windowTitle(), window.progressText(), window.optionalText(), window.percentText(),
+                   window.progressBar()->value()};
+        started = true;
+        processUntil([&] { return halfway.load() && window.progressValue() == 21.0; });
+        midRun.percent = window.percentText();
+        seenHalfway = true;
+    });
+    window.runWorker(&second, &cancel, "Exporting to the recorder");
+
+    EXPECT_EQ(atStart.title, "Exporting to the recorder");
+    EXPECT_EQ(atStart.text, "");
+    EXPECT_EQ(atStart.optional, "");
+    EXPECT_EQ(atStart.bar, 0);
+    EXPECT_EQ(atStart.percent, "0 %");
+    EXPECT_EQ(midRun.percent, "42 %");
+}

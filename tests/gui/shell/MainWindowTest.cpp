@@ -6,16 +6,20 @@
 #include "gui/widgets/CDirectoryTree.h"
 #include "linux/LocalFileSystem.h"
 #include "support/FakeWorkspace.h"
+#include "support/ForgetSettings.h"
 #include "support/QtTestWait.h"
 #include "support/RecordingPanel.h"
 #include "support/TreeFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 
+using sonnelo::CChooseFolderButton;
 using sonnelo::MainPanels;
 using sonnelo::MainWindow;
 using sonnelo::test::FakeWorkspace;
@@ -77,10 +82,12 @@ std::string pathOf(const QModelIndex& index)
 
 TEST(MainWindow, TabsTitleAndMenuCommand)
 {
+    sonnelo::test::forgetSettings();
     FakeWorkspace workspace;
     RecordedWindow w(workspace);
     MainWindow& window = w.window;
     EXPECT_EQ(window.windowTitle(), "Sonnelo");
+    EXPECT_EQ(window.size(), QSize(1024, 700)) << "the default size";
     ASSERT_EQ(window.tabs()->count(), 3);
     const char* titles[] = {"Import", "Export", "CD Writer"};
     const char* identifiers[] = {"VEKtoPC", "PCtoVEK", "CDWriter"};
@@ -311,4 +318,55 @@ TEST(MainWindow, NoMountChangeFileWatchesNothing)
     EXPECT_FALSE(w.window.mountWatcher()->isWatching());
     sonnelo::CMountWatcher missing("/nonexistent/mountinfo");
     EXPECT_FALSE(missing.isWatching());
+}
+
+TEST(MainWindow, FileMenuComesFirstAndCtrlQClosesTheWindow)
+{
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
+    const QList<QAction*> menus = window.menuBar()->actions();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.first()->text(), "&File");
+    ASSERT_NE(window.quitAction(), nullptr);
+    EXPECT_EQ(window.quitAction()->text(), "&Quit");
+    EXPECT_TRUE(window.quitAction()->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(sonnelo::test::processUntil([&] { return !window.isVisible(); }));
+}
+
+TEST(MainWindow, RemembersSizeSplitterAndFolderBetweenRuns)
+{
+    sonnelo::test::forgetSettings();
+    FakeWorkspace workspace;
+    QTemporaryDir takes;
+    ASSERT_TRUE(takes.isValid());
+    EXPECT_EQ(MainWindow::rememberedFolder(), "") << "nothing remembered on a first run";
+    {
+        RecordedWindow w(workspace);
+        w.window.show();
+        w.window.resize(1300, 820);
+        auto* splitter = w.window.findChild<QSplitter*>(QStringLiteral("splitter"));
+        ASSERT_NE(splitter, nullptr);
+        splitter->setSizes({400, 900});
+        w.window.main().shouldSelectFolder(takes.path().toStdString());
+        ASSERT_TRUE(sonnelo::test::processUntil([&] { return w.window.size() == QSize(1300, 820); }));
+        w.window.close();
+    }
+    EXPECT_EQ(MainWindow::rememberedFolder(), takes.path().toStdString());
+    {
+        RecordedWindow w(workspace);
+        w.window.show();
+        EXPECT_EQ(w.window.size(), QSize(1300, 820));
+        auto* splitter = w.window.findChild<QSplitter*>(QStringLiteral("splitter"));
+        ASSERT_NE(splitter, nullptr);
+        EXPECT_EQ(splitter->sizes().value(0), 400);
+    }
+    // The folder is gone by the next run: the home folder instead.
+    ASSERT_TRUE(takes.remove());
+    EXPECT_EQ(MainWindow::rememberedFolder(), QDir::homePath().toStdString());
 }

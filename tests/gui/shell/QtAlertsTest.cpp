@@ -107,14 +107,35 @@ TEST(QtAlerts, ConfirmAndInformFromAWorker)
     std::thread worker([&] {
         confirmed = alerts.confirm("Overwrite?", "tr01.wav");
         alerts.inform("Import finished.");
+        alerts.notify("The disc was written.");
         done = true;
     });
     ASSERT_TRUE(processUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_FALSE(confirmed);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Cancel", "OK"}));
+    EXPECT_EQ(shown[0].kind, sonnelo::AlertKind::Question);
     EXPECT_EQ(shown[1].buttons, (std::vector<std::string>{"OK"}));
+    EXPECT_EQ(shown[1].kind, sonnelo::AlertKind::Warning);
+    EXPECT_EQ(shown[2].buttons, (std::vector<std::string>{"OK"}));
+    EXPECT_EQ(shown[2].kind, sonnelo::AlertKind::Information);
+}
+
+TEST(QtAlerts, MessageBoxIconFollowsTheKind)
+{
+    using sonnelo::AlertKind;
+    const std::pair<AlertKind, QMessageBox::Icon> cases[] = {
+        {AlertKind::Warning, QMessageBox::Warning},
+        {AlertKind::Question, QMessageBox::Question},
+        {AlertKind::Information, QMessageBox::Information},
+    };
+    for (const auto& [kind, icon] : cases) {
+        auto box = QtAlerts::makeMessageBox(AlertSpec{"t", "m", {"OK"}, 0, kind}, nullptr);
+        EXPECT_EQ(box->icon(), icon) << static_cast<int>(kind);
+    }
+    // An alert that names no kind is a warning.
+    EXPECT_EQ(QtAlerts::makeMessageBox(AlertSpec{"t", "", {"OK"}, 0}, nullptr)->icon(), QMessageBox::Warning);
 }
 
 TEST(QtAlerts, MessageBoxTexts)
@@ -132,10 +153,10 @@ TEST(QtAlerts, MessageBoxTexts)
 
 TEST(QtAlerts, IconTellsAFailureOrAQuestion)
 {
-    const std::pair<sonnelo::AlertIcon, QMessageBox::Icon> cases[] = {
-        {sonnelo::AlertIcon::Plain, QMessageBox::NoIcon},
-        {sonnelo::AlertIcon::Warning, QMessageBox::Warning},
-        {sonnelo::AlertIcon::Question, QMessageBox::Question}};
+    const std::pair<sonnelo::AlertKind, QMessageBox::Icon> cases[] = {
+        {sonnelo::AlertKind::Information, QMessageBox::Information},
+        {sonnelo::AlertKind::Warning, QMessageBox::Warning},
+        {sonnelo::AlertKind::Question, QMessageBox::Question}};
     for (const auto& [icon, expected] : cases) {
         auto box = QtAlerts::makeMessageBox(AlertSpec{"t", "", {"OK"}, 0, icon}, nullptr);
         EXPECT_EQ(box->icon(), expected) << static_cast<int>(icon);

@@ -565,7 +565,7 @@ TEST_F(CDirectoryTreePlacesTest, NewFolderFailureSaysTheSystemsReason)
     ASSERT_EQ(alerts.shown().size(), 1u);
     EXPECT_EQ(alerts.shown()[0].title, "The new folder could not be created in " + music + ".");
     EXPECT_EQ(alerts.shown()[0].message, "Read-only file system");
-    EXPECT_EQ(alerts.shown()[0].icon, sonnelo::AlertIcon::Warning);
+    EXPECT_EQ(alerts.shown()[0].kind, sonnelo::AlertKind::Warning);
     EXPECT_FALSE(fs::exists(music + "/New Folder"));
     EXPECT_FALSE(view.currentIndex().isValid());
 }
