@@ -380,7 +380,7 @@ TEST(ExportSafety, LinksOnTheVolumeSideAreRefused)
         const ExportReport report = f.run(f.request({1}));
         EXPECT_FALSE(report.checksPassed) << c.name;
         ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{kProtected})) << c.name;
-        const std::string& message = f.alerts.shown()[0].message;
+        const std::string message = f.alerts.shown()[0].message;
         EXPECT_EQ(message.substr(message.size() - c.message.size()), c.message) << c.name;
         EXPECT_EQ(readFileBytes(f.songFile("Song01.adl")), before) << c.name;
         EXPECT_FALSE(fs::exists(f.songFile("vek80001.wav"))) << c.name;
