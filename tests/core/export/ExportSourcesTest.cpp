@@ -16,9 +16,11 @@ TEST(ExportSources, TrackFileNames)
         const char* name;
         int track;
     } cases[] = {
-        {"tr01.wav", 1}, {"tr16.wav", 16}, {"TR03.WAV", 3},   {"TR03.wav", 3}, {"tr03.WAV", 3},
-        {"Tr05.wav", 0}, {"tR05.wav", 0},  {"tr17.wav", 0},   {"tr00.wav", 0}, {"tr1.wav", 0},
-        {"tr01.Wav", 0}, {"tr01.aif", 0},  {"tr01.x.wav", 0}, {"tr01wav", 0},  {"tr001.wav", 0},
+        {"tr01.wav", 1},  {"tr16.wav", 16}, {"TR03.WAV", 3},   {"TR03.wav", 3},   {"tr03.WAV", 3},
+        {"Tr05.wav", 0},  {"tR05.wav", 0},  {"tr17.wav", 0},   {"tr00.wav", 0},   {"tr1.wav", 0},
+        {"tr01.Wav", 0},  {"tr01.aif", 1},  {"tr01.x.wav", 0}, {"tr01wav", 0},    {"tr001.wav", 0},
+        {"tr02.flac", 2}, {"TR02.FLAC", 2}, {"tr02.aiff", 2},  {"TR02.AIF", 2},   {"tr02.Flac", 0},
+        {"tr02.mp3", 0},  {"tr02.aifc", 0}, {"tr2.flac", 0},   {"tr02.flacc", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(trackOfSourceName(c.name), c.track) << c.name;
