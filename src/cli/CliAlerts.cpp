@@ -4,8 +4,9 @@
 
 namespace sonnelo::cli {
 
-CliAlerts::CliAlerts(bool answerYes, std::FILE* out)
+CliAlerts::CliAlerts(bool answerYes, std::FILE* out, bool answerConvert)
     : m_answerYes(answerYes)
+    , m_answerConvert(answerConvert)
     , m_out(out)
 { }
 
@@ -30,8 +31,11 @@ int CliAlerts::show(const AlertSpec& alert)
     ++m_count;
     int answer = alert.defaultButton;
     const bool question = alert.buttons.size() > 1;
-    if (question && m_answerYes) {
-        auto ok = std::find(alert.buttons.begin(), alert.buttons.end(), "OK");
+    if (question && (m_answerYes || m_answerConvert)) {
+        auto ok = std::find(alert.buttons.begin(), alert.buttons.end(), m_answerYes ? "OK" : "");
+        const auto convert = std::find(alert.buttons.begin(), alert.buttons.end(), "Convert");
+        if (m_answerConvert && convert != alert.buttons.end())
+            ok = convert;
         if (ok != alert.buttons.end())
             answer = static_cast<int>(ok - alert.buttons.begin());
     }
