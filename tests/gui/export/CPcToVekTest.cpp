@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "../../core/audio/SndFileFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,6 +133,8 @@ TEST(CPcToVek, ListingShowsEveryWaveFileAndOffersTheTrackFiles)
     EXPECT_EQ(cell(list, 2, Wave::FS), "48.00kHz");
     EXPECT_EQ(cell(list, 3, Wave::FileName), "Tr05.wav");
     EXPECT_EQ(cell(list, 3, Wave::BIT), "24bit");
+    EXPECT_EQ(cell(list, 0, Wave::Format), "44100 Hz 16-bit stereo WAV");
+    EXPECT_EQ(cell(list, 3, Wave::Format), "22050 Hz 24-bit mono WAV");
     EXPECT_EQ(cellStates(f.panel), "1010000000000000");
     EXPECT_TRUE(f.panel.exportButton()->isEnabled());
     EXPECT_EQ(f.panel.directoryPath(), f.sourceFolder);
@@ -140,6 +144,27 @@ TEST(CPcToVek, ListingShowsEveryWaveFileAndOffersTheTrackFiles)
     EXPECT_TRUE(f.panel.exportButton()->isEnabled());
     EXPECT_FALSE(f.panel.currentRequest().tracks[0]);
     EXPECT_TRUE(f.panel.currentRequest().tracks[2]);
+}
+
+TEST(CPcToVek, ListingShowsEveryAudioFileWithItsFormat)
+{
+    PanelFixture f;
+    const std::vector<float> tone = sineFloats(4800, 2, 1000.0, 48000, 0.5);
+    ASSERT_TRUE(
+        writeFloatFrames(f.sourceFolder + "/tr02.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2, tone));
+    ASSERT_TRUE(writeFloatFrames(f.sourceFolder + "/TR04.AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1,
+                                 std::vector<float>(tone.begin(), tone.begin() + 4800)));
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+
+    const CWaveFileList& list = *f.panel.waveFileList();
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(cell(list, 0, Wave::FileName), "tr02.flac");
+    EXPECT_EQ(cell(list, 0, Wave::FS), "48.00kHz");
+    EXPECT_EQ(cell(list, 0, Wave::Format), "48000 Hz 24-bit stereo FLAC");
+    EXPECT_EQ(cell(list, 1, Wave::Format), "44100 Hz 16-bit mono AIFF");
+    EXPECT_EQ(list.headerData(static_cast<int>(Wave::Format), Qt::Horizontal).toString(), "Format");
+    EXPECT_EQ(cellStates(f.panel), "0101000000000000");
 }
 
 TEST(CPcToVek, NoTrackFileOrNoVolumeLeavesExportOff)
