@@ -729,7 +729,14 @@ ExportJob::Written ExportJob::writeConverted(CWave& out, const Source& source, s
         reason = audioFileMessage(source.path, "the file changed since it was checked");
         return Written::SourceFailed;
     }
-    out.SetChunkSize(CWave::kKindData);
+    // What is still buffered lands, and the data size is fitted to it; a failure of
+    // either is a failed write, not a file with a wrong size.
+    errno = 0;
+    if (!out.WriteData(nullptr, 0, static_cast<std::uint32_t>(written)) ||
+        out.GetChunkSize(CWave::kKindData) != written) {
+        err = errno;
+        return Written::WriteFailed;
+    }
     return Written::Done;
 }
 

@@ -139,19 +139,23 @@ TEST_P(Convert, ConvertedFileHasTheExactLengthAndTheTone)
 TEST_P(Convert, DeclinedKeepsTheRefusalAndWritesNothing)
 {
     const ConvertCase& c = GetParam();
-    if (!c.converts)
-        GTEST_SKIP() << "nothing to convert";
     ExportFixture f;
     f.song("Song01", AdlBuilder().rate(c.songRate));
     writeTone(f.sourceFolder + "/" + c.fileName, c.sfFormat, c.rate);
     f.alerts.answerNext(kCancel);
     const ExportReport report = f.run(f.request({1}));
     EXPECT_FALSE(report.checksPassed);
-    EXPECT_TRUE(report.conversionDeclined);
-    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{ExportJob::kConvertTitle, c.refusal}));
-    EXPECT_EQ(f.alerts.shown()[1].message.rfind(std::string(c.fileName) + ": ", 0), 0u);
+    EXPECT_EQ(report.conversionDeclined, c.converts);
     EXPECT_FALSE(fs::exists(f.songFile("vek80001.wav")));
     EXPECT_TRUE(f.entryLines().empty());
+    if (!c.converts) {
+        // Nothing to convert, nothing asked about it: the one question is the song's.
+        EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{kOverwrite}));
+        EXPECT_TRUE(report.declined);
+        return;
+    }
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{ExportJob::kConvertTitle, c.refusal}));
+    EXPECT_EQ(f.alerts.shown()[1].message.rfind(std::string(c.fileName) + ": ", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

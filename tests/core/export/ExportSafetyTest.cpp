@@ -84,7 +84,8 @@ struct FaultCase {
     const char* name;
     Op op;
     bool newSong;
-    bool torn = false;  // the write lands half its bytes, then fails
+    bool torn = false;     // the write lands half its bytes, then fails
+    bool convert = false;  // track 2 is converted (48000 Hz 24-bit into the 44100 Hz song)
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os)
@@ -108,7 +109,9 @@ TEST_P(FaultAtEveryStep, LeavesAWholeSongAndSaysWhy)
         if (!c.newSong)
             f.song("Song01");
         f.trackFile(1, 3000);
-        f.trackFile(2, 5000);
+        f.trackFile(2, 5000, c.convert ? 48000 : 44100, c.convert ? 24 : 16);
+        if (c.convert)
+            f.alerts.answerNext(kOk);
         f.alerts.answerNext(kOk);
         ExportReport report;
         int seen = 0;
@@ -148,7 +151,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, FaultAtEveryStep,
                                            FaultCase{"RenameIntoExistingSong", Op::Rename, false},
                                            FaultCase{"SyncIntoExistingSong", Op::Sync, false},
                                            FaultCase{"TornWriteIntoNewSong", Op::Write, true, true},
-                                           FaultCase{"TornWriteIntoExistingSong", Op::Write, false, true}),
+                                           FaultCase{"TornWriteIntoExistingSong", Op::Write, false, true},
+                                           FaultCase{"WriteWhileConverting", Op::Write, false, false, true},
+                                           FaultCase{"RenameWhileConverting", Op::Rename, true, false, true},
+                                           FaultCase{"SyncWhileConverting", Op::Sync, false, false, true},
+                                           FaultCase{"TornWriteWhileConverting", Op::Write, true, true,
+                                                     true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExportSafety, ARefusedExportLeavesNoNewSong)
