@@ -291,3 +291,59 @@ TEST(ExportConvert, CancelMidConversionLeavesNoFileAndNoEvent)
     ASSERT_FALSE(values.empty());
     EXPECT_LT(values.back(), 2.0 * 480000) << "stopped at a block, long before the end";
 }
+
+namespace {
+
+bool haveSox()
+{
+    return std::system("command -v sox >/dev/null 2>&1") == 0;
+}
+
+// The output of a shell command, "" when it fails.
+std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe))
+        out += buf;
+    return ::pclose(pipe) == 0 ? out : std::string();
+}
+
+}  // namespace
+
+TEST(ExportConvert, SoxReadsTheRecorderFileAndAgreesWithItsOwnConversion)
+{
+    if (!haveSox())
+        GTEST_SKIP() << "sox is not installed";
+    ExportFixture f;
+    f.song("Song01", AdlBuilder().rate(48000));
+    const std::string source = f.sourceFolder + "/tr01.wav";
+    writeTone(source, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100);
+    f.alerts.answerNext(kOk);
+    f.alerts.answerNext(kOk);
+    ASSERT_TRUE(f.run(f.request({1})).allCopied());
+    const std::string copy = f.songFile("vek80001.wav");
+    EXPECT_EQ(commandOutput("sox --i -s '" + copy + "'"), "24000\n");
+    EXPECT_EQ(commandOutput("sox --i -r '" + copy + "'"), "48000\n");
+
+    // sox's own very-high-quality conversion of the same file: the two differ by about
+    // their dither, nowhere by more than a few steps.
+    const std::string soxOut = f.dir.file("sox.wav");
+    ASSERT_EQ(std::system(("sox -q '" + source + "' -b 16 '" + soxOut + "' rate -v 48000 dither").c_str()),
+              0);
+    const std::vector<std::int16_t> ours = samplesOf(copy);
+    const std::vector<std::int16_t> theirs = samplesOf(soxOut);
+    ASSERT_EQ(ours.size(), theirs.size());
+    double sum = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        const int d = ours[i] - theirs[i];
+        sum += double(d) * d;
+        worst = std::max(worst, std::abs(d));
+    }
+    EXPECT_LT(std::sqrt(sum / ours.size()), 2.0);
+    EXPECT_LE(worst, 8);
+}
