@@ -623,8 +623,11 @@ TrackExport ExportJob::copyTrackFile(const Source& source, const RecorderSong& s
     for (int attempt = 0; attempt < 16 && !created; ++attempt) {
         temp = song.file(layout::recorderTempName(fileio::TempFile::UniquePart()));
         errno = 0;
-        created = out.CreateFile(temp, 1, 16, source.plan == Plan::Convert ? source.songRate : 44100,
-                                 CWave::CreateMode::Exclusive);
+        // A copy gets the source's format from CopyFile; a conversion writes after this
+        // header, which therefore says what it delivers.
+        created = source.plan == Plan::Convert
+                      ? out.CreateFile(temp, 1, 16, source.songRate, CWave::CreateMode::Exclusive)
+                      : out.CreateFile(temp, 2, 16, 44100, CWave::CreateMode::Exclusive);
         err = errno;
         if (!created && err != EEXIST)
             break;
