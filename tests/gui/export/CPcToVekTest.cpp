@@ -427,6 +427,36 @@ TEST(CPcToVek, WorkerGetsTheWidgetsCopiedBeforeItStarts)
     EXPECT_EQ(f.songText(), "Song01");
 }
 
+TEST(CPcToVek, AsksOnceBeforeConvertingAndConvertsOnlyWhenTold)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    ASSERT_TRUE(writeFloatFrames(f.sourceFolder + "/tr02.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1,
+                                 sineFloats(4800, 1, 1000.0, 48000, 0.5)));
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    EXPECT_EQ(cellStates(f.panel), "0100000000000000");
+
+    // Cancel (the default): the refusal as without converting, nothing written.
+    f.panel.exportButton()->click();
+    ASSERT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"Convert these files?", "Sampling Frequency not matched!"}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "tr02.flac: 48000 Hz 24-bit \u2192 44100 Hz 16-bit");
+    EXPECT_EQ(f.alerts.shown()[0].buttons, (std::vector<std::string>{"Cancel", "Convert"}));
+    EXPECT_TRUE(f.entryLines("Song01").empty());
+
+    f.alerts.clear();
+    f.alerts.answerNext(1);  // Convert
+    f.alerts.answerNext(1);  // OK to overwriting the song
+    f.panel.exportButton()->click();
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Convert these files?", "Overwrite this song?"}));
+    EXPECT_TRUE(f.panel.lastReport().allCopied());
+    EXPECT_EQ(f.entryLines("Song01").size(), 1u);
+}
+
 TEST(CPcToVek, UnreadableAdlAlertSaysWhy)
 {
     PanelFixture f;
