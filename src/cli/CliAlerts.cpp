@@ -1,11 +1,13 @@
 #include "cli/CliAlerts.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace sonnelo::cli {
 
-CliAlerts::CliAlerts(bool answerYes, std::FILE* out)
+CliAlerts::CliAlerts(bool answerYes, std::FILE* out, bool answerConvert)
     : m_answerYes(answerYes)
+    , m_answerConvert(answerConvert)
     , m_out(out)
 { }
 
@@ -30,9 +32,17 @@ int CliAlerts::show(const AlertSpec& alert)
     ++m_count;
     int answer = alert.defaultButton;
     const bool question = alert.buttons.size() > 1;
-    if (question && m_answerYes) {
-        // The answer that goes ahead: "OK", or "Replace All" of the one overwrite question.
-        for (const char* yes : {"OK", "Replace All"}) {
+    if (question && (m_answerYes || m_answerConvert)) {
+        // The answer that goes ahead: "Convert" only with --convert; with --yes "OK", or
+        // "Replace All" of the one overwrite question.
+        std::vector<const char*> goAhead;
+        if (m_answerConvert)
+            goAhead.push_back("Convert");
+        if (m_answerYes) {
+            goAhead.push_back("OK");
+            goAhead.push_back("Replace All");
+        }
+        for (const char* yes : goAhead) {
             auto ok = std::find(alert.buttons.begin(), alert.buttons.end(), yes);
             if (ok != alert.buttons.end()) {
                 answer = static_cast<int>(ok - alert.buttons.begin());

@@ -8,10 +8,11 @@
 namespace sonnelo::cli {
 
 // Alerts on the command line: one line on stderr per alert. A question gets its
-// default answer, or "OK" ("Replace All" where that is offered) when the user said --yes.
+// default answer, or "OK" ("Replace All" where that is offered) when the user said --yes;
+// the export's conversion question is answered "Convert" only with --convert, never by --yes.
 class CliAlerts : public Alerts {
 public:
-    CliAlerts(bool answerYes, std::FILE* out);
+    CliAlerts(bool answerYes, std::FILE* out, bool answerConvert = false);
 
     int show(const AlertSpec& alert) override;
 
@@ -25,6 +26,7 @@ public:
 
 private:
     bool m_answerYes;
+    bool m_answerConvert;
     std::FILE* m_out;
     std::function<void()> m_beforeWrite;
     int m_count = 0;

@@ -53,6 +53,7 @@ bool parseNumber(const std::string& text, int& value)
 struct TransferOptions {
     bool ab = false;
     bool yes = false;
+    bool convert = false;
     bool tracksGiven = false;
     bool flac = false;
     std::vector<int> tracks;
@@ -60,7 +61,7 @@ struct TransferOptions {
 };
 
 bool parseTransferOptions(const std::vector<std::string>& args, bool forImport, TransferOptions& options,
-                          std::string& problem)
+                          std::string& problem, bool allowConvert = false)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -75,6 +76,8 @@ bool parseTransferOptions(const std::vector<std::string>& args, bool forImport, 
             ++i;
         } else if (a == "--yes") {
             options.yes = true;
+        } else if (allowConvert && a == "--convert") {
+            options.convert = true;
         } else if (a == "--tracks") {
             if (i + 1 >= args.size() || !CliApp::parseTrackList(args[i + 1], options.tracks)) {
                 problem = "--tracks needs a list such as 1,3,5-8 (tracks 1 to 16)";
@@ -111,11 +114,13 @@ const char* CliApp::usageText()
            "  sonnelo-cli songs VOLUME_FOLDER        song names in listing order\n"
            "  sonnelo-cli info SONG_FOLDER           rate, bit depth, tracks that hold audio, locate A and B\n"
            "  sonnelo-cli import [--ab] [--tracks LIST] [--format wav|flac] [--yes] SONG_FOLDER DEST_FOLDER\n"
-           "  sonnelo-cli export [--tracks LIST] [--yes] SOURCE_FOLDER SONG_FOLDER\n"
+           "  sonnelo-cli export [--tracks LIST] [--convert] [--yes] SOURCE_FOLDER SONG_FOLDER\n"
            "  sonnelo-cli --version                  the program's name and version\n"
            "\n"
            "SONG_FOLDER is VOLUME_FOLDER/SONG. LIST is like 1,3,5-8 (tracks 1 to 16); without\n"
-           "--tracks, every track that holds audio (import) or has its file trNN.wav (export).\n"
+           "--tracks, every track that holds audio (import) or has its file trNN.wav (export;\n"
+           "trNN.flac, trNN.aif or trNN.aiff too, .wav first). --convert lets export convert\n"
+           "files at another rate or sample format to 16-bit mono at the song's rate.\n"
            "--ab imports between locate points A and B; --format flac writes trNN.flac (the same\n"
            "samples, lossless) instead of 16-bit trNN.wav. export copies the track files into\n"
            "the song, a new one when SONG is not there yet, and prints TRACK TAB recorder file.\n"
@@ -377,7 +382,7 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
 {
     TransferOptions options;
     std::string problem;
-    if (!parseTransferOptions(args, false, options, problem))
+    if (!parseTransferOptions(args, false, options, problem, true))
         return usage(problem);
     const bool yes = options.yes;
     const bool tracksGiven = options.tracksGiven;
@@ -396,7 +401,7 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
     if (!requireFolder(request.sourceFolder) || !requireFolder(request.song.volumeFolder()))
         return kExitFailed;
 
-    CliAlerts alerts(yes, m_err);
+    CliAlerts alerts(yes, m_err, options.convert);
     CliProgress progress(m_err, m_errIsTerminal, 1.0);
     alerts.setBeforeWrite([&progress] { progress.clearLine(); });
 
@@ -446,6 +451,8 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
         return interrupted("export");
     if (report.allCopied())
         return kExitOk;
+    if (report.conversionDeclined)
+        return fail("nothing exported (use --convert to convert)");
     if (report.declined && !yes)
         return fail("nothing exported (use --yes to answer OK)");
     return alerts.errorCount() > 0 ? kExitFailed : fail("not every track was exported");

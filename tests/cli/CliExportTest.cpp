@@ -1,6 +1,7 @@
 #include "support/ExportFixture.h"
 
 #include "CliRun.h"
+#include "audio/AudioSource.h"
 #include "cli/CliApp.h"
 #include "fileio/FaultInjection.h"
 
@@ -144,7 +145,7 @@ TEST(CliExport, UsageErrorsAndMissingFiles)
     }
     EXPECT_TRUE(s.entryLines().empty());
     EXPECT_NE(std::string(CliApp::usageText())
-                  .find("sonnelo-cli export [--tracks LIST] [--yes] SOURCE_FOLDER SONG_FOLDER"),
+                  .find("sonnelo-cli export [--tracks LIST] [--convert] [--yes] SOURCE_FOLDER SONG_FOLDER"),
               std::string::npos);
 }
 
@@ -175,4 +176,37 @@ TEST(CliExport, ListsOnlyTheTracksWhoseEventWasAdded)
         << run.err;
     EXPECT_FALSE(fs::exists(s.songFile("vek80002.wav")));
     EXPECT_EQ(s.entryLines().size(), 1u);
+}
+
+TEST(CliExport, ConvertsOnlyWithConvert)
+{
+    CliExport s;
+    s.trackFile(3, 4800, 48000, 24);  // tr03.wav at the wrong rate and width
+    const CliRun refused = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(
+        refused.err.find("Convert these files?: tr03.wav: 48000 Hz 24-bit \u2192 44100 Hz 16-bit [Cancel]"),
+        std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("Sampling Frequency not matched!: tr03.wav: 48000 Hz, the song is 44100 Hz"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("use --convert"), std::string::npos) << refused.err;
+    EXPECT_TRUE(s.entryLines().empty());
+
+    const CliRun converted = s.cli({"export", "--convert", "--yes", s.sourceFolder, s.songArg("Song01")});
+    EXPECT_EQ(converted.code, 0) << converted.err;
+    EXPECT_EQ(converted.out, "1\tvek80001.wav\n3\tvek80002.wav\n");
+    EXPECT_NE(converted.err.find("[Convert]"), std::string::npos) << converted.err;
+    AudioSource source;
+    ASSERT_TRUE(source.open(s.sourceFolder + "/tr03.wav"));
+    EXPECT_EQ(ExportFixture::dataOf(s.songFile("vek80002.wav")).size(),
+              2u * convertedFrames(source.format().frames, 48000, 44100));
+
+    // --convert alone answers only the conversion question: the song question gets Cancel.
+    const CliRun noYes = s.cli({"export", "--convert", s.sourceFolder, s.songArg("Song01")});
+    EXPECT_EQ(noYes.code, 1);
+    EXPECT_NE(noYes.err.find("Overwrite this song?: song name : Song01 [Cancel]"), std::string::npos)
+        << noYes.err;
+    EXPECT_EQ(s.entryLines().size(), 2u);
 }

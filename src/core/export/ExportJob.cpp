@@ -1,6 +1,9 @@
 #include "export/ExportJob.h"
 
 #include "adl/CAdl.h"
+#include "audio/AudioConverter.h"
+#include "audio/AudioSource.h"
+#include "audio/ConversionText.h"
 #include "export/ExportLeftovers.h"
 #include "export/NewSongFolder.h"
 #include "export/SongName.h"
@@ -93,6 +96,20 @@ template <std::size_t N> void copyText(char (&field)[N], const std::string& text
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
+bool isWavName(const std::string& path)
+{
+    return layout::hasExtension(path, "wav", "WAV");
+}
+
+// The rate a new song takes when its first track file's rate is none the recorder takes.
+constexpr std::uint32_t kConvertedNewSongRate = 48000;
+
+// Frames per block pulled from the converter: progress and cancel at this granularity.
+constexpr std::size_t kConvertBlockFrames = 16384;
+
+// The largest sample bytes a recorder file holds: its sizes are 32-bit.
+constexpr std::uint64_t kMaxRecorderDataBytes = 0xFFFFFFFFull - CWave::kDataBodyOffset;
+
 // A new song's ADL file can name only the rates whose time text it can write.
 const SampleRate* newSongRate(std::uint32_t hz)
 {
@@ -170,11 +187,11 @@ bool ExportJob::runChecks(const ExportRequest& request, const TrackFileNames& na
 
     // Any entry, a dangling link included, makes the name an existing song.
     const bool newSong = !fileio::NameTaken(song.folder());
-    std::uint32_t songRate = 0;
-    if (newSong ? !checkNewSong(request, names, songRate) : !checkExistingSong(song, songRate))
+    SongRate songRate;
+    if (newSong ? !checkNewSong(request, names, songRate) : !checkExistingSong(song, songRate.hz))
         return false;
-    sources = chosenSources(request, names);
-    if (!checkFreeSpace(song, sources, newSong) || !compareFormat(sources, songRate))
+    sources = chosenSources(request, names, songRate.hz);
+    if (!checkFreeSpace(song, sources, newSong) || !compareFormat(sources, songRate, report))
         return false;
 
     // Every check has passed: now the question, then the one thing a new song makes.
@@ -184,7 +201,7 @@ bool ExportJob::runChecks(const ExportRequest& request, const TrackFileNames& na
         return false;
     }
     if (newSong) {
-        if (!createNewSong(song, songRate))
+        if (!createNewSong(song, songRate.hz))
             return false;
         report.songCreated = true;
         if (m_pListener)
@@ -259,8 +276,7 @@ bool ExportJob::checkExistingSong(const RecorderSong& song, std::uint32_t& songR
     return true;
 }
 
-bool ExportJob::checkNewSong(const ExportRequest& request, const TrackFileNames& names,
-                             std::uint32_t& songRate)
+bool ExportJob::checkNewSong(const ExportRequest& request, const TrackFileNames& names, SongRate& songRate)
 {
     const std::string& song = request.song.name();
     if (!songname::isAcceptedNewSongName(song)) {
@@ -280,21 +296,106 @@ bool ExportJob::checkNewSong(const ExportRequest& request, const TrackFileNames&
         m_alerts.inform("No track file in this folder.", folderMessage(request.sourceFolder));
         return false;
     }
-    const WaveFormat format = readWaveFormat(first);
-    if (newSongRate(format.rate) == nullptr) {
-        const std::string name = fileio::NameOf(first);
-        m_alerts.inform("Sampling Frequency not matched!",
-                        format.read ? name + ": " + std::to_string(format.rate) +
-                                          " Hz, a new song takes 48000, 44100 or 22050 Hz"
-                                    : name + ": can not be read as a WAV file");
+    const std::string name = fileio::NameOf(first);
+    AudioSource audio;
+    const bool audioRead = static_cast<bool>(audio.open(first));
+    bool read = audioRead;
+    std::uint32_t rate = audioRead ? audio.format().rate : 0;
+    if (isWavName(first)) {
+        // A WAV file's rate is what its header says, as the copy reads it.
+        const WaveFormat format = readWaveFormat(first);
+        read = format.read;
+        rate = format.rate;
+    }
+    audio.close();
+    if (newSongRate(rate) != nullptr) {
+        songRate.hz = rate;
+        return true;
+    }
+    const Refusal refusal{"Sampling Frequency not matched!",
+                          read ? name + ": " + std::to_string(rate) +
+                                     " Hz, a new song takes 48000, 44100 or 22050 Hz"
+                               : name + (isWavName(first) ? ": can not be read as a WAV file"
+                                                          : ": can not be read as an audio file")};
+    if (!audioRead) {
+        m_alerts.inform(refusal.title, refusal.message);
         return false;
     }
-    songRate = format.rate;
+    // Converting can still make the song: the question says so, and Cancel refuses.
+    songRate.hz = kConvertedNewSongRate;
+    songRate.refusal = refusal;
     return true;
 }
 
+ExportJob::Refusal ExportJob::asIsRefusal(const Source& s, std::uint32_t songRate)
+{
+    const std::string name = fileio::NameOf(s.path);
+    const bool wav = isWavName(s.path);
+    // What the checks of a WAV copy say; another file is judged by what the audio reader
+    // found, and goes as it is never: only a WAV file is copied.
+    const bool read = wav ? s.format.read && s.format.channels != 0 : s.audioRead;
+    const std::uint32_t rate = wav ? s.format.rate : s.audio.rate;
+    const int channels = wav ? s.format.channels : s.audio.channels;
+    const int bits = wav ? s.format.bits : s.audio.bits;
+    const bool pcm = wav ? s.format.pcm
+                         : s.audio.sample != SampleFormat::Float && s.audio.sample != SampleFormat::Double &&
+                               s.audio.sample != SampleFormat::Other;
+    if (!read)
+        return {"Sampling Frequency not matched!",
+                name + (wav ? ": can not be read as a WAV file" : ": can not be read as an audio file")};
+    if (rate != songRate || songRate == 0)
+        return {"Sampling Frequency not matched!",
+                songRate == 0 ? name + ": the song's sample rate is not one the recorder knows"
+                              : name + ": " + std::to_string(rate) + " Hz, the song is " +
+                                    std::to_string(songRate) + " Hz"};
+    // Only PCM is copied as PCM: the recorder would play anything else as noise.
+    if (!pcm)
+        return {"Wave file not acceptable!", name + ": " +
+                                                 (wav ? formatTagName(s.format) : sampleFormatText(s.audio)) +
+                                                 ", the recorder takes PCM"};
+    if (bits != 16)
+        return {"Bit digit not matched!",
+                name + ": " + std::to_string(bits) + "-bit, the recorder takes 16-bit"};
+    if (channels != 1)
+        return {"Wave file not acceptable!",
+                name + ": " + std::to_string(channels) + " channels, the recorder takes mono"};
+    if (!wav)
+        return {"Wave file not acceptable!", name + ": " + s.audio.container + ", the recorder takes WAV"};
+    return {};
+}
+
+void ExportJob::planSource(Source& s, std::uint32_t songRate)
+{
+    s.songRate = songRate;
+    s.outBytes = s.format.dataBytes;
+    s.refusal = asIsRefusal(s, songRate);
+    if (s.refusal.title.empty()) {
+        s.plan = Plan::Copy;
+        return;
+    }
+    s.plan = Plan::Refuse;
+    // What conversion can not mend keeps its refusal: an unreadable file, an unknown
+    // song rate, more than one channel (never folded without being asked).
+    if (!s.audioRead || songRate == 0)
+        return;
+    const std::string name = fileio::NameOf(s.path);
+    if (s.audio.channels != 1) {
+        s.refusal = {"Wave file not acceptable!",
+                     name + ": " + std::to_string(s.audio.channels) + " channels, the recorder takes mono"};
+        return;
+    }
+    const std::uint64_t bytes = 2 * convertedFrames(s.audio.frames, s.audio.rate, songRate);
+    if (bytes > kMaxRecorderDataBytes) {
+        s.refusal = {"Wave file not acceptable!", name + ": too long for a recorder file"};
+        return;
+    }
+    s.plan = Plan::Convert;
+    s.outBytes = bytes;
+}
+
 std::vector<ExportJob::Source> ExportJob::chosenSources(const ExportRequest& request,
-                                                        const TrackFileNames& names) const
+                                                        const TrackFileNames& names,
+                                                        std::uint32_t songRate) const
 {
     std::vector<Source> sources;
     for (int t = 1; t <= layout::kTrackCount; ++t) {
@@ -304,6 +405,11 @@ std::vector<ExportJob::Source> ExportJob::chosenSources(const ExportRequest& req
         source.track = t;
         source.path = sourcePath(request.sourceFolder, names, t);
         source.format = readWaveFormat(source.path);
+        AudioSource audio;
+        source.audioRead = static_cast<bool>(audio.open(source.path));
+        if (source.audioRead)
+            source.audio = audio.format();
+        planSource(source, songRate);
         sources.push_back(source);
     }
     return sources;
@@ -325,7 +431,7 @@ bool ExportJob::checkFreeSpace(const RecorderSong& song, const std::vector<Sourc
     const std::uint64_t unit = fragment.value();
     std::uint64_t exportBytes = 0;
     for (const Source& s : sources)
-        exportBytes += allocatedBytes(recorderFileBytes(s.format.dataBytes), unit);
+        exportBytes += allocatedBytes(recorderFileBytes(s.outBytes), unit);
     if (!sources.empty()) {
         const std::uint64_t adlBytes = newSong ? kNewSongAdlBytes : fileBytes(song.adlPath());
         exportBytes += allocatedBytes(adlBytes + kAdlRoomPerTrack * sources.size(), unit);
@@ -340,36 +446,13 @@ bool ExportJob::checkFreeSpace(const RecorderSong& song, const std::vector<Sourc
     return true;
 }
 
-bool ExportJob::compareFormat(const std::vector<Source>& sources, std::uint32_t songRate)
+bool ExportJob::compareFormat(const std::vector<Source>& sources, const SongRate& songRate,
+                              ExportReport& report)
 {
+    // What no answer can mend is refused before anything is asked.
     for (const Source& s : sources) {
-        const WaveFormat& format = s.format;
-        const std::string name = fileio::NameOf(s.path);
-        if (!format.read || format.channels == 0) {
-            m_alerts.inform("Sampling Frequency not matched!", name + ": can not be read as a WAV file");
-            return false;
-        }
-        if (format.rate != songRate || songRate == 0) {
-            m_alerts.inform("Sampling Frequency not matched!",
-                            songRate == 0 ? name + ": the song's sample rate is not one the recorder knows"
-                                          : name + ": " + std::to_string(format.rate) + " Hz, the song is " +
-                                                std::to_string(songRate) + " Hz");
-            return false;
-        }
-        // Only PCM is copied as PCM: the recorder would play anything else as noise.
-        if (!format.pcm) {
-            m_alerts.inform("Wave file not acceptable!",
-                            name + ": " + formatTagName(format) + ", the recorder takes PCM");
-            return false;
-        }
-        if (format.bits != 16) {
-            m_alerts.inform("Bit digit not matched!",
-                            name + ": " + std::to_string(format.bits) + "-bit, the recorder takes 16-bit");
-            return false;
-        }
-        if (format.channels != 1) {
-            m_alerts.inform("Wave file not acceptable!", name + ": " + std::to_string(format.channels) +
-                                                             " channels, the recorder takes mono");
+        if (s.plan == Plan::Refuse) {
+            m_alerts.inform(s.refusal.title, s.refusal.message);
             return false;
         }
     }
@@ -377,7 +460,45 @@ bool ExportJob::compareFormat(const std::vector<Source>& sources, std::uint32_t 
         m_alerts.inform("Select tracks.");
         return false;
     }
-    return true;
+    const bool converting =
+        std::any_of(sources.begin(), sources.end(), [](const Source& s) { return s.plan == Plan::Convert; });
+    if (!converting && songRate.refusal.title.empty())
+        return true;
+    if (askConversion(sources, songRate))
+        return true;
+    // Declined: the refusal the export gives without converting, of the first file.
+    report.conversionDeclined = true;
+    const Refusal* refusal = &songRate.refusal;
+    if (refusal->title.empty()) {
+        refusal = &std::find_if(sources.begin(), sources.end(), [](const Source& s) {
+                       return s.plan == Plan::Convert;
+                   })->refusal;
+    }
+    m_alerts.inform(refusal->title, refusal->message);
+    return false;
+}
+
+bool ExportJob::askConversion(const std::vector<Source>& sources, const SongRate& songRate)
+{
+    // One line per file: nothing is converted that the user was not shown.
+    std::string lines;
+    if (!songRate.refusal.title.empty())
+        lines = "The new song takes " + std::to_string(songRate.hz) + " Hz.";
+    const AudioTarget target{songRate.hz, 1};
+    for (const Source& s : sources) {
+        if (s.plan != Plan::Convert)
+            continue;
+        if (!lines.empty())
+            lines += "\n";
+        lines += conversionText(fileio::NameOf(s.path), s.audio, target);
+    }
+    AlertSpec question;
+    question.title = kConvertTitle;
+    question.message = lines;
+    question.buttons = {"Cancel", kConvertButton};
+    question.defaultButton = 0;
+    question.kind = AlertKind::Question;
+    return m_alerts.show(question) == 1;
 }
 
 bool ExportJob::createNewSong(const RecorderSong& song, std::uint32_t rate)
@@ -486,7 +607,7 @@ TrackExport ExportJob::copyTrackFile(const Source& source, const RecorderSong& s
                                      std::uint64_t doneBefore, ExportedTrack& result)
 {
     // Bytes copied so far of all bytes to copy, after every block.
-    const std::uint64_t expected = source.format.dataBytes;
+    const std::uint64_t expected = source.outBytes;
     const CWave::Progress progress = [this, doneBefore, expected](std::uint64_t copied) {
         m_progress.setProgressValue(static_cast<double>(doneBefore + std::min(copied, expected)));
     };
@@ -502,14 +623,25 @@ TrackExport ExportJob::copyTrackFile(const Source& source, const RecorderSong& s
     for (int attempt = 0; attempt < 16 && !created; ++attempt) {
         temp = song.file(layout::recorderTempName(fileio::TempFile::UniquePart()));
         errno = 0;
-        created = out.CreateFile(temp, 2, 16, 44100, CWave::CreateMode::Exclusive);
+        // A copy gets the source's format from CopyFile; a conversion writes after this
+        // header, which therefore says what it delivers.
+        created = source.plan == Plan::Convert
+                      ? out.CreateFile(temp, 1, 16, source.songRate, CWave::CreateMode::Exclusive)
+                      : out.CreateFile(temp, 2, 16, 44100, CWave::CreateMode::Exclusive);
         err = errno;
         if (!created && err != EEXIST)
             break;
     }
     bool writeFailed = !created;
     bool copied = false;
-    if (created) {
+    std::string readReason;
+    if (created && source.plan == Plan::Convert) {
+        out.m_pProgress = nullptr;  // the conversion reports its own amounts
+        err = 0;
+        const Written written = writeConverted(out, source, doneBefore, readReason, err);
+        writeFailed = written == Written::WriteFailed;
+        copied = written == Written::Done || written == Written::Cancelled;
+    } else if (created) {
         try {
             errno = 0;
             copied = out.CopyFile(source.path);
@@ -543,11 +675,72 @@ TrackExport ExportJob::copyTrackFile(const Source& source, const RecorderSong& s
         // The track file went away (or changed) since the checks read it.
         removeUnfinishedFile(m_fs, m_alerts, temp);
         m_alerts.inform("Can not open wave file !",
-                        fileMessage(source.path) + "\n" +
-                            (err != 0 ? fileio::ErrorText(err) : "not a WAV file with format and data"));
+                        !readReason.empty() ? readReason
+                                            : fileMessage(source.path) + "\n" +
+                                                  (err != 0 ? fileio::ErrorText(err)
+                                                            : "not a WAV file with format and data"));
         return TrackExport::SourceUnreadable;
     }
     return placeCopy(temp, song, nextNumber, result);
+}
+
+ExportJob::Written ExportJob::writeConverted(CWave& out, const Source& source, std::uint64_t doneBefore,
+                                             std::string& reason, int& err)
+{
+    AudioSource audio;
+    const Result opened = audio.open(source.path);
+    if (!opened) {
+        reason = opened.reason();
+        return Written::SourceFailed;
+    }
+    AudioConverter converter;
+    ConversionOptions options;
+    options.cancel = &m_cancelFlg;
+    const Result started = converter.start(audio, AudioTarget{source.songRate, 1}, options);
+    if (!started) {
+        reason = started.reason();
+        return Written::SourceFailed;
+    }
+    // The samples go right after the header CreateFile wrote, in the file's little-endian
+    // order (the machine's own on the platforms built for).
+    std::vector<std::int16_t> block(kConvertBlockFrames);
+    std::uint64_t written = 0;
+    for (;;) {
+        const std::size_t n = converter.read(block.data(), block.size());
+        if (n > 0) {
+            const auto bytes = static_cast<std::uint32_t>(n * 2);
+            if (out.WriteFile(block.data(), bytes) != bytes) {
+                err = errno;  // before the reader's close can change it
+                return Written::WriteFailed;
+            }
+            written += bytes;
+            m_progress.setProgressValue(static_cast<double>(doneBefore + std::min(written, source.outBytes)));
+        }
+        if (n < block.size())
+            break;
+    }
+    switch (converter.state()) {
+    case ConversionState::Cancelled:
+        return Written::Cancelled;
+    case ConversionState::Failed:
+        reason = converter.message();
+        return Written::SourceFailed;
+    default:
+        break;
+    }
+    if (written != source.outBytes) {
+        reason = audioFileMessage(source.path, "the file changed since it was checked");
+        return Written::SourceFailed;
+    }
+    // What is still buffered lands, and the data size is fitted to it; a failure of
+    // either is a failed write, not a file with a wrong size.
+    errno = 0;
+    if (!out.WriteData(nullptr, 0, static_cast<std::uint32_t>(written)) ||
+        out.GetChunkSize(CWave::kKindData) != written) {
+        err = errno;
+        return Written::WriteFailed;
+    }
+    return Written::Done;
 }
 
 TrackExport ExportJob::placeCopy(const std::string& temp, const RecorderSong& song, int& nextNumber,
@@ -624,7 +817,7 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
 
     std::uint64_t total = 0;
     for (const Source& s : sources)
-        total += s.format.dataBytes;
+        total += s.outBytes;
     std::uint64_t done = 0;
     m_progress.setProgressRange(0, static_cast<double>(total));
     m_progress.setProgressValue(0);

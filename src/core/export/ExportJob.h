@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioFormat.h"
 #include "export/ExportSources.h"
 #include "recorder/RecorderSong.h"
 #include "recorder/WaveFormat.h"
@@ -15,6 +16,7 @@ namespace sonnelo {
 class Alerts;
 class CAdl;
 class CTimeCode;
+class CWave;
 class FileSystem;
 class ProgressSink;
 class Workspace;
@@ -58,9 +60,10 @@ struct ExportedTrack {
 };
 
 struct ExportReport {
-    bool songCreated = false;   // a new song's folder was made
-    bool declined = false;      // a question was answered "Cancel"
-    bool checksPassed = false;  // every check passed and the copy loop ran
+    bool songCreated = false;         // a new song's folder was made
+    bool declined = false;            // a question was answered "Cancel"
+    bool conversionDeclined = false;  // the conversion question was answered "Cancel"
+    bool checksPassed = false;        // every check passed and the copy loop ran
     bool cancelled = false;
     std::vector<ExportedTrack> tracks;  // in track order, the ones the loop reached
 
@@ -93,15 +96,34 @@ public:
     static std::uint64_t allocatedBytes(std::uint64_t bytes, std::uint64_t fragment);
 
     // Texts of the alerts.
+    static constexpr const char* kConvertTitle = "Convert these files?";
+    static constexpr const char* kConvertButton = "Convert";
     static std::string fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t exportBytes);
     // "needs 1.2 GB, 850 MB free": the need rounded up, the free space down.
     static std::string fileTooLargeMessage(std::uint64_t freeBytes, std::uint64_t exportBytes);
 
 private:
+    struct Refusal {
+        std::string title;  // "" when there is none
+        std::string message;
+    };
+    enum class Plan { Copy, Convert, Refuse };
     struct Source {
         int track = 0;
         std::string path;
         WaveFormat format;  // read once, by the checks; dataBytes is what the copy moves
+        bool audioRead = false;
+        AudioFormat audio;  // what the audio reader found, for a conversion
+        Plan plan = Plan::Refuse;
+        Refusal refusal;             // why the file can not go as it is (Convert, Refuse)
+        std::uint64_t outBytes = 0;  // sample bytes of its recorder file
+        std::uint32_t songRate = 0;  // the rate a conversion delivers
+    };
+    // What the song's rate check found: the rate, and for a new song whose first track
+    // file has a rate the recorder does not take, the refusal a declined conversion shows.
+    struct SongRate {
+        std::uint32_t hz = 0;
+        Refusal refusal;
     };
 
     // The checks, then the question, then a new song: false when one stops the export.
@@ -113,10 +135,20 @@ private:
     // opens; its rate in songRate.
     bool checkExistingSong(const RecorderSong& song, std::uint32_t& songRate);
     // A new song: an accepted name and a first track file at a rate its ADL can name.
-    bool checkNewSong(const ExportRequest& request, const TrackFileNames& names, std::uint32_t& songRate);
-    std::vector<Source> chosenSources(const ExportRequest& request, const TrackFileNames& names) const;
+    // Without a rate the recorder takes, and with a first file the converter can read,
+    // the song takes 48000 Hz if the user agrees to convert.
+    bool checkNewSong(const ExportRequest& request, const TrackFileNames& names, SongRate& songRate);
+    // Copy as it is, convert, or refuse; and the recorder file's size.
+    static void planSource(Source& source, std::uint32_t songRate);
+    // The refusal of the file as it is, "" title when it goes as it is.
+    static Refusal asIsRefusal(const Source& source, std::uint32_t songRate);
+    std::vector<Source> chosenSources(const ExportRequest& request, const TrackFileNames& names,
+                                      std::uint32_t songRate) const;
     bool checkFreeSpace(const RecorderSong& song, const std::vector<Source>& sources, bool newSong);
-    bool compareFormat(const std::vector<Source>& sources, std::uint32_t songRate);
+    // Refuses the first file nothing can take; then asks once about every file to
+    // convert. false when the export stops (an alert said why).
+    bool compareFormat(const std::vector<Source>& sources, const SongRate& songRate, ExportReport& report);
+    bool askConversion(const std::vector<Source>& sources, const SongRate& songRate);
 
     // Builds the new song aside and renames it into place; false (an alert said why)
     // when it could not be made whole, and then nothing of it is left.
@@ -135,6 +167,11 @@ private:
                               std::uint64_t doneBefore, ExportedTrack& result);
     // Puts the finished hidden copy in place under a free name; false when it failed
     // (an alert said why; the copy is gone).
+    // Writes the converted samples into the open hidden copy; false on a failed write (errno
+    // set), with the converter's end in state.
+    enum class Written { Done, Cancelled, SourceFailed, WriteFailed };
+    Written writeConverted(CWave& out, const Source& source, std::uint64_t doneBefore, std::string& reason,
+                           int& err);
     TrackExport placeCopy(const std::string& temp, const RecorderSong& song, int& nextNumber,
                           ExportedTrack& result);
     bool addEvent(CAdl& adl, const CTimeCode& zero, const RecorderSong& song, ExportedTrack& result);

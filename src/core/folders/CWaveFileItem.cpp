@@ -17,19 +17,20 @@ template <typename... Args> std::string format(const char* fmt, Args... args)
 }  // namespace
 
 CWaveFileItem::CWaveFileItem(const std::string& fileName, std::int32_t fs, std::int32_t bit, std::int32_t ch,
-                             std::uint64_t size)
+                             std::uint64_t size, const std::string& format)
     : m_fileName(fileName)
     , m_fs(formatFS(fs))
     , m_bit(formatBIT(bit))
     , m_ch(formatCH(ch))
     , m_size(formatSIZE(size))
+    , m_format(format)
 { }
 
 std::unique_ptr<CWaveFileItem> CWaveFileItem::waveItemWithParam(const std::string& fileName, std::int32_t fs,
                                                                 std::int32_t bit, std::int32_t ch,
-                                                                std::uint64_t size)
+                                                                std::uint64_t size, const std::string& format)
 {
-    return std::make_unique<CWaveFileItem>(fileName, fs, bit, ch, size);
+    return std::make_unique<CWaveFileItem>(fileName, fs, bit, ch, size, format);
 }
 
 std::string CWaveFileItem::formatFS(std::int32_t fs)

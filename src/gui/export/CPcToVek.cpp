@@ -283,7 +283,8 @@ void CPcToVek::waveListEnumItem(const std::string& path)
     const ExportSourceList list = listExportSources(m_fs, path);
     int row = 0;
     for (const WaveFileInfo& file : list.files)
-        m_listWaveFile->insertItem(file.name, file.rate, file.bits, file.channels, file.size, row++);
+        m_listWaveFile->insertItem(file.name, file.rate, file.bits, file.channels, file.size, row++,
+                                   formatText(file));
     for (int t = 1; t <= layout::kTrackCount; ++t) {
         if (!list.present(t))
             continue;

@@ -6,10 +6,10 @@ namespace {
 
 // Indexed by CWaveFileList::Column.
 const char* const kIdentifiers[CWaveFileList::kColumnCount] = {
-    CWaveFileList::kColumnFileName, CWaveFileList::kColumnFS, CWaveFileList::kColumnBIT,
-    CWaveFileList::kColumnCH, CWaveFileList::kColumnSIZE};
+    CWaveFileList::kColumnFileName, CWaveFileList::kColumnFS,   CWaveFileList::kColumnBIT,
+    CWaveFileList::kColumnCH,       CWaveFileList::kColumnSIZE, CWaveFileList::kColumnFormat};
 
-const char* const kTitles[CWaveFileList::kColumnCount] = {"File Name", "FS", "BIT", "CH", "SIZE"};
+const char* const kTitles[CWaveFileList::kColumnCount] = {"File Name", "FS", "BIT", "CH", "SIZE", "Format"};
 
 }  // namespace
 
@@ -20,15 +20,15 @@ CWaveFileList::CWaveFileList(QObject* parent)
 CWaveFileList::~CWaveFileList() = default;
 
 void CWaveFileList::addItem(const std::string& fileName, std::int32_t fs, std::int32_t bit, std::int32_t ch,
-                            std::uint64_t size)
+                            std::uint64_t size, const std::string& format)
 {
-    m_arrayItemList.push_back(CWaveFileItem::waveItemWithParam(fileName, fs, bit, ch, size));
+    m_arrayItemList.push_back(CWaveFileItem::waveItemWithParam(fileName, fs, bit, ch, size, format));
 }
 
 void CWaveFileList::insertItem(const std::string& fileName, std::int32_t fs, std::int32_t bit,
-                               std::int32_t ch, std::uint64_t size, int atIndex)
+                               std::int32_t ch, std::uint64_t size, int atIndex, const std::string& format)
 {
-    auto item = CWaveFileItem::waveItemWithParam(fileName, fs, bit, ch, size);
+    auto item = CWaveFileItem::waveItemWithParam(fileName, fs, bit, ch, size, format);
     if (atIndex < 0 || atIndex > countItem())
         atIndex = countItem();
     m_arrayItemList.insert(m_arrayItemList.begin() + atIndex, std::move(item));
@@ -97,6 +97,8 @@ QString CWaveFileList::textForIdentifier(const CWaveFileItem& item, const QStrin
         text = &item.getCH();
     else if (identifier == QLatin1String(kColumnSIZE))
         text = &item.getSIZE();
+    else if (identifier == QLatin1String(kColumnFormat))
+        text = &item.getFormat();
     return text ? QString::fromStdString(*text) : QString();
 }
 

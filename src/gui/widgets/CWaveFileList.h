@@ -20,7 +20,7 @@ class CWaveFileList : public QAbstractTableModel {
 
 public:
     // The model's columns, in order.
-    enum class Column { FileName, FS, BIT, CH, SIZE };
+    enum class Column { FileName, FS, BIT, CH, SIZE, Format };
 
     // Column identifiers, in the model's column order.
     static constexpr const char* kColumnFileName = "FileName";
@@ -28,18 +28,19 @@ public:
     static constexpr const char* kColumnBIT = "BIT";
     static constexpr const char* kColumnCH = "CH";
     static constexpr const char* kColumnSIZE = "SIZE";
-    static constexpr int kColumnCount = 5;
+    static constexpr const char* kColumnFormat = "Format";  // the format the audio reader found
+    static constexpr int kColumnCount = 6;
 
     explicit CWaveFileList(QObject* parent = nullptr);
     ~CWaveFileList() override;
 
     // Appends an item. The table shows it after reloadData.
     void addItem(const std::string& fileName, std::int32_t fs, std::int32_t bit, std::int32_t ch,
-                 std::uint64_t size);
+                 std::uint64_t size, const std::string& format = std::string());
     // Inserts an item before the one at index (0 to countItem(), inclusive; an index
     // outside that range appends). The table shows it after reloadData.
     void insertItem(const std::string& fileName, std::int32_t fs, std::int32_t bit, std::int32_t ch,
-                    std::uint64_t size, int atIndex);
+                    std::uint64_t size, int atIndex, const std::string& format = std::string());
     // Removes every item and empties the table at once.
     void deleteAllItems();
     // Makes the table show the current items.

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kOk = 1;  // the "OK" button of a question
+constexpr int kOk = 1;      // the "OK" button of a question
+constexpr int kCancel = 0;  // "Cancel", the default
 
 const char* const kCreate = "Create new song. Are you ok?";
 const char* const kOverwrite = "Overwrite this song?";
@@ -168,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Song01",
                   {1},
-                  1,
-                  {"Sampling Frequency not matched!"},
+                  0,
+                  {ExportJob::kConvertTitle, "Sampling Frequency not matched!"},
                   false},
         CheckCase{"BitsDiffer",
                   [](ExportFixture& f) {
@@ -178,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Song01",
                   {1},
-                  1,
-                  {"Bit digit not matched!"},
+                  0,
+                  {ExportJob::kConvertTitle, "Bit digit not matched!"},
                   false},
         CheckCase{"NotMono",
                   [](ExportFixture& f) {
@@ -199,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Song01",
                   {1, 2},
-                  1,
-                  {"Sampling Frequency not matched!"},
+                  0,
+                  {ExportJob::kConvertTitle, "Sampling Frequency not matched!"},
                   false},
         CheckCase{"ChosenTrackWithoutFile",
                   existingSong,
@@ -541,13 +542,15 @@ TEST(ExportJob, NewSongTakesTheRateOfTheFirstTrackFilePresent)
     ExportFixture f;
     f.trackFile(2, 100, 48000);
     f.trackFile(7, 100, 44100);
-    f.alerts.answerNext(kOk);
+    f.alerts.answerNext(kCancel);
     const ExportReport report = f.run(f.request({7}, "Song02"));
     EXPECT_FALSE(report.songCreated);
     EXPECT_FALSE(report.checksPassed);
-    // The checks run against the rate the new song would get, before the question.
-    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Sampling Frequency not matched!"}));
-    EXPECT_EQ(f.alerts.shown()[0].message, "tr07.wav: 44100 Hz, the song is 48000 Hz");
+    // The checks run against the rate the new song would get, before the song question.
+    EXPECT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{ExportJob::kConvertTitle, "Sampling Frequency not matched!"}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "tr07.wav: 44100 Hz 16-bit → 48000 Hz 16-bit");
+    EXPECT_EQ(f.alerts.shown()[1].message, "tr07.wav: 44100 Hz, the song is 48000 Hz");
     EXPECT_FALSE(fs::exists(f.songFolder("Song02")));
 }
 
@@ -556,20 +559,24 @@ TEST(ExportJob, NoNewSongWithoutARateTheProjectFileCanName)
     struct Case {
         const char* name;
         std::function<void(ExportFixture&)> setup;
-        std::string title;
+        std::vector<std::string> titles;
     } cases[] = {
-        {"96000", [](ExportFixture& f) { f.trackFile(1, 100, 96000); }, "Sampling Frequency not matched!"},
-        {"unreadable", [](ExportFixture& f) { writeFileBytes(f.sourceFolder + "/tr01.wav", Bytes{'x'}); },
-         "Sampling Frequency not matched!"},
-        {"no track file", [](ExportFixture&) {}, "No track file in this folder."},
+        // Converting could make it a 48000 Hz song: declined, the refusal is as before.
+        {"96000",
+         [](ExportFixture& f) { f.trackFile(1, 100, 96000); },
+         {ExportJob::kConvertTitle, "Sampling Frequency not matched!"}},
+        {"unreadable",
+         [](ExportFixture& f) { writeFileBytes(f.sourceFolder + "/tr01.wav", Bytes{'x'}); },
+         {"Sampling Frequency not matched!"}},
+        {"no track file", [](ExportFixture&) {}, {"No track file in this folder."}},
     };
     for (const Case& c : cases) {
         ExportFixture f;
         c.setup(f);
-        f.alerts.answerNext(kOk);
+        f.alerts.answerNext(kCancel);
         const ExportReport report = f.run(f.request({1}, "Song02"));
         EXPECT_FALSE(report.songCreated) << c.name;
-        EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{c.title})) << c.name;
+        EXPECT_EQ(f.alerts.titles(), c.titles) << c.name;
         EXPECT_FALSE(fs::exists(f.songFolder("Song02"))) << c.name;
         EXPECT_TRUE(f.listener.calls().empty()) << c.name;
     }

@@ -24,6 +24,7 @@ using fileio::ScopedFault;
 namespace {
 
 constexpr int kOk = 1;
+constexpr int kCancel = 0;
 const char* const kCreate = "Create new song. Are you ok?";
 const char* const kOverwrite = "Overwrite this song?";
 const char* const kProtected = "This song is Protected.";
@@ -83,7 +84,8 @@ struct FaultCase {
     const char* name;
     Op op;
     bool newSong;
-    bool torn = false;  // the write lands half its bytes, then fails
+    bool torn = false;     // the write lands half its bytes, then fails
+    bool convert = false;  // track 2 is converted (48000 Hz 24-bit into the 44100 Hz song)
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os)
@@ -107,7 +109,9 @@ TEST_P(FaultAtEveryStep, LeavesAWholeSongAndSaysWhy)
         if (!c.newSong)
             f.song("Song01");
         f.trackFile(1, 3000);
-        f.trackFile(2, 5000);
+        f.trackFile(2, 5000, c.convert ? 48000 : 44100, c.convert ? 24 : 16);
+        if (c.convert)
+            f.alerts.answerNext(kOk);
         f.alerts.answerNext(kOk);
         ExportReport report;
         int seen = 0;
@@ -147,7 +151,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, FaultAtEveryStep,
                                            FaultCase{"RenameIntoExistingSong", Op::Rename, false},
                                            FaultCase{"SyncIntoExistingSong", Op::Sync, false},
                                            FaultCase{"TornWriteIntoNewSong", Op::Write, true, true},
-                                           FaultCase{"TornWriteIntoExistingSong", Op::Write, false, true}),
+                                           FaultCase{"TornWriteIntoExistingSong", Op::Write, false, true},
+                                           FaultCase{"WriteWhileConverting", Op::Write, false, false, true},
+                                           FaultCase{"RenameWhileConverting", Op::Rename, true, false, true},
+                                           FaultCase{"SyncWhileConverting", Op::Sync, false, false, true},
+                                           FaultCase{"TornWriteWhileConverting", Op::Write, true, true,
+                                                     true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExportSafety, ARefusedExportLeavesNoNewSong)
@@ -449,26 +458,32 @@ TEST(ExportSafety, RefusalsNameTheFileAndWhatIsExpected)
         const char* name;
         std::function<void(ExportFixture&)> setup;
         int track;
+        bool convertible;  // the conversion question comes first, and is declined
         std::string title;
         std::string message;
     } cases[] = {
-        {"rate", [](ExportFixture& f) { f.trackFile(2, 100, 48000); }, 2, "Sampling Frequency not matched!",
-         "tr02.wav: 48000 Hz, the song is 44100 Hz"},
-        {"bits", [](ExportFixture& f) { f.trackFile(3, 100, 44100, 24); }, 3, "Bit digit not matched!",
+        {"rate", [](ExportFixture& f) { f.trackFile(2, 100, 48000); }, 2, true,
+         "Sampling Frequency not matched!", "tr02.wav: 48000 Hz, the song is 44100 Hz"},
+        {"bits", [](ExportFixture& f) { f.trackFile(3, 100, 44100, 24); }, 3, true, "Bit digit not matched!",
          "tr03.wav: 24-bit, the recorder takes 16-bit"},
-        {"channels", [](ExportFixture& f) { f.trackFile(5, 100, 44100, 16, 2); }, 5,
+        {"channels", [](ExportFixture& f) { f.trackFile(5, 100, 44100, 16, 2); }, 5, false,
          "Wave file not acceptable!", "tr05.wav: 2 channels, the recorder takes mono"},
         {"unreadable", [](ExportFixture& f) { writeFileBytes(f.sourceFolder + "/tr04.wav", Bytes{'x'}); }, 4,
-         "Sampling Frequency not matched!", "tr04.wav: can not be read as a WAV file"},
+         false, "Sampling Frequency not matched!", "tr04.wav: can not be read as a WAV file"},
     };
     for (const Case& c : cases) {
         ExportFixture f;
         f.song("Song01");
         c.setup(f);
-        f.alerts.answerNext(kOk);
-        f.run(f.request({c.track}));
-        ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{c.title})) << c.name;
-        EXPECT_EQ(f.alerts.shown()[0].message, c.message) << c.name;
+        f.alerts.answerNext(kCancel);
+        const ExportReport report = f.run(f.request({c.track}));
+        std::vector<std::string> titles;
+        if (c.convertible)
+            titles.push_back(ExportJob::kConvertTitle);
+        titles.push_back(c.title);
+        ASSERT_EQ(f.alerts.titles(), titles) << c.name;
+        EXPECT_EQ(f.alerts.shown().back().message, c.message) << c.name;
+        EXPECT_EQ(report.conversionDeclined, c.convertible) << c.name;
     }
 }
 
@@ -535,12 +550,17 @@ TEST(ExportSafety, OnlyPcmIsCopiedAndExtensiblePcmBecomesTag1)
             .chunk("fact", Bytes{0xB8, 0x0B, 0, 0})
             .data(data)
             .write(f.sourceFolder + "/tr01.wav");
-        f.alerts.answerNext(kOk);
+        // What is not PCM may be offered for conversion: declined, it is refused as before.
+        f.alerts.answerNext(c.accepted ? kOk : kCancel);
         const ExportReport report = f.run(f.request({1}));
         EXPECT_EQ(report.allCopied(), c.accepted) << c.name;
         if (!c.accepted) {
-            ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Wave file not acceptable!"})) << c.name;
-            EXPECT_EQ(f.alerts.shown()[0].message, c.message) << c.name;
+            const std::vector<std::string> titles = f.alerts.titles();
+            ASSERT_FALSE(titles.empty()) << c.name;
+            EXPECT_EQ(titles.back(), "Wave file not acceptable!") << c.name;
+            EXPECT_TRUE(titles.size() == 1 || (titles.size() == 2 && titles[0] == ExportJob::kConvertTitle))
+                << c.name;
+            EXPECT_EQ(f.alerts.shown().back().message, c.message) << c.name;
             continue;
         }
         const Bytes copy = readFileBytes(f.songFile("vek80001.wav"));

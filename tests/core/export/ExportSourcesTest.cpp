@@ -2,6 +2,8 @@
 
 #include "export/ExportSources.h"
 
+#include "../audio/SndFileFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,9 +18,11 @@ TEST(ExportSources, TrackFileNames)
         const char* name;
         int track;
     } cases[] = {
-        {"tr01.wav", 1}, {"tr16.wav", 16}, {"TR03.WAV", 3},   {"TR03.wav", 3}, {"tr03.WAV", 3},
-        {"Tr05.wav", 0}, {"tR05.wav", 0},  {"tr17.wav", 0},   {"tr00.wav", 0}, {"tr1.wav", 0},
-        {"tr01.Wav", 0}, {"tr01.aif", 0},  {"tr01.x.wav", 0}, {"tr01wav", 0},  {"tr001.wav", 0},
+        {"tr01.wav", 1},  {"tr16.wav", 16}, {"TR03.WAV", 3},   {"TR03.wav", 3},   {"tr03.WAV", 3},
+        {"Tr05.wav", 0},  {"tR05.wav", 0},  {"tr17.wav", 0},   {"tr00.wav", 0},   {"tr1.wav", 0},
+        {"tr01.Wav", 0},  {"tr01.aif", 1},  {"tr01.x.wav", 0}, {"tr01wav", 0},    {"tr001.wav", 0},
+        {"tr02.flac", 2}, {"TR02.FLAC", 2}, {"tr02.aiff", 2},  {"TR02.AIF", 2},   {"tr02.Flac", 0},
+        {"tr02.mp3", 0},  {"tr02.aifc", 0}, {"tr2.flac", 0},   {"tr02.flacc", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(trackOfSourceName(c.name), c.track) << c.name;
@@ -77,4 +81,51 @@ TEST(ExportSources, LowerCaseNameWinsForOneTrack)
     EXPECT_EQ(findTrackFiles(f.fs, f.sourceFolder)[0], "TR01.WAV");  // the first listed
     f.trackFile(1, 10);
     EXPECT_EQ(findTrackFiles(f.fs, f.sourceFolder)[0], "tr01.wav");
+}
+
+TEST(ExportSources, ListsFlacAndAiffFilesWithTheirFormat)
+{
+    ExportFixture f;
+    const std::vector<float> tone = sineFloats(4800, 2, 1000.0, 48000, 0.5);
+    ASSERT_TRUE(
+        writeFloatFrames(f.sourceFolder + "/mix.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2, tone));
+    ASSERT_TRUE(writeFloatFrames(f.sourceFolder + "/TR02.AIF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1,
+                                 std::vector<float>(tone.begin(), tone.begin() + 4800)));
+    ASSERT_TRUE(writeFloatFrames(f.sourceFolder + "/tr03.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1,
+                                 std::vector<float>(tone.begin(), tone.begin() + 4800)));
+    writeFileBytes(f.sourceFolder + "/tr04.flac", Bytes{'n', 'o'});  // not audio: left out
+
+    const ExportSourceList list = listExportSources(f.fs, f.sourceFolder);
+    ASSERT_EQ(list.files.size(), 3u);
+    EXPECT_EQ(list.files[0].name, "mix.flac");
+    EXPECT_EQ(formatText(list.files[0]), "48000 Hz 24-bit stereo FLAC");
+    EXPECT_EQ(list.files[0].rate, 48000);
+    EXPECT_EQ(list.files[0].bits, 24);
+    EXPECT_EQ(list.files[0].channels, 2);
+    EXPECT_EQ(list.files[0].size, fs::file_size(f.sourceFolder + "/mix.flac"));
+    EXPECT_EQ(formatText(list.files[1]), "44100 Hz 16-bit mono AIFF");
+    EXPECT_EQ(formatText(list.files[2]), "22050 Hz 32-bit float mono WAV");
+    EXPECT_EQ(list.trackFiles[1], "TR02.AIF");
+    EXPECT_EQ(list.trackFiles[2], "tr03.wav");
+    EXPECT_EQ(list.trackFiles[3], "");
+}
+
+TEST(ExportSources, WavWinsThenFlacThenAiff)
+{
+    struct Case {
+        std::vector<std::string> names;
+        std::string chosen;
+    } cases[] = {
+        {{"tr01.aif", "tr01.flac", "tr01.wav"}, "tr01.wav"},
+        {{"TR01.WAV", "tr01.flac"}, "TR01.WAV"},
+        {{"tr01.aiff", "TR01.FLAC"}, "TR01.FLAC"},
+        {{"TR01.AIF", "tr01.aiff"}, "tr01.aiff"},
+        {{"TR01.AIFF"}, "TR01.AIFF"},
+    };
+    for (const Case& c : cases) {
+        ExportFixture f;
+        for (const std::string& name : c.names)
+            writeFileBytes(f.sourceFolder + "/" + name, Bytes{'x'});
+        EXPECT_EQ(findTrackFiles(f.fs, f.sourceFolder)[0], c.chosen) << c.chosen;
+    }
 }

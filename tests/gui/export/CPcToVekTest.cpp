@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "../../core/audio/SndFileFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -134,6 +136,8 @@ TEST(CPcToVek, ListingShowsEveryWaveFileAndOffersTheTrackFiles)
     EXPECT_EQ(cell(list, 2, Wave::FS), "48.00kHz");
     EXPECT_EQ(cell(list, 3, Wave::FileName), "Tr05.wav");
     EXPECT_EQ(cell(list, 3, Wave::BIT), "24bit");
+    EXPECT_EQ(cell(list, 0, Wave::Format), "44100 Hz 16-bit stereo WAV");
+    EXPECT_EQ(cell(list, 3, Wave::Format), "22050 Hz 24-bit mono WAV");
     EXPECT_EQ(cellStates(f.panel), "1010000000000000");
     EXPECT_TRUE(f.panel.exportButton()->isEnabled());
     EXPECT_EQ(f.panel.directoryPath(), f.sourceFolder);
@@ -143,6 +147,27 @@ TEST(CPcToVek, ListingShowsEveryWaveFileAndOffersTheTrackFiles)
     EXPECT_TRUE(f.panel.exportButton()->isEnabled());
     EXPECT_FALSE(f.panel.currentRequest().tracks[0]);
     EXPECT_TRUE(f.panel.currentRequest().tracks[2]);
+}
+
+TEST(CPcToVek, ListingShowsEveryAudioFileWithItsFormat)
+{
+    PanelFixture f;
+    const std::vector<float> tone = sineFloats(4800, 2, 1000.0, 48000, 0.5);
+    ASSERT_TRUE(
+        writeFloatFrames(f.sourceFolder + "/tr02.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2, tone));
+    ASSERT_TRUE(writeFloatFrames(f.sourceFolder + "/TR04.AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1,
+                                 std::vector<float>(tone.begin(), tone.begin() + 4800)));
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+
+    const CWaveFileList& list = *f.panel.waveFileList();
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(cell(list, 0, Wave::FileName), "tr02.flac");
+    EXPECT_EQ(cell(list, 0, Wave::FS), "48.00kHz");
+    EXPECT_EQ(cell(list, 0, Wave::Format), "48000 Hz 24-bit stereo FLAC");
+    EXPECT_EQ(cell(list, 1, Wave::Format), "44100 Hz 16-bit mono AIFF");
+    EXPECT_EQ(list.headerData(static_cast<int>(Wave::Format), Qt::Horizontal).toString(), "Format");
+    EXPECT_EQ(cellStates(f.panel), "0101000000000000");
 }
 
 TEST(CPcToVek, NoTrackFileOrNoVolumeLeavesExportOff)
@@ -476,6 +501,36 @@ TEST(CPcToVek, WorkerGetsTheWidgetsCopiedBeforeItStarts)
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?"}));
     EXPECT_TRUE(f.panel.lastReport().declined);
     EXPECT_EQ(f.songText(), "Song01");
+}
+
+TEST(CPcToVek, AsksOnceBeforeConvertingAndConvertsOnlyWhenTold)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    ASSERT_TRUE(writeFloatFrames(f.sourceFolder + "/tr02.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1,
+                                 sineFloats(4800, 1, 1000.0, 48000, 0.5)));
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    EXPECT_EQ(cellStates(f.panel), "0100000000000000");
+
+    // Cancel (the default): the refusal as without converting, nothing written.
+    f.panel.exportButton()->click();
+    ASSERT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"Convert these files?", "Sampling Frequency not matched!"}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "tr02.flac: 48000 Hz 24-bit \u2192 44100 Hz 16-bit");
+    EXPECT_EQ(f.alerts.shown()[0].buttons, (std::vector<std::string>{"Cancel", "Convert"}));
+    EXPECT_TRUE(f.entryLines("Song01").empty());
+
+    f.alerts.clear();
+    f.alerts.answerNext(1);  // Convert
+    f.alerts.answerNext(1);  // OK to overwriting the song
+    f.panel.exportButton()->click();
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Convert these files?", "Overwrite this song?"}));
+    EXPECT_TRUE(f.panel.lastReport().allCopied());
+    EXPECT_EQ(f.entryLines("Song01").size(), 1u);
 }
 
 TEST(CPcToVek, UnreadableAdlAlertSaysWhy)

@@ -81,14 +81,15 @@ QStringList column(const CWaveFileList& list, const char* identifier)
 TEST(CWaveFileListTest, ColumnsAreFoundByIdentifier)
 {
     CWaveFileList list;
-    list.addItem("tr03.wav", 48000, 16, 1, 5000);
+    list.addItem("tr03.wav", 48000, 16, 1, 5000, "48000 Hz 16-bit mono WAV");
     list.reloadData();
-    ASSERT_EQ(list.columnCount(), 5);
+    ASSERT_EQ(list.columnCount(), 6);
     struct Case {
         const char* identifier;
         const char* text;
-    } cases[] = {
-        {"FileName", "tr03.wav"}, {"FS", "48.00kHz"}, {"BIT", "16bit"}, {"CH", "1"}, {"SIZE", "5KB"}};
+    } cases[] = {{"FileName", "tr03.wav"}, {"FS", "48.00kHz"},
+                 {"BIT", "16bit"},         {"CH", "1"},
+                 {"SIZE", "5KB"},          {"Format", "48000 Hz 16-bit mono WAV"}};
     for (const Case& c : cases) {
         const int col = CWaveFileList::columnOfIdentifier(c.identifier);
         ASSERT_GE(col, 0) << c.identifier;
