@@ -42,12 +42,9 @@ bool CBufferedFile::Open(const std::string& path, Mode mode)
         fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR);
         break;
     case Mode::Create:
-        // Emptied only once it is known to be a regular file.
-        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR | O_CREAT);
-        if (fd >= 0 && !sonnelo::fileio::Truncate(fd, 0)) {
-            sonnelo::fileio::Close(fd);
-            fd = -1;
-        }
+        // O_TRUNC empties only a regular file (a FIFO or device is left as it is, then
+        // refused); emptying it after the open instead costs a writeback of the old data.
+        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR | O_CREAT | O_TRUNC);
         break;
     case Mode::CreateNew:
         fd = sonnelo::fileio::CreateExclusive(path.c_str(), O_RDWR);
