@@ -269,8 +269,12 @@ void CCdWriter::wireSignals()
     connect(m_tableWaveFile->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
     connect(m_tableWaveFile, &QTableView::doubleClicked, this, &CCdWriter::sourceDoubleClicked);
-    connect(m_listAudioTrack, &CCdWriterTrackList::sourcesDropped, this, &CCdWriter::sourcesDropped);
-    connect(m_listAudioTrack, &CCdWriterTrackList::filesDropped, this, &CCdWriter::filesDropped);
+    // Queued: adding reads the medium and may alert, which must not run inside the
+    // drag-and-drop of the window system.
+    connect(m_listAudioTrack, &CCdWriterTrackList::sourcesDropped, this, &CCdWriter::sourcesDropped,
+            Qt::QueuedConnection);
+    connect(m_listAudioTrack, &CCdWriterTrackList::filesDropped, this, &CCdWriter::filesDropped,
+            Qt::QueuedConnection);
     // Every change of the list, whichever way it came, and an in-place pre-gap edit too.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_listAudioTrack, signal, this, [this] { updateCapacity(); });

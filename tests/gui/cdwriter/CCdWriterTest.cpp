@@ -1011,7 +1011,10 @@ struct DropFixture : CdPanelFixture {
         for (int r : rows)
             indexes.push_back(panel->waveFileList()->index(r, 0));
         std::unique_ptr<QMimeData> data(panel->waveFileList()->mimeData(indexes));
-        return panel->trackList()->dropMimeData(data.get(), Qt::CopyAction, before, 0, QModelIndex());
+        const bool taken =
+            panel->trackList()->dropMimeData(data.get(), Qt::CopyAction, before, 0, QModelIndex());
+        QApplication::processEvents();  // the panel adds once the drop is over
+        return taken;
     }
     bool dropFiles(const std::vector<std::string>& paths, int before)
     {
@@ -1020,7 +1023,9 @@ struct DropFixture : CdPanelFixture {
         for (const std::string& path : paths)
             urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
         data.setUrls(urls);
-        return panel->trackList()->dropMimeData(&data, Qt::CopyAction, before, 0, QModelIndex());
+        const bool taken = panel->trackList()->dropMimeData(&data, Qt::CopyAction, before, 0, QModelIndex());
+        QApplication::processEvents();
+        return taken;
     }
     std::string capacity() const { return panel->capacityBar()->format().toStdString(); }
     bool red() const { return panel->capacityBar()->property("overCapacity").toBool(); }
