@@ -1157,6 +1157,7 @@ TEST(CCdWriter, CapacityBarShowsTheTotalAndTheMedium)
     f.wav(f.pcFolder(), "b.wav", 60 * kSecond);
     f.disc.addDrive("ACME", "Writer", blankCdr(359775));
     f.disc.addDrive("Other", "Writer", blankCdr(359775));
+    f.disc.addDrive("Empty", "Writer", MediaInfo{});  // no disc in it
     f.open();
     f.listPc();
     QProgressBar* bar = f.panel->capacityBar();
@@ -1187,6 +1188,13 @@ TEST(CCdWriter, CapacityBarShowsTheTotalAndTheMedium)
     f.panel->cdDriveCombo()->setCurrentIndex(1);
     EXPECT_EQ(bar->format(), "38:12");
     EXPECT_FALSE(bar->property("overCapacity").toBool());
+    // A drive read and found empty: the total alone too.
+    f.panel->cdDriveCombo()->setCurrentIndex(2);
+    f.add({1});
+    EXPECT_EQ(f.alerts.titles().back(), "Total write size are too large.");
+    EXPECT_EQ(bar->format(), "38:12");
+    EXPECT_FALSE(bar->property("overCapacity").toBool());
+    f.selectTracks({0});
     f.panel->removeButton()->click();
     EXPECT_EQ(bar->format(), "0:00");
 }
