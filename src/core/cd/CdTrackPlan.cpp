@@ -33,18 +33,36 @@ std::uint64_t newTrackBlocks(std::uint64_t lengthBlocks)
 
 std::string timeText(std::uint64_t dataBytes)
 {
-    const std::uint64_t s = dataBytes / kBytesPerSecond;
-    const std::uint64_t h = s / 3600;
-    const std::uint64_t m = (s - 3600 * h) / 60;
-    const std::uint64_t sec = s - 3600 * h - 60 * m;
-    char text[64];
-    if (h >= 1)
-        std::snprintf(text, sizeof text, "%lluh%llum%llus", static_cast<unsigned long long>(h),
-                      static_cast<unsigned long long>(m), static_cast<unsigned long long>(sec));
-    else
-        std::snprintf(text, sizeof text, "%llum%llus", static_cast<unsigned long long>(m),
-                      static_cast<unsigned long long>(sec));
+    return clockText(dataBytes / kBytesPerSecond * kBlocksPerSecond);
+}
+
+std::string clockText(std::uint64_t blocks)
+{
+    const std::uint64_t s = blocks / kBlocksPerSecond;
+    char text[48];
+    std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
+                  static_cast<unsigned long long>(s % 60));
     return text;
+}
+
+std::string capacityText(std::uint64_t totalBlocks, bool hasMedium, std::uint32_t freeBlocks)
+{
+    const std::string total = clockText(totalBlocks);
+    return hasMedium ? total + " of " + clockText(freeBlocks) : total;
+}
+
+double capacityFraction(std::uint64_t totalBlocks, std::uint32_t freeBlocks)
+{
+    if (totalBlocks == 0)
+        return 0.0;
+    if (freeBlocks == 0)
+        return 1.0 + static_cast<double>(totalBlocks);
+    return static_cast<double>(totalBlocks) / static_cast<double>(freeBlocks);
+}
+
+std::string tooLargeDetail(std::uint64_t totalBlocks, std::uint32_t freeBlocks)
+{
+    return "The tracks take " + clockText(totalBlocks) + ", the disc holds " + clockText(freeBlocks) + ".";
 }
 
 std::string preGapDigits(const std::string& text)
@@ -86,11 +104,13 @@ CdTrackAdder::CdTrackAdder(std::uint32_t freeBlocks, const std::vector<CdTrackEn
     : m_freeBlocks(freeBlocks)
     , m_total(cdplan::listBlocks(list))
     , m_count(list.size())
+    , m_offered(m_total)
 { }
 
 CdTrackAdder::Verdict CdTrackAdder::offer(std::uint64_t lengthBlocks)
 {
     const std::uint64_t total = m_total + cdplan::newTrackBlocks(lengthBlocks);
+    m_offered = total;
     if (total > m_freeBlocks)
         return Verdict::TooLarge;
     if (m_count >= cdplan::kMaxTracks)

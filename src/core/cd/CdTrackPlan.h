@@ -43,9 +43,30 @@ std::uint64_t listBlocks(const std::vector<CdTrackEntry>& list);
 // (150 + (len / 75 + 1) * 75).
 std::uint64_t newTrackBlocks(std::uint64_t lengthBlocks);
 
-// The track's length as shown, from its sample bytes: "%dm%ds", or "%dh%dm%ds" from
-// one hour on; the seconds are whole (59.9 s shows 0m59s).
+// The track's length as shown, from its sample bytes: "m:ss", the minutes going on past
+// an hour ("62:05"); the seconds are whole (59.9 s shows 0:59).
 std::string timeText(std::uint64_t dataBytes);
+
+// A length in blocks as "m:ss", the seconds whole (4499 blocks show 0:59).
+std::string clockText(std::uint64_t blocks);
+
+// What the capacity bar shows of a list taking totalBlocks: "38:12 of 79:57" with a
+// medium, "38:12" alone without one.
+std::string capacityText(std::uint64_t totalBlocks, bool hasMedium, std::uint32_t freeBlocks);
+
+// How full the medium is, 0 with nothing on it; above 1 past its end. Without a
+// medium, or with no free space, any track at all is past the end (a fraction of 1 or more).
+double capacityFraction(std::uint64_t totalBlocks, std::uint32_t freeBlocks);
+
+// The total is past what the medium holds (equal fits).
+inline bool overCapacity(std::uint64_t totalBlocks, std::uint32_t freeBlocks)
+{
+    return totalBlocks > freeBlocks;
+}
+
+// The message under "Total write size are too large.": "The tracks take 81:02, the disc
+// holds 79:57."
+std::string tooLargeDetail(std::uint64_t totalBlocks, std::uint32_t freeBlocks);
 
 // A track's title at first: its file's name without folder and without the last
 // extension ("01 Intro.flac" gives "01 Intro"; a name that is only ".wav" stays whole).
@@ -76,6 +97,9 @@ public:
     Verdict offer(std::uint64_t lengthBlocks);
 
     std::uint64_t totalBlocks() const { return m_total; }
+    // The total the last offer counted, accepted or not (what a TooLarge refused).
+    std::uint64_t offeredBlocks() const { return m_offered; }
+    std::uint32_t freeBlocks() const { return m_freeBlocks; }
     std::size_t trackCount() const { return m_count; }
 
     static const char* verdictText(Verdict verdict);
@@ -84,6 +108,7 @@ private:
     std::uint32_t m_freeBlocks;
     std::uint64_t m_total;
     std::size_t m_count;
+    std::uint64_t m_offered;
 };
 
 }  // namespace sonnelo

@@ -26,14 +26,23 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sonnelo {
 
@@ -59,6 +68,20 @@ QTableView* makeTable(QAbstractItemModel* model, const char* name)
     table->horizontalHeader()->setHighlightSections(false);
     return table;
 }
+
+// The pre-gap cell edits as a spin box of whole seconds, 0 to 99.
+class PreGapDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* box = new QSpinBox(parent);
+        box->setObjectName(QStringLiteral("preGapEditor"));
+        box->setRange(0, CCdWriterTrackList::kMaxPreGapEdit);
+        box->setFrame(false);
+        return box;
+    }
+};
 
 }  // namespace
 
@@ -137,6 +160,27 @@ void CCdWriter::buildTables()
     // The title, last in the model, is shown after the track number and edited in place.
     m_tableAudioTrack->horizontalHeader()->moveSection(static_cast<int>(Track::Title), 1);
     m_tableAudioTrack->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    m_tableAudioTrack->setItemDelegateForColumn(static_cast<int>(Track::PreGap),
+                                                new PreGapDelegate(m_tableAudioTrack));
+
+    // Source rows drag onto the track list, which takes files from a file manager too and
+    // reorders its own rows. Every drag copies (see the model).
+    m_tableWaveFile->setDragEnabled(true);
+    m_tableWaveFile->setDragDropMode(QAbstractItemView::DragOnly);
+    m_tableWaveFile->setDefaultDropAction(Qt::CopyAction);
+    m_tableAudioTrack->setDragEnabled(true);
+    m_tableAudioTrack->setAcceptDrops(true);
+    m_tableAudioTrack->setDropIndicatorShown(true);
+    m_tableAudioTrack->setDragDropOverwriteMode(false);
+    m_tableAudioTrack->setDragDropMode(QAbstractItemView::DragDrop);
+    m_tableAudioTrack->setDefaultDropAction(Qt::CopyAction);
+    m_tableAudioTrack->installEventFilter(this);
+
+    m_barCapacity = new QProgressBar;
+    m_barCapacity->setObjectName(QStringLiteral("capacity"));
+    m_barCapacity->setRange(0, 1000);
+    m_barCapacity->setTextVisible(true);
+    m_barCapacity->setAlignment(Qt::AlignCenter);
 }
 
 void CCdWriter::layOutPage()
@@ -171,6 +215,7 @@ void CCdWriter::layOutPage()
     auto* trackColumn = new QVBoxLayout;
     trackColumn->addWidget(new QLabel(tr("Tracks of the disc:")));
     trackColumn->addWidget(m_tableAudioTrack);
+    trackColumn->addWidget(m_barCapacity);
     auto* lists = new QHBoxLayout;
     lists->addLayout(waveColumn, 2);
     lists->addLayout(trackButtons);
@@ -223,6 +268,25 @@ void CCdWriter::wireSignals()
             [this] { tableViewSelectionDidChange(); });
     connect(m_tableWaveFile->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
+    connect(m_tableWaveFile, &QTableView::doubleClicked, this, &CCdWriter::sourceDoubleClicked);
+    // Queued: adding reads the medium and may alert, which must not run inside the
+    // drag-and-drop of the window system.
+    connect(m_listAudioTrack, &CCdWriterTrackList::sourcesDropped, this, &CCdWriter::sourcesDropped,
+            Qt::QueuedConnection);
+    connect(m_listAudioTrack, &CCdWriterTrackList::filesDropped, this, &CCdWriter::filesDropped,
+            Qt::QueuedConnection);
+    // Every change of the list, whichever way it came, and an in-place pre-gap edit too.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_listAudioTrack, signal, this, [this] { updateCapacity(); });
+    connect(m_listAudioTrack, &QAbstractItemModel::rowsMoved, this, [this] { updateCapacity(); });
+    connect(m_listAudioTrack, &QAbstractItemModel::modelReset, this, [this] { updateCapacity(); });
+    connect(m_listAudioTrack, &QAbstractItemModel::dataChanged, this, [this] {
+        updateCapacity();
+        // The field shows a pre-gap edited in its cell, but never rewrites what is being
+        // typed into it ("" stays empty, "007" stays).
+        if (!m_preGapFieldTypingFlg)
+            tableViewSelectionDidChange();
+    });
 }
 
 CCdWriter::~CCdWriter()
@@ -237,6 +301,7 @@ void CCdWriter::awakeFromNib()
     m_buttonBurn->setEnabled(false);
     m_buttonTrackRemove->setEnabled(false);
     setSourceControls();
+    updateCapacity();
 
     startDriveScan();
 }
@@ -300,6 +365,8 @@ void CCdWriter::cdDriveSelectionChanged(int index)
         return;
     m_driveIdx = index;
     g_devDrive.set(index, m_arrayDrive[static_cast<std::size_t>(index)]);
+    m_mediaInfo.reset();  // another drive: its medium is not known yet
+    updateCapacity();
     // Only the user's choice is remembered, never the first drive taken by default.
     QSettings store(QString::fromLatin1(settings::kOrganisation),
                     QString::fromLatin1(settings::kApplication));
@@ -455,6 +522,10 @@ ResultOf<MediaInfo> CCdWriter::askMedium(int drive)
     // While another call is under way the dialog runs nothing and the busy failure stands.
     m_dlgDiscProgress->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
                            [&](const std::atomic<bool>&) { info = m_disc.mediaInfo(drive); });
+    if (info && drive == m_driveIdx) {
+        m_mediaInfo = info.value();
+        updateCapacity();
+    }
     return info;
 }
 
@@ -480,7 +551,53 @@ void CCdWriter::OnButtonTrackAdd()
     // The rows are read once: alerts below run event loops that may change the table.
     const std::vector<int> sources = m_listWaveFile->selectedRows(waveSelection());
     const std::string folder = sourceFolder();
-    if (m_driveIdx < 0 || sources.empty() || folder.empty()) {
+    if (sources.empty() || folder.empty()) {
+        m_alerts.inform(kSelectFilesText);
+        return;
+    }
+    std::vector<TrackFile> files;
+    for (int row : sources) {
+        const std::string name = m_listWaveFile->getItemText(row, CCdWriterWaveFileList::Column::FileName);
+        files.push_back({name, folder + "/" + name});
+    }
+    addTrackFiles(files, m_listAudioTrack->getItemCount());
+}
+
+void CCdWriter::sourceDoubleClicked(const QModelIndex& index)
+{
+    const std::string folder = sourceFolder();
+    if (!index.isValid() || folder.empty() || index.row() >= m_listWaveFile->getItemCount())
+        return;
+    const std::string name =
+        m_listWaveFile->getItemText(index.row(), CCdWriterWaveFileList::Column::FileName);
+    addTrackFiles({{name, folder + "/" + name}}, m_listAudioTrack->getItemCount());
+}
+
+void CCdWriter::sourcesDropped(const QStringList& names, int row)
+{
+    const std::string folder = sourceFolder();
+    if (folder.empty())
+        return;
+    std::vector<TrackFile> files;
+    for (const QString& name : names)
+        files.push_back({name.toStdString(), folder + "/" + name.toStdString()});
+    addTrackFiles(files, row);
+}
+
+void CCdWriter::filesDropped(const QStringList& paths, int row)
+{
+    std::vector<TrackFile> files;
+    for (const QString& path : paths) {
+        const std::string p = path.toStdString();
+        const auto slash = p.rfind('/');
+        files.push_back({slash == std::string::npos ? p : p.substr(slash + 1), p});
+    }
+    addTrackFiles(files, row);
+}
+
+void CCdWriter::addTrackFiles(const std::vector<TrackFile>& files, int at)
+{
+    if (m_driveIdx < 0 || files.empty()) {
         m_alerts.inform(kSelectFilesText);
         return;
     }
@@ -496,31 +613,81 @@ void CCdWriter::OnButtonTrackAdd()
     for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i) {
         const std::string path = m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::FilePath);
         const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
-        list.push_back(
-            CdTrackEntry{path, audio ? audio->lengthBlocks() : 0, m_listAudioTrack->getPreGapValue(i)});
+        const std::uint64_t blocks = audio ? audio->lengthBlocks() : 0;
+        m_mapLengthBlocks[path] = blocks;
+        list.push_back(CdTrackEntry{path, blocks, m_listAudioTrack->getPreGapValue(i)});
     }
     CdTrackAdder adder(media.freeBlocks, list);
 
-    for (int row : sources) {
-        const std::string name = m_listWaveFile->getItemText(row, CCdWriterWaveFileList::Column::FileName);
-        const std::string path = folder + "/" + name;
-        const int n = m_listAudioTrack->getItemCount();
-        const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
+    // The alerts below run event loops: the row is held within the list as it is then.
+    int row = std::clamp(at, 0, m_listAudioTrack->getItemCount());
+    for (const TrackFile& file : files) {
+        row = std::clamp(row, 0, m_listAudioTrack->getItemCount());
+        const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(file.path);
         if (!audio) {
-            // Gone or changed since it was listed: say which, and go on with the others.
-            m_alerts.inform(CdBurnPlan::missingFileText(static_cast<std::size_t>(n) + 1, path));
+            // Gone, changed or not audio: say which, and go on with the others.
+            m_alerts.inform(CdBurnPlan::missingFileText(static_cast<std::size_t>(row) + 1, file.path));
             continue;
         }
         const CdTrackAdder::Verdict verdict = adder.offer(audio->lengthBlocks());
+        if (verdict == CdTrackAdder::Verdict::TooLarge) {
+            m_alerts.inform(CdTrackAdder::verdictText(verdict),
+                            cdplan::tooLargeDetail(adder.offeredBlocks(), adder.freeBlocks()));
+            break;
+        }
         if (verdict != CdTrackAdder::Verdict::Accept) {
             m_alerts.inform(CdTrackAdder::verdictText(verdict));
             break;
         }
-        m_listAudioTrack->insertItem(std::to_string(n + 1), name, path, cdplan::timeText(audio->dataBytes),
-                                     n);
+        m_mapLengthBlocks[file.path] = audio->lengthBlocks();
+        m_listAudioTrack->insertItem(std::to_string(row + 1), file.name, file.path,
+                                     cdplan::timeText(audio->dataBytes), row);
+        ++row;
     }
-    m_listAudioTrack->reloadData();
+    m_listAudioTrack->renumber();  // the tracks after an insertion move down
     updateTrackButtons();
+}
+
+void CCdWriter::updateCapacity()
+{
+    std::vector<CdTrackEntry> list;
+    for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i) {
+        const auto found =
+            m_mapLengthBlocks.find(m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::FilePath));
+        list.push_back(CdTrackEntry{
+            {}, found == m_mapLengthBlocks.end() ? 0 : found->second, m_listAudioTrack->getPreGapValue(i)});
+    }
+    const std::uint64_t total = cdplan::listBlocks(list);
+    // "No medium": none read yet, or the drive said there is none.
+    const bool medium = m_mediaInfo && (!m_mediaInfo->type.empty() || m_mediaInfo->freeBlocks > 0);
+    const std::uint32_t free = medium ? m_mediaInfo->freeBlocks : 0;
+    const double fraction = medium ? cdplan::capacityFraction(total, free) : 0.0;
+    m_barCapacity->setValue(static_cast<int>(std::min(fraction, 1.0) * m_barCapacity->maximum()));
+    m_barCapacity->setFormat(QString::fromStdString(cdplan::capacityText(total, medium, free)));
+    const bool over = medium && cdplan::overCapacity(total, free);
+    // Past the end the bar turns red: its chunk and its text. A palette with no role set
+    // takes the panel's again.
+    QPalette palette;
+    if (over) {
+        palette.setColor(QPalette::Highlight, QColor(0xc0, 0x1c, 0x28));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        palette.setColor(QPalette::Text, QColor(0xc0, 0x1c, 0x28));
+        palette.setColor(QPalette::WindowText, QColor(0xc0, 0x1c, 0x28));
+    }
+    m_barCapacity->setPalette(palette);
+    m_barCapacity->setProperty("overCapacity", over);
+    m_barCapacity->setToolTip(over ? QString::fromStdString(cdplan::tooLargeDetail(total, free)) : QString());
+}
+
+bool CCdWriter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tableAudioTrack && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        // A cell being edited has the key first and keeps it.
+        OnButtonTrackRemove();
+        return true;
+    }
+    return CRecorderPanel::eventFilter(watched, event);
 }
 
 void CCdWriter::OnButtonTrackRemove()
@@ -580,6 +747,7 @@ void CCdWriter::preGapEdited(const QString& text)
     const std::string digits = cdplan::preGapDigits(text.toStdString());
     if (digits != text.toStdString())
         m_textPreGap->setText(QString::fromStdString(digits));
+    const QScopedValueRollback<bool> typing(m_preGapFieldTypingFlg, true);
     for (int i : rows) {
         m_listAudioTrack->setPreGapString(digits, i);
         m_listAudioTrack->reloadData();

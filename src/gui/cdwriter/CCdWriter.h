@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ class QCheckBox;
 class QItemSelectionModel;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -82,6 +86,8 @@ public:
     QLineEdit* discPerformerField() const { return m_textDiscPerformer; }
     QCheckBox* simulateBox() const { return m_checkSimulate; }
     CDiscProgressDialog* progressDialog() const { return m_dlgDiscProgress; }
+    // Under the track list: the tracks' total, and the medium's size once it is known.
+    QProgressBar* capacityBar() const { return m_barCapacity; }
 
 public slots:
     void OnRadioDrivePC();
@@ -92,7 +98,24 @@ public slots:
     void OnButtonTrackMoveDown();
     void OnButtonBurn();
 
+protected:
+    // The Delete key in the track table removes the selected tracks.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // A file to become a track: its name as listed, and its path.
+    struct TrackFile {
+        std::string name;
+        std::string path;
+    };
+    // Adds the files in order before the track row `at` (the count: at the end), under
+    // the capacity and track-count rules, measuring the list as it stands; a file the
+    // service cannot use is reported with the number it would have had and skipped.
+    void addTrackFiles(const std::vector<TrackFile>& files, int at);
+    void sourcesDropped(const QStringList& names, int row);
+    void filesDropped(const QStringList& paths, int row);
+    void sourceDoubleClicked(const QModelIndex& index);
+    void updateCapacity();
     // The steps of construction, in order.
     void buildControls();
     void buildTables();
@@ -134,11 +157,16 @@ private:
     std::string m_strPcDirectoryPath;
     std::string m_strVekDirectoryPath;
     bool m_drivesListedFlg = false;
+    bool m_preGapFieldTypingFlg = false;  // the field's text is spreading to the tracks
     // Written by the scan thread, read once it has been joined.
     std::vector<DiscDrive> m_arrayScannedDrive;
     std::string m_strScanProblem;
     CWorkerThread m_threadScan{this};
     CuePathChooser m_chooseCuePath;
+    // The medium last read in the current drive; none before the first read.
+    std::optional<MediaInfo> m_mediaInfo;
+    // Each added file's length in blocks, as the service measured it when it was added.
+    std::map<std::string, std::uint64_t> m_mapLengthBlocks;
 
     QRadioButton* m_buttonLocatePC = nullptr;
     QRadioButton* m_buttonLocateVEK = nullptr;
@@ -161,6 +189,7 @@ private:
     QTableView* m_tableAudioTrack = nullptr;
     QTableView* m_tableWaveFile = nullptr;
     CDiscProgressDialog* m_dlgDiscProgress = nullptr;
+    QProgressBar* m_barCapacity = nullptr;
 };
 
 }  // namespace sonnelo

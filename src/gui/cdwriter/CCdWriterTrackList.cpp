@@ -3,6 +3,8 @@
 #include "gui/widgets/RowSelection.h"
 
 #include <QItemSelectionModel>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -86,6 +88,31 @@ void CCdWriterTrackList::moveItemPosition(int source, int dest)
         m_arrayItemList.moveItemPosition(source, dest);
     }
     rowsChanged(std::min(source, dest), std::max(source, dest));
+}
+
+void CCdWriterTrackList::renumber()
+{
+    m_arrayItemList.renumber(0, getItemCount() - 1);
+    rowsChanged(0, getItemCount() - 1);
+}
+
+void CCdWriterTrackList::moveRowsBefore(const std::vector<int>& rows, int before)
+{
+    const int count = getItemCount();
+    const std::vector<int> moved = cdrows::normalized(rows, count);
+    before = std::clamp(before, 0, count);
+    // Those above the drop point go, highest first, to just above it; those below go,
+    // lowest first, to just below the ones already placed. Each move leaves the other
+    // side's rows where they are.
+    int placed = 0;
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+        if (*it < before)
+            moveItemPosition(*it, before - 1 - placed++);
+    placed = 0;
+    for (int row : moved)
+        if (row >= before)
+            moveItemPosition(row, before + placed++);
+    renumber();
 }
 
 std::string CCdWriterTrackList::getItemText(int index, Column column) const
@@ -243,11 +270,17 @@ int CCdWriterTrackList::columnCount(const QModelIndex& parent) const
 
 QVariant CCdWriterTrackList::data(const QModelIndex& index, int role) const
 {
-    const bool titleEdit = role == Qt::EditRole && index.column() == static_cast<int>(Column::Title);
-    if ((role != Qt::DisplayRole && !titleEdit) || !index.isValid())
+    if (!index.isValid())
         return QVariant();
     const CCdWriterTrackItem* item = m_arrayItemList.item(index.row());
     if (!item)
+        return QVariant();
+    const auto column = static_cast<Column>(index.column());
+    if (role == Qt::ToolTipRole && column == Column::FileName)
+        return QString::fromStdString(item->getFilePath());  // the name alone may not say which
+    if (role == Qt::EditRole && column == Column::PreGap)
+        return static_cast<int>(item->getPreGapValue());
+    if (role != Qt::DisplayRole && !(role == Qt::EditRole && column == Column::Title))
         return QVariant();
     return textForIdentifier(*item, columnIdentifier(index.column()));
 }
@@ -266,17 +299,106 @@ QVariant CCdWriterTrackList::headerData(int section, Qt::Orientation orientation
 Qt::ItemFlags CCdWriterTrackList::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == static_cast<int>(Column::Title))
+    if (!index.isValid())
+        return f | Qt::ItemIsDropEnabled;  // below the last row: a drop goes to the end
+    const auto column = static_cast<Column>(index.column());
+    if (column == Column::Title || column == Column::PreGap)
         f |= Qt::ItemIsEditable;
-    return f;
+    // Dropped on a row, the tracks go before it.
+    return f | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
 
 bool CCdWriterTrackList::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.column() != static_cast<int>(Column::Title) ||
-        !m_arrayItemList.item(index.row()))
+    if (role != Qt::EditRole || !index.isValid() || !m_arrayItemList.item(index.row()))
         return false;
-    setTitle(value.toString().toStdString(), index.row());
+    switch (static_cast<Column>(index.column())) {
+    case Column::Title:
+        setTitle(value.toString().toStdString(), index.row());
+        return true;
+    case Column::PreGap: {
+        bool ok = false;
+        const int seconds = value.toInt(&ok);
+        if (!ok || seconds < 0 || seconds > kMaxPreGapEdit)
+            return false;
+        setPreGapValue(static_cast<std::uint16_t>(seconds), index.row());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QStringList CCdWriterTrackList::mimeTypes() const
+{
+    return {QString::fromLatin1(kTrackMimeType), QString::fromLatin1(kSourceMimeType),
+            QStringLiteral("text/uri-list")};
+}
+
+QMimeData* CCdWriterTrackList::mimeData(const QModelIndexList& indexes) const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes)
+        rows.push_back(index.row());
+    QByteArray text;
+    for (int row : cdrows::normalized(rows, getItemCount()))
+        text += QByteArray::number(row) + '\n';
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kTrackMimeType), text);
+    return data;
+}
+
+Qt::DropActions CCdWriterTrackList::supportedDropActions() const
+{
+    // Copy for every drag: a move would have the view remove the dragged rows after the
+    // drop has put them in their place, and a file manager delete the dropped files.
+    return Qt::CopyAction;
+}
+
+Qt::DropActions CCdWriterTrackList::supportedDragActions() const
+{
+    return Qt::CopyAction;
+}
+
+bool CCdWriterTrackList::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                         const QModelIndex&) const
+{
+    if (!data || action != Qt::CopyAction)
+        return false;
+    return data->hasFormat(QString::fromLatin1(kTrackMimeType)) ||
+           data->hasFormat(QString::fromLatin1(kSourceMimeType)) || data->hasUrls();
+}
+
+bool CCdWriterTrackList::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                      const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    // On a row: before it; between rows: at row; on the empty part: at the end.
+    int before = parent.isValid() ? parent.row() : row;
+    if (before < 0 || before > getItemCount())
+        before = getItemCount();
+    const auto lines = [](const QByteArray& bytes) {
+        return QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    if (data->hasFormat(QString::fromLatin1(kTrackMimeType))) {
+        std::vector<int> rows;
+        for (const QString& line : lines(data->data(QString::fromLatin1(kTrackMimeType))))
+            rows.push_back(line.toInt());
+        moveRowsBefore(rows, before);
+        return true;
+    }
+    if (data->hasFormat(QString::fromLatin1(kSourceMimeType))) {
+        emit sourcesDropped(lines(data->data(QString::fromLatin1(kSourceMimeType))), before);
+        return true;
+    }
+    QStringList paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile());
+    if (paths.isEmpty())
+        return false;
+    emit filesDropped(paths, before);
     return true;
 }
 

@@ -38,6 +38,12 @@ public:
     static constexpr const char* kColumnTitle = "title";
     static constexpr int kColumnCount = 6;
 
+    // What a drag of source rows carries: their file names, one a line (UTF-8).
+    static constexpr const char* kSourceMimeType = "application/x-sonnelo-cd-sources";
+    // What a drag of track rows inside the table carries: their rows, one a line.
+    static constexpr const char* kTrackMimeType = "application/x-sonnelo-cd-tracks";
+    static constexpr int kMaxPreGapEdit = 99;  // seconds, when edited in place
+
     explicit CCdWriterTrackList(QObject* parent = nullptr);
 
     void addItem(const std::string& track, const std::string& fileName, const std::string& filePath,
@@ -51,6 +57,13 @@ public:
     void deleteSelectedItems(const QItemSelectionModel& selection);
     void deleteAllItems();
     void moveItemPosition(int source, int dest);
+    // Sets every track text to its position plus 1.
+    void renumber();
+    // Moves the rows (any order, repeats and rows out of range ignored) as one block,
+    // in their order, before the row `before` of the list as it is (the count: to the
+    // end); every move reaches the table as a move, so the selection stays on them.
+    // Renumbers the whole list.
+    void moveRowsBefore(const std::vector<int>& rows, int before);
 
     int getItemCount() const { return m_arrayItemList.getItemCount(); }
     // The item's track, file name, time, file path or title. The pre-gap gives no text here: it
@@ -84,9 +97,27 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // The title is edited in place; every other column is read-only.
+    // The title and the pre-gap (0..99 seconds) are edited in place; every other column
+    // is read-only. Rows drag, and take drops between them.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // Drops: source rows and local files are handed to the panel (sourcesDropped,
+    // filesDropped), which applies the capacity rules; track rows move here.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+signals:
+    // Names of the source list's files, to go in before the row (the count: at the end).
+    void sourcesDropped(const QStringList& fileNames, int row);
+    // Local file paths, from a file manager, to go in before the row.
+    void filesDropped(const QStringList& paths, int row);
 
 private:
     void rowsChanged(int from, int to);

@@ -1,9 +1,11 @@
 #include "gui/cdwriter/CCdWriterWaveFileList.h"
 
 #include "cd/CdTrackOrder.h"
+#include "gui/cdwriter/CCdWriterTrackList.h"
 #include "gui/widgets/RowSelection.h"
 
 #include <QItemSelectionModel>
+#include <QMimeData>
 
 namespace sonnelo {
 
@@ -107,6 +109,35 @@ QVariant CCdWriterWaveFileList::headerData(int section, Qt::Orientation orientat
     if (role == Qt::UserRole)
         return QString::fromLatin1(name ? kColumnFileName : kColumnFormat);
     return QVariant();
+}
+
+Qt::ItemFlags CCdWriterWaveFileList::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    return index.isValid() ? f | Qt::ItemIsDragEnabled : f;
+}
+
+QStringList CCdWriterWaveFileList::mimeTypes() const
+{
+    return {QString::fromLatin1(CCdWriterTrackList::kSourceMimeType)};
+}
+
+QMimeData* CCdWriterWaveFileList::mimeData(const QModelIndexList& indexes) const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes)
+        rows.push_back(index.row());
+    QByteArray names;
+    for (int row : cdrows::normalized(rows, getItemCount()))
+        names += QByteArray::fromStdString(getItemText(row, Column::FileName)) + '\n';
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(CCdWriterTrackList::kSourceMimeType), names);
+    return data;
+}
+
+Qt::DropActions CCdWriterWaveFileList::supportedDragActions() const
+{
+    return Qt::CopyAction;  // the source file stays listed
 }
 
 }  // namespace sonnelo

@@ -122,7 +122,8 @@ void CMenu::OnToolButtonRefresh()
 void CMenu::getDriveInfo()
 {
     m_textCurrentDrive->setText(QString::fromStdString(cdtext::driveName(m_devDrive.drive())));
-    m_buttonEject->setEnabled(m_devDrive.isSet());
+    // The image drive has no tray to open.
+    m_buttonEject->setEnabled(m_devDrive.isSet() && !m_devDrive.drive()->isImage);
 }
 
 void CMenu::getMediumInfo()

@@ -29,16 +29,78 @@ TEST(CdTrackPlan, TimeTextFromSampleBytes)
         std::uint64_t bytes;
         const char* text;
     } cases[] = {
-        {65ull * 176400, "1m5s"},
-        {(3600ull + 2 * 60 + 5) * 176400, "1h2m5s"},
-        {59ull * 176400 + 176400 * 9 / 10, "0m59s"},
-        {0, "0m0s"},
-        {3600ull * 176400, "1h0m0s"},
-        {3599ull * 176400 + 176399, "59m59s"},
-        {25ull * 3600 * 176400, "25h0m0s"},
+        {65ull * 176400, "1:05"},
+        {(3600ull + 2 * 60 + 5) * 176400, "62:05"},
+        {59ull * 176400 + 176400 * 9 / 10, "0:59"},
+        {0, "0:00"},
+        {3600ull * 176400, "60:00"},
+        {3599ull * 176400 + 176399, "59:59"},
+        {25ull * 3600 * 176400, "1500:00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cdplan::timeText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(CdTrackPlan, ClockTextOfBlocks)
+{
+    const struct {
+        std::uint64_t blocks;
+        const char* text;
+    } cases[] = {{0, "0:00"},
+                 {74, "0:00"},
+                 {75, "0:01"},
+                 {4499, "0:59"},
+                 {4500, "1:00"},
+                 {359775, "79:57"},
+                 {(81 * 60 + 2) * 75, "81:02"},
+                 {(100 * 60 + 9) * 75 + 74, "100:09"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cdplan::clockText(c.blocks), c.text) << c.blocks;
+}
+
+TEST(CdTrackPlan, CapacityTextAndFraction)
+{
+    const std::uint64_t total = (38 * 60 + 12) * 75;
+    const struct {
+        std::uint64_t total;
+        bool medium;
+        std::uint32_t free;
+        const char* text;
+        double fraction;
+        bool over;
+    } cases[] = {
+        {total, true, 359775, "38:12 of 79:57", double(total) / 359775, false},
+        {total, false, 0, "38:12", 1.0 + double(total), true},
+        {0, false, 0, "0:00", 0.0, false},
+        {0, true, 359775, "0:00 of 79:57", 0.0, false},
+        {359775, true, 359775, "79:57 of 79:57", 1.0, false},
+        {359776, true, 359775, "79:57 of 79:57", 359776.0 / 359775, true},
+        {(81 * 60 + 2) * 75, true, 359775, "81:02 of 79:57", (81 * 60 + 2) * 75 / 359775.0, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cdplan::capacityText(c.total, c.medium, c.free), c.text) << c.text;
+        EXPECT_DOUBLE_EQ(cdplan::capacityFraction(c.total, c.free), c.fraction) << c.text;
+        EXPECT_EQ(cdplan::overCapacity(c.total, c.free), c.over) << c.text;
+    }
+}
+
+TEST(CdTrackPlan, TooLargeSaysBothFigures)
+{
+    EXPECT_EQ(cdplan::tooLargeDetail((81 * 60 + 2) * 75, 359775),
+              "The tracks take 81:02, the disc holds 79:57.");
+    EXPECT_EQ(cdplan::tooLargeDetail(150, 0), "The tracks take 0:02, the disc holds 0:00.");
+}
+
+TEST(CdTrackPlan, AdderRemembersWhatItWasOffered)
+{
+    CdTrackAdder adder(1000, tracksOf(1, 75));  // 75 + 150 = 225 listed
+    EXPECT_EQ(adder.offeredBlocks(), 225u);
+    EXPECT_EQ(adder.offer(750), CdTrackAdder::Verdict::TooLarge);  // 225 + 150 + 825
+    EXPECT_EQ(adder.offeredBlocks(), 1200u);
+    EXPECT_EQ(adder.totalBlocks(), 225u);
+    EXPECT_EQ(adder.offer(0), CdTrackAdder::Verdict::Accept);  // + 150 + 75
+    EXPECT_EQ(adder.offeredBlocks(), 450u);
+    EXPECT_EQ(adder.freeBlocks(), 1000u);
 }
 
 TEST(CdTrackPlan, PreGapFieldKeepsLeadingDigits)

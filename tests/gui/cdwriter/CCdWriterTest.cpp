@@ -17,16 +17,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -433,6 +439,8 @@ TEST(CCdWriter, AddCountsCapacityWithTheRunningTotal)
             f.add(rows);
         EXPECT_EQ(f.trackNames(), c.tracks) << c.what;
         EXPECT_EQ(f.alerts.titles(), c.alerts) << c.what;
+        for (const AlertSpec& alert : f.alerts.shown())
+            EXPECT_EQ(alert.message.rfind("The tracks take ", 0), 0u) << c.what << ": " << alert.message;
         EXPECT_EQ(f.panel->burnButton()->isEnabled(), !c.tracks.empty()) << c.what;
         EXPECT_EQ(f.panel->removeButton()->isEnabled(), !c.tracks.empty()) << c.what;
     }
@@ -444,10 +452,10 @@ TEST(CCdWriter, TimeTextsFromTheSampleBytes)
         std::uint64_t bytes;
         const char* time;
     };
-    const Case cases[] = {{65 * kSecond, "1m5s"},
-                          {(3600 + 2 * 60 + 5) * kSecond, "1h2m5s"},
-                          {59 * kSecond + kSecond * 9 / 10, "0m59s"},
-                          {100, "0m0s"}};
+    const Case cases[] = {{65 * kSecond, "1:05"},
+                          {(3600 + 2 * 60 + 5) * kSecond, "62:05"},
+                          {59 * kSecond + kSecond * 9 / 10, "0:59"},
+                          {100, "0:00"}};
     CdPanelFixture f;
     for (std::size_t i = 0; i < std::size(cases); ++i)
         f.wav(f.pcFolder(), "t" + std::to_string(i) + ".wav", cases[i].bytes);
@@ -458,7 +466,7 @@ TEST(CCdWriter, TimeTextsFromTheSampleBytes)
     ASSERT_EQ(f.panel->trackList()->getItemCount(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(f.panel->trackList()->getItemText(i, Track::Time), cases[i].time);
-    EXPECT_EQ(f.tracks()[0], "1 t0.wav 1m5s 2");
+    EXPECT_EQ(f.tracks()[0], "1 t0.wav 1:05 2");
     EXPECT_TRUE(f.alerts.titles().empty());
 }
 
@@ -980,6 +988,250 @@ TEST(CCdWriter, ImageDriveWithTheDialogCancelledWritesNothing)
 }
 
 // ---- the panel in the main window ------------------------------------------------------
+
+namespace {
+
+// Three files of 10, 20 and 30 seconds listed from the computer folder, a blank CD-R of
+// 79:57, and two tracks a and b already on the list.
+struct DropFixture : CdPanelFixture {
+    explicit DropFixture(std::uint32_t freeBlocks = 359775)
+    {
+        wav(pcFolder(), "a.wav", 10 * kSecond);
+        wav(pcFolder(), "b.wav", 20 * kSecond);
+        wav(pcFolder(), "c.wav", 30 * kSecond);
+        disc.addDrive("ACME", "Writer", blankCdr(freeBlocks));
+        open();
+        listPc();
+        add({0, 1});
+    }
+    // Drags the source rows onto the track list, dropped before the row.
+    bool dragSources(const std::vector<int>& rows, int before)
+    {
+        QModelIndexList indexes;
+        for (int r : rows)
+            indexes.push_back(panel->waveFileList()->index(r, 0));
+        std::unique_ptr<QMimeData> data(panel->waveFileList()->mimeData(indexes));
+        const bool taken =
+            panel->trackList()->dropMimeData(data.get(), Qt::CopyAction, before, 0, QModelIndex());
+        QApplication::processEvents();  // the panel adds once the drop is over
+        return taken;
+    }
+    bool dropFiles(const std::vector<std::string>& paths, int before)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& path : paths)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+        data.setUrls(urls);
+        const bool taken = panel->trackList()->dropMimeData(&data, Qt::CopyAction, before, 0, QModelIndex());
+        QApplication::processEvents();
+        return taken;
+    }
+    std::string capacity() const { return panel->capacityBar()->format().toStdString(); }
+    bool red() const { return panel->capacityBar()->property("overCapacity").toBool(); }
+};
+
+}  // namespace
+
+TEST(CCdWriter, SourceRowsDroppedOnTheTrackListGoInAtTheDropRow)
+{
+    struct Case {
+        std::vector<int> rows;
+        int before;
+        Strings tracks;
+    };
+    const Case cases[] = {
+        {{2}, 1, {"1 a.wav 0:10 2", "2 c.wav 0:30 2", "3 b.wav 0:20 2"}},
+        {{2, 0}, 0, {"1 a.wav 0:10 2", "2 c.wav 0:30 2", "3 a.wav 0:10 2", "4 b.wav 0:20 2"}},
+        {{1}, -1, {"1 a.wav 0:10 2", "2 b.wav 0:20 2", "3 b.wav 0:20 2"}},  // below the rows: the end
+    };
+    for (const Case& c : cases) {
+        DropFixture f;
+        EXPECT_TRUE(f.dragSources(c.rows, c.before));
+        EXPECT_EQ(f.tracks(), c.tracks);
+        EXPECT_TRUE(f.alerts.titles().empty());
+    }
+}
+
+TEST(CCdWriter, FilesFromAFileManagerAreAddedOrNamedWithTheirTrackNumber)
+{
+    DropFixture f;
+    const std::string other = f.dir.file("elsewhere");
+    std::filesystem::create_directories(other);
+    const std::string take = f.wav(other, "take.wav", 5 * kSecond);
+    const std::string notes = other + "/notes.txt";
+    {
+        std::ofstream(notes) << "not audio";
+    }
+    EXPECT_TRUE(f.dropFiles({notes, take, other + "/gone.wav"}, 1));
+    EXPECT_EQ(f.tracks(), (Strings{"1 a.wav 0:10 2", "2 take.wav 0:05 2", "3 b.wav 0:20 2"}));
+    EXPECT_EQ(
+        f.alerts.titles(),
+        (Strings{"Source file for track 2 was not found, or could not be imported. Filename was " + notes,
+                 "Source file for track 3 was not found, or could not be imported. Filename was " + other +
+                     "/gone.wav"}));
+    EXPECT_EQ(f.panel->trackList()->getItemText(1, Track::FilePath), take);
+}
+
+TEST(CCdWriter, EveryWayOfAddingKeepsTheCapacityAndTrackRules)
+{
+    // The list holds a and b: 10 + 2 + 20 + 2 = 34 s = 2550 blocks. c, 30 whole seconds,
+    // counts 2 + 31 s more.
+    const struct {
+        const char* what;
+        std::function<void(DropFixture&)> add;
+    } ways[] = {
+        {"dragged source", [](DropFixture& f) { f.dragSources({2}, 0); }},
+        {"file manager", [](DropFixture& f) { f.dropFiles({f.pcFolder() + "/c.wav"}, 0); }},
+        {"double-click",
+         [](DropFixture& f) {
+             emit f.panel->waveFileTable()->doubleClicked(f.panel->waveFileList()->index(2, 0));
+         }},
+    };
+    for (const auto& way : ways) {
+        DropFixture f(2550 + 33 * 75 - 1);
+        way.add(f);
+        EXPECT_EQ(f.trackNames(), (Strings{"a.wav", "b.wav"})) << way.what;
+        ASSERT_EQ(f.alerts.shown().size(), 1u) << way.what;
+        EXPECT_EQ(f.alerts.shown()[0].title, "Total write size are too large.") << way.what;
+        EXPECT_EQ(f.alerts.shown()[0].message, "The tracks take 1:07, the disc holds 1:06.") << way.what;
+    }
+    for (const auto& way : ways) {
+        DropFixture f(4000000);
+        for (int i = 0; i < 97; ++i)
+            f.panel->trackList()->addItem(std::to_string(i + 3), "x.wav", f.pcFolder() + "/a.wav", "0:10");
+        way.add(f);
+        EXPECT_EQ(f.panel->trackList()->getItemCount(), 99) << way.what;
+        EXPECT_EQ(f.alerts.titles(), (Strings{"Track over flow."})) << way.what;
+    }
+}
+
+TEST(CCdWriter, DoubleClickOnASourceRowAddsIt)
+{
+    DropFixture f;
+    f.panel->resize(900, 600);
+    f.panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.panel.get()));
+    QTableView* table = f.panel->waveFileTable();
+    const QPoint c = table->visualRect(f.panel->waveFileList()->index(2, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, c);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, c);
+    EXPECT_EQ(f.tracks(), (Strings{"1 a.wav 0:10 2", "2 b.wav 0:20 2", "3 c.wav 0:30 2"}));
+    EXPECT_TRUE(f.alerts.titles().empty());
+}
+
+TEST(CCdWriter, DeleteKeyRemovesTheSelectedTracks)
+{
+    DropFixture f;
+    f.add({2});
+    f.selectTracks({0, 2});
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(f.panel->trackTable(), &del);
+    EXPECT_EQ(f.tracks(), (Strings{"1 b.wav 0:20 2"}));
+    EXPECT_EQ(f.capacity(), "0:22 of 79:57");
+    // Other keys stay the table's.
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(f.panel->trackTable(), &other);
+    EXPECT_EQ(f.panel->trackList()->getItemCount(), 1);
+}
+
+TEST(CCdWriter, TracksDraggedInsideTheListMoveAndStaySelected)
+{
+    DropFixture f;
+    f.add({2});
+    f.selectTracks({0});
+    QTableView* table = f.panel->trackTable();
+    std::unique_ptr<QMimeData> data(
+        f.panel->trackList()->mimeData(table->selectionModel()->selectedIndexes()));
+    EXPECT_TRUE(f.panel->trackList()->dropMimeData(data.get(), Qt::CopyAction, 3, 0, QModelIndex()));
+    EXPECT_EQ(f.tracks(), (Strings{"1 b.wav 0:20 2", "2 c.wav 0:30 2", "3 a.wav 0:10 2"}));
+    EXPECT_EQ(f.panel->trackList()->selectedRows(*table->selectionModel()), (std::vector<int>{2}));
+    EXPECT_EQ(f.capacity(), "1:06 of 79:57");
+}
+
+TEST(CCdWriter, CapacityBarShowsTheTotalAndTheMedium)
+{
+    CdPanelFixture f;
+    // 38:09 and a little: 38:10 in whole seconds, and the 2 s pre-gap.
+    f.wav(f.pcFolder(), "a.wav", (38 * 60 + 9) * kSecond + 1);
+    f.wav(f.pcFolder(), "b.wav", 60 * kSecond);
+    f.disc.addDrive("ACME", "Writer", blankCdr(359775));
+    f.disc.addDrive("Other", "Writer", blankCdr(359775));
+    f.disc.addDrive("Empty", "Writer", MediaInfo{});  // no disc in it
+    f.open();
+    f.listPc();
+    QProgressBar* bar = f.panel->capacityBar();
+    EXPECT_EQ(bar->format(), "0:00");  // no medium read yet
+    f.add({0});
+    EXPECT_EQ(bar->format(), "38:12 of 79:57");
+    EXPECT_EQ(bar->value(), 1000 * ((38 * 60 + 12) * 75) / 359775);
+    EXPECT_FALSE(bar->property("overCapacity").toBool());
+    const QColor normal = bar->palette().color(QPalette::Highlight);
+
+    // Past the end (a long pre-gap, typed into the field): red, with both figures.
+    f.selectTracks({0});
+    f.panel->preGapField()->selectAll();
+    type(f.panel->preGapField(), QStringLiteral("2500"));
+    EXPECT_EQ(bar->format(), "79:50 of 79:57");
+    type(f.panel->preGapField(), QStringLiteral("0"));  // "25000": 6:56:40 more
+    EXPECT_EQ(bar->format(), "454:50 of 79:57");
+    EXPECT_TRUE(bar->property("overCapacity").toBool());
+    EXPECT_EQ(bar->value(), 1000);
+    EXPECT_NE(bar->palette().color(QPalette::Highlight), normal);
+    EXPECT_EQ(bar->toolTip(), "The tracks take 454:50, the disc holds 79:57.");
+    f.panel->preGapField()->selectAll();
+    type(f.panel->preGapField(), QStringLiteral("2"));
+    EXPECT_FALSE(bar->property("overCapacity").toBool());
+    EXPECT_EQ(bar->palette().color(QPalette::Highlight), normal);
+
+    // Another drive: its medium is not known until it is read.
+    f.panel->cdDriveCombo()->setCurrentIndex(1);
+    EXPECT_EQ(bar->format(), "38:12");
+    EXPECT_FALSE(bar->property("overCapacity").toBool());
+    // A drive read and found empty: the total alone too.
+    f.panel->cdDriveCombo()->setCurrentIndex(2);
+    f.add({1});
+    EXPECT_EQ(f.alerts.titles().back(), "Total write size are too large.");
+    EXPECT_EQ(bar->format(), "38:12");
+    EXPECT_FALSE(bar->property("overCapacity").toBool());
+    f.selectTracks({0});
+    f.panel->removeButton()->click();
+    EXPECT_EQ(bar->format(), "0:00");
+}
+
+TEST(CCdWriter, PreGapIsEditedInItsCell)
+{
+    DropFixture f;
+    f.panel->resize(900, 600);
+    f.panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.panel.get()));
+    QTableView* table = f.panel->trackTable();
+    const QModelIndex cell = f.panel->trackList()->index(1, static_cast<int>(Track::PreGap));
+    f.selectTracks({1});
+    const QPoint c = table->visualRect(cell).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, c);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, c);
+    auto* editor = table->findChild<QSpinBox*>(QStringLiteral("preGapEditor"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->minimum(), 0);
+    EXPECT_EQ(editor->maximum(), 99);
+    EXPECT_EQ(editor->value(), 2);
+    editor->selectAll();
+    QTest::keyClicks(editor, "12");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the view commits the editor's value after its key
+    EXPECT_EQ(f.tracks(), (Strings{"1 a.wav 0:10 2", "2 b.wav 0:20 12"}));
+    EXPECT_EQ(f.capacity(), "0:44 of 79:57");         // 10 + 2 + 20 + 12
+    EXPECT_EQ(f.panel->preGapField()->text(), "12");  // the field shows the selected track's
+}
+
+TEST(CCdWriter, FileNameCellsShowTheFullPath)
+{
+    DropFixture f;
+    const QModelIndex name = f.panel->trackList()->index(1, static_cast<int>(Track::FileName));
+    EXPECT_EQ(f.panel->trackList()->data(name, Qt::ToolTipRole).toString().toStdString(),
+              f.pcFolder() + "/b.wav");
+}
 
 TEST(CCdWriter, InTheMainWindowWithSomeTracks)
 {

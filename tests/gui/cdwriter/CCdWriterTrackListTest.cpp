@@ -2,10 +2,13 @@
 #include "gui/cdwriter/CCdWriterWaveFileList.h"
 
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QTableView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -215,10 +218,12 @@ TEST(CCdWriterTrackList, TitleIsTheFileNameAndIsEditedInPlace)
     EXPECT_EQ(list.getItemText(1, Track::Title), "mix.final");
     EXPECT_EQ(list.headerData(static_cast<int>(Track::Title), Qt::Horizontal).toString(), "Title");
 
-    // Only the title is editable.
+    // Only the title and the pre-gap are editable.
     EXPECT_TRUE(list.flags(title) & Qt::ItemIsEditable);
     for (int c = 0; c < static_cast<int>(Track::Title); ++c)
-        EXPECT_FALSE(list.flags(list.index(0, c)) & Qt::ItemIsEditable) << c;
+        EXPECT_EQ(bool(list.flags(list.index(0, c)) & Qt::ItemIsEditable),
+                  c == static_cast<int>(Track::PreGap))
+            << c;
     EXPECT_EQ(list.data(title, Qt::EditRole).toString(), "01 Intro");
     EXPECT_TRUE(list.setData(title, QStringLiteral("Ouverture \u00e9t\u00e9")));
     EXPECT_EQ(list.getItemText(0, Track::Title), "Ouverture \u00e9t\u00e9");
@@ -228,4 +233,106 @@ TEST(CCdWriterTrackList, TitleIsTheFileNameAndIsEditedInPlace)
     // The title moves with its track.
     list.moveItemPosition(0, 1);
     EXPECT_EQ(list.getItemText(1, Track::Title), "Ouverture \u00e9t\u00e9");
+}
+
+TEST(CCdWriterTrackList, PreGapIsEditedInPlaceWithinNinetyNineSeconds)
+{
+    ShownList s(1);
+    const QModelIndex preGap = s.list.index(0, static_cast<int>(Track::PreGap));
+    EXPECT_EQ(s.list.data(preGap, Qt::EditRole), QVariant(2));
+    const struct {
+        QVariant value;
+        bool taken;
+        int seconds;
+    } cases[] = {{0, true, 0},
+                 {99, true, 99},
+                 {100, false, 99},
+                 {-1, false, 99},
+                 {QStringLiteral("12"), true, 12},
+                 {QStringLiteral("x"), false, 12}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.list.setData(preGap, c.value), c.taken) << c.value.toString().toStdString();
+        EXPECT_EQ(s.list.getPreGapValue(0), c.seconds) << c.value.toString().toStdString();
+    }
+    EXPECT_EQ(s.list.getPreGapString(0), "12");
+}
+
+TEST(CCdWriterTrackList, FileNameShowsItsPathAsTooltip)
+{
+    ShownList s(2);
+    EXPECT_EQ(s.list.data(s.list.index(1, static_cast<int>(Track::FileName)), Qt::ToolTipRole).toString(),
+              "/m/w1.wav");
+    EXPECT_FALSE(s.list.data(s.list.index(1, static_cast<int>(Track::Time)), Qt::ToolTipRole).isValid());
+}
+
+TEST(CCdWriterTrackList, DraggedRowsMoveAsABlockAndKeepTheSelection)
+{
+    struct Case {
+        std::vector<int> rows;
+        int row;  // the drop between rows; -1 with onRow: on that row
+        int onRow;
+        const char* names;
+        std::vector<int> selected;
+    };
+    const Case cases[] = {
+        {{0, 2}, 5, -1, "w1 w3 w4 w0 w2", {3, 4}},   // to the end
+        {{0, 2}, -1, -1, "w1 w3 w4 w0 w2", {3, 4}},  // on the empty part: the end too
+        {{3, 4}, 0, -1, "w3 w4 w0 w1 w2", {0, 1}},  {{0, 4}, 2, -1, "w1 w0 w4 w2 w3", {1, 2}},
+        {{1}, -1, 3, "w0 w2 w1 w3 w4", {2}},        // on a row: before it
+        {{1, 2}, 2, -1, "w0 w1 w2 w3 w4", {1, 2}},  // onto itself
+    };
+    for (const Case& c : cases) {
+        ShownList s(5);
+        s.select(c.rows);
+        QModelIndexList indexes;
+        for (int r : c.rows)
+            indexes.push_back(s.list.index(r, 0));
+        std::unique_ptr<QMimeData> data(s.list.mimeData(indexes));
+        const QModelIndex parent = c.onRow >= 0 ? s.list.index(c.onRow, 0) : QModelIndex();
+        ASSERT_TRUE(s.list.canDropMimeData(data.get(), Qt::CopyAction, c.row, 0, parent));
+        EXPECT_TRUE(s.list.dropMimeData(data.get(), Qt::CopyAction, c.row, 0, parent));
+        EXPECT_EQ(s.names(), c.names) << c.names;
+        EXPECT_EQ(s.list.selectedRows(s.selection()), c.selected) << c.names;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(s.list.getItemText(i, Track::Track), std::to_string(i + 1)) << c.names;
+    }
+}
+
+TEST(CCdWriterTrackList, DropsOfSourcesAndFilesGoToThePanelAndMovesNever)
+{
+    ShownList s(2);
+    QStringList sources, files;
+    int sourceRow = -9, fileRow = -9;
+    QObject::connect(&s.list, &CCdWriterTrackList::sourcesDropped, [&](const QStringList& names, int row) {
+        sources = names;
+        sourceRow = row;
+    });
+    QObject::connect(&s.list, &CCdWriterTrackList::filesDropped, [&](const QStringList& paths, int row) {
+        files = paths;
+        fileRow = row;
+    });
+    CCdWriterWaveFileList waves;
+    waves.addItem("a.wav");
+    waves.addItem("b \u00e9.flac");
+    waves.addItem("c.wav");
+    std::unique_ptr<QMimeData> fromSources(
+        waves.mimeData({waves.index(2, 0), waves.index(1, 1), waves.index(1, 0)}));
+    EXPECT_TRUE(s.list.dropMimeData(fromSources.get(), Qt::CopyAction, 1, 0, QModelIndex()));
+    EXPECT_EQ(sources, (QStringList{QStringLiteral("b \u00e9.flac"), QStringLiteral("c.wav")}));
+    EXPECT_EQ(sourceRow, 1);
+
+    QMimeData fromFileManager;
+    fromFileManager.setUrls({QUrl::fromLocalFile(QStringLiteral("/music/x.wav")),
+                             QUrl(QStringLiteral("https://example.com/y.wav")),
+                             QUrl::fromLocalFile(QStringLiteral("/music/notes.txt"))});
+    // A move would let the file manager delete what it dropped.
+    EXPECT_FALSE(s.list.canDropMimeData(&fromFileManager, Qt::MoveAction, -1, -1, QModelIndex()));
+    EXPECT_TRUE(s.list.dropMimeData(&fromFileManager, Qt::CopyAction, -1, -1, s.list.index(0, 2)));
+    EXPECT_EQ(files, (QStringList{QStringLiteral("/music/x.wav"), QStringLiteral("/music/notes.txt")}));
+    EXPECT_EQ(fileRow, 0);
+
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    EXPECT_FALSE(s.list.dropMimeData(&text, Qt::CopyAction, 0, 0, QModelIndex()));
+    EXPECT_EQ(s.names(), "w0 w1");
 }

@@ -112,6 +112,19 @@ TEST(CMenu, TypeAndStateOfTheMedium)
     }
 }
 
+TEST(CMenu, EjectIsOffForTheImageDriveAndBackForARealOne)
+{
+    MenuFixture f(medium("CDR", true, false, false, false));
+    f.disc.addDrive("Disc", "image (CUE/BIN)", medium("CDR", true, false, false, false));
+    f.disc.m_arrayDrive[1].drive.isImage = true;
+    f.drive.set(1, f.disc.drives()[1]);
+    f.menu.OnToolButtonRefresh();
+    EXPECT_FALSE(f.menu.ejectButton()->isEnabled());
+    f.drive.set(0, f.disc.drives()[0]);
+    f.menu.OnToolButtonRefresh();
+    EXPECT_TRUE(f.menu.ejectButton()->isEnabled());
+}
+
 TEST(CMenu, NoDriveAsksTheServiceNothing)
 {
     MenuFixture f(MediaInfo{}, false);
