@@ -1,8 +1,10 @@
 // A 74-minute CUE/BIN image from 20 WAV files, against a plain concatenation of the
-// same sample data, the two in turns, five rounds; the medians are compared. Files live in a temporary folder under /tmp that
-// is removed at the end.
+// same sample data into one file that is then fsynced, and its folder fsynced, as the
+// image's .bin is made durable; the two in turns, five rounds; the medians are compared.
+// Files live in a temporary folder under /tmp that is removed at the end.
 #include "linux/CueBinDiscRecording.h"
 
+#include "BenchDurable.h"
 #include "BenchReport.h"
 #include "BenchTurns.h"
 
@@ -123,7 +125,8 @@ double writeImage(const Sources& src)
     return ms;
 }
 
-// The floor: the same sample data read and appended to one file in 1 MiB pieces.
+// The floor: the same sample data read and appended to one file in 1 MiB pieces, the file
+// fsynced at the end and the folder fsynced.
 double concatenate(const Sources& src)
 {
     const std::string out = (src.dir / "plain.pcm").string();
@@ -144,7 +147,11 @@ double concatenate(const Sources& src)
         }
         ::close(in);
     }
+    if (!sonnelo::bench::syncFile(fd))
+        std::abort();
     ::close(fd);
+    if (!sonnelo::bench::syncFolder(src.dir.string()))
+        std::abort();
     const double ms = millisecondsSince(start);
     std::filesystem::remove(out);
     return ms;
@@ -172,6 +179,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (g_turns.rounds() > 0 && g_turns.referenceMedian() > 0)
         sonnelo::bench::reportRow("CD image (CUE/BIN)", "74 min, 20 files", g_turns.median(0),
-                                  g_turns.referenceMedian(), "plain concatenation");
+                                  g_turns.referenceMedian(), "concatenation + fsync");
     return 0;
 }

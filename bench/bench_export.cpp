@@ -1,9 +1,11 @@
 // Exports 16 ten-minute, 48 kHz, 16-bit mono track files into a new recorder song
 // through the command line front end, and copies the same bytes with a plain 1 MiB
 // read/write loop (the copy floor): each source read whole, each output as long as a
-// recorder file (32768-byte header and the samples). The two run in turns, five rounds;
+// recorder file (32768-byte header and the samples), then fsynced and its folder
+// fsynced, as the export makes every recorder file durable. The two run in turns, five rounds;
 // prints the ratio of their medians. Files live in a fresh folder under /tmp and are
 // removed at the end.
+#include "BenchDurable.h"
 #include "BenchReport.h"
 #include "BenchTurns.h"
 #include "cli/CliApp.h"
@@ -117,11 +119,17 @@ double floorTurn()
     for (int t = 1; t <= kTracks; ++t) {
         const int in = ::open(sourcePath(t).c_str(), O_RDONLY);
         const int out = ::open(floorPath(t).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        bool ok = ::write(out, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+        bool ok = in >= 0 && out >= 0 &&
+                  ::write(out, header.data(), header.size()) == static_cast<ssize_t>(header.size());
         for (ssize_t n; ok && (n = ::read(in, block.data(), block.size())) > 0;)
             ok = ::write(out, block.data(), static_cast<std::size_t>(n)) == n;
-        ::close(in);
-        ::close(out);
+        ok = ok && sonnelo::bench::syncFile(out);
+        if (in >= 0)
+            ::close(in);
+        if (out >= 0)
+            ::close(out);
+        if (!ok || !sonnelo::bench::syncFolder(g_dir + "/floor"))
+            return -1.0;
     }
     return secondsSince(start) * 1000;
 }
@@ -145,12 +153,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_turns.rounds() > 0 && g_turns.referenceMedian() > 0) {
-        std::printf("export of %d tracks, %.0f MB (median of %zu): %.0f ms; copy floor %.0f ms; ratio %.2fx "
-                    "(target at most 1.30x)\n",
-                    kTracks, g_outputBytes / 1e6, g_turns.rounds(), g_turns.median(0),
-                    g_turns.referenceMedian(), g_turns.median(0) / g_turns.referenceMedian());
+        std::printf(
+            "export of %d tracks, %.0f MB (median of %zu): %.0f ms; copy floor (with fsync) %.0f ms; ratio %.2fx "
+            "(target at most 1.30x)\n",
+            kTracks, g_outputBytes / 1e6, g_turns.rounds(), g_turns.median(0), g_turns.referenceMedian(),
+            g_turns.median(0) / g_turns.referenceMedian());
         sonnelo::bench::reportRow("export (CLI)", "16 tracks x 10 min, 48 kHz", g_turns.median(0),
-                                  g_turns.referenceMedian(), "1 MiB read/write");
+                                  g_turns.referenceMedian(), "1 MiB read/write + fsync");
     }
     fs::remove_all(g_dir);
     return 0;

@@ -1,13 +1,17 @@
 // Imports a 16-track, 10-minute, 48 kHz song of 320 events through the command line
-// front end, and copies the same number of bytes from the same sources with a plain
-// 1 MiB read/write loop (the copy floor), the two in turns, then prints the ratio of
-// their medians. Files live in a fresh folder under /tmp and are removed at the end.
+// front end, with the machine's own workspace (free space through statvfs) as
+// sonnelo-cli has, into an empty folder. Against it, the same number of bytes copied
+// from the same sources with a plain 1 MiB read/write loop, each copy fsynced and its
+// folder fsynced as the import makes every track file durable (the copy floor); the two
+// in turns, then the ratio of their medians. Files live in a fresh folder under /tmp and
+// are removed at the end.
+#include "BenchDurable.h"
 #include "BenchReport.h"
 #include "BenchTurns.h"
 #include "cli/CliApp.h"
+#include "linux/LinuxWorkspace.h"
 #include "linux/LocalFileSystem.h"
 #include "support/AdlBuilder.h"
-#include "support/FakeWorkspace.h"
 #include "support/WavBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -80,16 +84,18 @@ std::string trackPath(int t)
     return g_dir + "/out/tr" + std::string(t < 10 ? "0" : "") + std::to_string(t) + ".wav";
 }
 
-// One import of the whole song through the command line; seconds, or -1 on failure.
+// One import of the whole song through the command line into an empty folder, so no
+// overwrite question is asked; seconds, or -1 on failure (the reasons go to stderr).
 double importOnce()
 {
-    test::FakeWorkspace workspace;
+    // The free-space check of every track asks the real file system, as in sonnelo-cli.
+    LinuxWorkspace workspace;
     LocalFileSystem files;
     std::atomic<bool> cancel{false};
     for (int t = 1; t <= kTracks; ++t)
         fs::remove(trackPath(t));
     std::FILE* null = std::fopen("/dev/null", "w");
-    cli::CliApp app(workspace, files, null, null, cancel, false);
+    cli::CliApp app(workspace, files, null, stderr, cancel, false);
     // Writeback of earlier runs must not land in this one's time.
     ::sync();
     const auto start = std::chrono::steady_clock::now();
@@ -109,7 +115,8 @@ void settle(const std::vector<std::string>& outputs)
 }
 
 // The same bytes through a plain read/write loop: each track's source into a fresh file,
-// as the import writes fresh track files.
+// as the import writes fresh track files, then the file fsynced and the folder fsynced,
+// as the import does for every track file. Seconds, or -1 when a call failed.
 double floorOnce()
 {
     std::vector<char> block(std::size_t(1) << 20);
@@ -121,15 +128,21 @@ double floorOnce()
         const int in = ::open(sourcePath(t).c_str(), O_RDONLY);
         const std::string outPath = g_dir + "/out/floor" + std::to_string(t) + ".raw";
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        bool ok = in >= 0 && out >= 0;
         std::uint64_t left = std::uint64_t(kSongSamples) * 2 + 32768;
-        while (left > 0) {
+        while (ok && left > 0) {
             const ssize_t n = ::read(in, block.data(), std::min<std::uint64_t>(left, block.size()));
             if (n <= 0 || ::write(out, block.data(), static_cast<std::size_t>(n)) != n)
                 break;
             left -= static_cast<std::uint64_t>(n);
         }
-        ::close(in);
-        ::close(out);
+        ok = ok && sonnelo::bench::syncFile(out);
+        if (in >= 0)
+            ::close(in);
+        if (out >= 0)
+            ::close(out);
+        if (!ok || !sonnelo::bench::syncFolder(g_dir + "/out"))
+            return -1.0;
     }
     return secondsSince(start);
 }
@@ -167,7 +180,7 @@ double floorTurn()
 {
     const double s = floorOnce();
     settle(floorFiles());
-    return s * 1000;
+    return s < 0 ? -1.0 : s * 1000;
 }
 
 // The median run speaks for each side: writeback of earlier runs makes single runs noisy.
@@ -189,12 +202,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_turns.rounds() > 0 && g_turns.referenceMedian() > 0) {
-        std::printf("import of %d tracks, %.0f MB (median of %zu): %.0f ms; copy floor %.0f ms; ratio %.2fx "
-                    "(target at most 1.30x)\n",
-                    kTracks, g_outputBytes / 1e6, g_turns.rounds(), g_turns.median(0),
-                    g_turns.referenceMedian(), g_turns.median(0) / g_turns.referenceMedian());
+        std::printf(
+            "import of %d tracks, %.0f MB (median of %zu): %.0f ms; copy floor (with fsync) %.0f ms; ratio %.2fx "
+            "(target at most 1.30x)\n",
+            kTracks, g_outputBytes / 1e6, g_turns.rounds(), g_turns.median(0), g_turns.referenceMedian(),
+            g_turns.median(0) / g_turns.referenceMedian());
         sonnelo::bench::reportRow("import (CLI)", "16 tracks x 10 min, 48 kHz", g_turns.median(0),
-                                  g_turns.referenceMedian(), "1 MiB read/write");
+                                  g_turns.referenceMedian(), "1 MiB read/write + fsync");
     }
     fs::remove_all(g_dir);
     return 0;

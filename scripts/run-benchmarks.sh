@@ -17,9 +17,9 @@ done
 sleep 0.2  # let the row collectors finish
 echo
 awk -F '\t' '
-  BEGIN { printf "%-28s %-28s %10s %12s  %-22s %6s\n", "operation", "size", "ours ms", "ref ms", "reference", "ratio";
-          printf "%-28s %-28s %10s %12s  %-22s %6s\n", "---------", "----", "-------", "------", "---------", "-----" }
+  BEGIN { printf "%-28s %-28s %10s %12s  %-26s %6s\n", "operation", "size", "ours ms", "ref ms", "reference", "ratio";
+          printf "%-28s %-28s %10s %12s  %-26s %6s\n", "---------", "----", "-------", "------", "---------", "-----" }
   { ratio = ($5 == "-" || $5 == 0) ? "-" : sprintf("%.2fx", $4 / $5);
-    printf "%-28s %-28s %10s %12s  %-22s %6s\n", $2, $3, $4, $5, $6, ratio }
+    printf "%-28s %-28s %10s %12s  %-26s %6s\n", $2, $3, $4, $5, $6, ratio }
 ' "$rows"
 exit $status
