@@ -57,15 +57,15 @@ struct AudioTrack {
 struct DiscTrack {
     AudioTrack audio;
     std::uint32_t preGapBlocks = 0;
-    std::string title;  // CD-TEXT, UTF-8; empty for none
+    std::string title = std::string();  // CD-TEXT, UTF-8; empty for none
 };
 
 struct BurnRequest {
     std::vector<DiscTrack> tracks;  // in disc order
     std::string imageCuePath;       // image drive only: the NAME.cue to write; NAME.bin goes beside it
     // CD-TEXT of the disc, UTF-8; empty for none. The performer is given to every track too.
-    std::string title;
-    std::string performer;
+    std::string title = std::string();
+    std::string performer = std::string();
     // A dry run: a drive writes with its laser off, the image drive checks and reads
     // everything and writes no file. The result is reported like a real one.
     bool simulate = false;
