@@ -107,7 +107,8 @@ TransferSummary importSummary(const ImportReport& report)
     return summary;
 }
 
-TransferSummary exportSummary(const ExportRequest& request, const ExportReport& report)
+TransferSummary exportSummary(const ExportRequest& request, const ExportReport& report,
+                              const std::string& volumeName)
 {
     TransferSummary summary;
     // The checks refused it with their own alert, or the user answered "Cancel".
@@ -115,7 +116,6 @@ TransferSummary exportSummary(const ExportRequest& request, const ExportReport& 
         return summary;
     summary.show = true;
     summary.folder = request.song.folder();
-    const std::string volume = baseName(request.song.volumeFolder());
 
     std::vector<int> complete;
     std::vector<std::string> perTrack;
@@ -154,8 +154,8 @@ TransferSummary exportSummary(const ExportRequest& request, const ExportReport& 
             notStarted.push_back(static_cast<int>(i) + 1);
     }
     summary.problem = report.cancelled || !report.allCopied();
-    summary.headline =
-        counted(static_cast<int>(complete.size()), "exported to ") + request.song.name() + " on " + volume;
+    summary.headline = counted(static_cast<int>(complete.size()), "exported to ") + request.song.name() +
+                       " on " + volumeName;
     if (report.cancelled)
         summary.lines.push_back("The export was cancelled.");
     if (summary.problem && !complete.empty())

@@ -24,6 +24,8 @@ struct TransferSummary {
 std::string trackRange(const std::vector<int>& tracks);
 
 TransferSummary importSummary(const ImportReport& report);
-TransferSummary exportSummary(const ExportRequest& request, const ExportReport& report);
+// volumeName: the volume as the user sees it (its display name).
+TransferSummary exportSummary(const ExportRequest& request, const ExportReport& report,
+                              const std::string& volumeName);
 
 }  // namespace sonnelo

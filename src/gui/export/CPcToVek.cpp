@@ -318,7 +318,7 @@ void CPcToVek::OnButtonExport()
     m_exportRequest = currentRequest();
     m_lastReport = ExportReport();
     m_dlgProgress->runWorker(this, &m_cancelFlg, tr("Exporting to the recorder"));
-    showSummary(exportSummary(m_exportRequest, m_lastReport));
+    showSummary(exportSummary(m_exportRequest, m_lastReport, volumeCombo()->currentText().toStdString()));
 }
 
 void CPcToVek::showSummary(const TransferSummary& summary)

@@ -110,7 +110,7 @@ TEST(TransferSummary, NothingWhenTheRunDidNothing)
     declined.overwriteDeclined = true;
     EXPECT_FALSE(importSummary(declined).show);
     ExportRequest request;
-    EXPECT_FALSE(exportSummary(request, ExportReport{}).show);
+    EXPECT_FALSE(exportSummary(request, ExportReport{}, "REC").show);
 }
 
 TEST(TransferSummary, Export)
@@ -126,7 +126,7 @@ TEST(TransferSummary, Export)
     ExportReport all;
     all.checksPassed = true;
     all.tracks = {copied(1), copied(2), copied(3), copied(4), copied(5)};
-    TransferSummary s = exportSummary(request, all);
+    TransferSummary s = exportSummary(request, all, "REC");
     EXPECT_TRUE(s.show);
     EXPECT_FALSE(s.problem);
     EXPECT_EQ(s.headline, "5 tracks exported to Song04 on REC");
@@ -137,7 +137,7 @@ TEST(TransferSummary, Export)
     cancelled.checksPassed = true;
     cancelled.cancelled = true;
     cancelled.tracks = {copied(1), copied(2), ExportedTrack{3, TrackExport::Cancelled, "", 0, false}};
-    s = exportSummary(request, cancelled);
+    s = exportSummary(request, cancelled, "REC");
     EXPECT_TRUE(s.problem);
     EXPECT_EQ(s.headline, "2 tracks exported to Song04 on REC");
     EXPECT_EQ(s.lines,
@@ -147,7 +147,7 @@ TEST(TransferSummary, Export)
     ExportReport failed;
     failed.checksPassed = true;
     failed.tracks = {ExportedTrack{1, TrackExport::WriteFailed, "", 0, false}};
-    s = exportSummary(request, failed);
+    s = exportSummary(request, failed, "REC");
     EXPECT_EQ(s.headline, "0 tracks exported to Song04 on REC");
     EXPECT_EQ(s.lines, (Lines{"Track 1: could not be written to the recorder, its file was removed",
                               "Not started: tracks 2\u20135"}));

@@ -597,3 +597,39 @@ TEST(CPcToVek, TabGoesThroughTheTrackBoxesThenTheRecorderBoxes)
     QTest::keyClick(f.panel.trackMatrix()->button(0), Qt::Key_Space);
     EXPECT_FALSE(f.panel.currentRequest().tracks[0]);
 }
+
+TEST(CPcToVek, ExportEndsWithASummaryNamingTheSongAndOpeningItsFolder)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    f.trackFile(1, 1000);
+    f.trackFile(2, 1000);
+    f.trackFile(3, 1000);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    std::vector<std::string> opened;
+    f.panel.setFolderOpener([&](const std::string& folder) { opened.push_back(folder); });
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+
+    f.alerts.answerNext(1);  // OK to overwriting the song
+    f.panel.exportButton()->click();
+    ASSERT_TRUE(f.panel.lastReport().allCopied());
+    CSummaryDialog* box = f.panel.summaryDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), "3 tracks exported to Song01 on REC");
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    EXPECT_EQ(box->informativeText().toStdString(), "");
+    ASSERT_NE(box->openFolderButton(), nullptr);
+    box->openFolderButton()->click();
+    EXPECT_EQ(opened, std::vector<std::string>{f.songFolder()});
+
+    // A refused export has said why in its alert: no summary follows it.
+    box->close();
+    QApplication::processEvents();
+    f.alerts.answerNext(0);  // Cancel to overwriting the song
+    f.panel.exportButton()->click();
+    ASSERT_TRUE(f.panel.lastReport().declined);
+    EXPECT_EQ(f.panel.summaryDialog(), nullptr);
+}
