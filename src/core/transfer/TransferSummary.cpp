@@ -81,8 +81,8 @@ TransferSummary importSummary(const ImportReport& report)
                 perTrack.push_back(name + ": nothing to import, the previous file was removed");
             break;
         case TrackResult::Failed:
-            perTrack.push_back(name + ": failed (" + t.reason + ")" +
-                               (kept ? ", the previous file was kept" : ", nothing was written"));
+            perTrack.push_back(name + ": failed, " +
+                               (kept ? "the previous file was kept: " : "nothing was written: ") + t.reason);
             break;
         case TrackResult::Cancelled:
             perTrack.push_back(name + (kept ? ": cancelled, the previous file was kept"

@@ -83,7 +83,7 @@ TEST(TransferSummary, Import)
          "0 tracks imported into /home/x/Session1",
          {"Skipped, the existing file was kept: tr01.wav",
           "tr02.wav: nothing to import, the previous file was removed",
-          "tr03.wav: failed (disk full), nothing was written"}},
+          "tr03.wav: failed, nothing was written: disk full"}},
     };
     for (Case& c : cases) {
         const TransferSummary s = importSummary(c.report);
