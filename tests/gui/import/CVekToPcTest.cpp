@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace sonnelo;
 using namespace sonnelo::test;
 
@@ -597,4 +599,42 @@ TEST(CVekToPc, RefusedImportShowsNoSummary)
     f.panel.importButton()->click();
     EXPECT_EQ(f.alerts.titles().size(), 1u);
     EXPECT_EQ(f.panel.summaryDialog(), nullptr);
+}
+
+// A FIFO with no writer would hold a blocking open for ever: picking such a song
+// returns at once and the song box says why it offers nothing.
+TEST(CVekToPc, SongWhoseFilesAreFifosIsRefusedWithoutHanging)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    f.song("Song02", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    f.song("Song03", AdlBuilder().cut(1, 1, "fifo.wav", 0, 0, 100));
+    const std::string adl = f.volumeFolder + "/Song02/Song02.adl";
+    std::filesystem::remove(adl);
+    ASSERT_EQ(::mkfifo(adl.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((f.volumeFolder + "/Song03/fifo.wav").c_str(), 0644), 0);
+    f.panel.vekDriveComboSetCurSel(0);
+
+    f.panel.songNameComboSetCurSel(1);
+    EXPECT_FALSE(f.panel.importButton()->isEnabled());
+    const std::string tip = f.panel.songCombo()->toolTip().toStdString();
+    EXPECT_EQ(tip.rfind("Can't open adl file.\n", 0), 0u) << tip;
+    EXPECT_NE(tip.find("not a regular file"), std::string::npos) << tip;
+
+    // A FIFO as the first WAV file: its bit depth is unknown, and importing it returns.
+    f.panel.songNameComboSetCurSel(2);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(), "");
+    EXPECT_EQ(f.panel.bitField()->text().toStdString(), "?");
+    EXPECT_TRUE(f.alerts.shown().empty());
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.setFolderOpener([](const std::string&) {});
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.importButton()->click();
+    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not import track 1 !"}));
+    EXPECT_NE(f.alerts.shown()[0].message.find("not a regular file"), std::string::npos);
+    ASSERT_NE(f.panel.summaryDialog(), nullptr);
+    EXPECT_EQ(f.panel.summaryDialog()->icon(), QMessageBox::Warning);
+    EXPECT_EQ(f.trackRuns(1), "missing");
 }
