@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -632,4 +634,44 @@ TEST(CPcToVek, ExportEndsWithASummaryNamingTheSongAndOpeningItsFolder)
     f.panel.exportButton()->click();
     ASSERT_TRUE(f.panel.lastReport().declined);
     EXPECT_EQ(f.panel.summaryDialog(), nullptr);
+}
+
+// A FIFO with no writer would hold a blocking open for ever: picking such a song and
+// exporting into it returns, with the refusal.
+TEST(CPcToVek, SongWhoseFilesAreFifosIsRefusedWithoutHanging)
+{
+    PanelFixture f;
+    f.song("Song01");
+    f.song("Song02", AdlBuilder().cut(1, 1, "vek80001.wav", 0, 0, 100));
+    f.trackFile(1, 100);
+    fs::remove(f.songFile("Song01.adl"));
+    ASSERT_EQ(::mkfifo(f.songFile("Song01.adl").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(f.songFile("vek80001.wav", "Song02").c_str(), 0644), 0);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+
+    // The ADL file a FIFO: the export stops at its check and says why; no summary.
+    f.pickFromSongList(0);
+    ASSERT_EQ(f.songText(), "Song01");
+    f.panel.exportButton()->click();
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].message, "file : " + f.songFile("Song01.adl") + "\nnot a regular file");
+    EXPECT_EQ(f.panel.summaryDialog(), nullptr);
+    EXPECT_FALSE(fs::exists(f.songFile("vek80001.wav")));
+
+    // A FIFO under the name of the song's first WAV file: never opened, its name is
+    // taken, and the track goes in beside it.
+    f.alerts.clear();
+    f.pickFromSongList(1);
+    ASSERT_EQ(f.songText(), "Song02");
+    f.alerts.answerNext(1);  // OK to overwriting the song
+    f.panel.exportButton()->click();
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?"}));
+    ASSERT_TRUE(f.panel.lastReport().allCopied());
+    EXPECT_EQ(f.panel.lastReport().tracks[0].fileName, "vek80002.wav");
+    EXPECT_TRUE(fs::is_fifo(f.songFile("vek80001.wav", "Song02")));
+    ASSERT_NE(f.panel.summaryDialog(), nullptr);
+    EXPECT_EQ(f.panel.summaryDialog()->text().toStdString(), "1 track exported to Song02 on REC");
 }
