@@ -60,7 +60,9 @@ TransferSummary importSummary(const ImportReport& report)
     summary.show = true;
     summary.folder = report.destFolder;
     summary.headline = counted(report.count(TrackResult::Written), "imported into ") + report.destFolder;
-    summary.problem = report.cancelled || !report.allWritten();
+    // Skip Existing is the user's own answer, not a problem.
+    summary.problem = report.cancelled || report.count(TrackResult::Failed) > 0 ||
+                      report.count(TrackResult::Cancelled) > 0 || report.count(TrackResult::NotStarted) > 0;
 
     std::vector<std::string> complete;
     std::vector<std::string> skipped;

@@ -75,6 +75,12 @@ TEST(TransferSummary, Import)
          "0 tracks imported into /home/x/Session1",
          {"The import was cancelled.", "tr01.wav: cancelled, its unfinished file was removed",
           "Not started: track 2"}},
+        {"existing file skipped",
+         imported(
+             {track(1, TrackResult::Written), track(2, TrackResult::Skipped, PreviousFile::LeftAsBefore)}),
+         false,
+         "1 track imported into /home/x/Session1",
+         {"Skipped, the existing file was kept: tr02.wav"}},
         {"failed, skipped, removed",
          imported({track(1, TrackResult::Skipped, PreviousFile::LeftAsBefore),
                    track(2, TrackResult::Nothing, PreviousFile::Removed),
