@@ -346,36 +346,21 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     return toldWhy ? kExitFailed : fail("not every track was imported");
 }
 
+void CliApp::printSummary(const TransferSummary& summary)
+{
+    if (!summary.show)
+        return;
+    // What was done goes to standard output; what went otherwise than asked, to errors.
+    std::fprintf(m_out, "%s\n", summary.headline.c_str());
+    for (const std::string& line : summary.lines)
+        std::fprintf(m_err, "sonnelo-cli: %s\n", CliAlerts::oneLine(line).c_str());
+}
+
 void CliApp::printImportSummary(const ImportReport& report)
 {
-    for (const std::string& warning : report.warnings)
-        std::fprintf(m_err, "sonnelo-cli: warning: %s\n", CliAlerts::oneLine(warning).c_str());
-    for (const TrackReport& t : report.tracks) {
-        const char* path = t.path.c_str();
-        switch (t.result) {
-        case TrackResult::Skipped:
-            std::fprintf(m_err, "sonnelo-cli: track %d skipped: %s exists (use --yes to replace it)\n",
-                         t.track, path);
-            break;
-        case TrackResult::Failed:
-            std::fprintf(m_err, "sonnelo-cli: track %d failed: %s\n", t.track,
-                         CliAlerts::oneLine(t.reason).c_str());
-            break;
-        case TrackResult::Cancelled:
-            std::fprintf(m_err, "sonnelo-cli: track %d cancelled: %s %s\n", t.track, path,
-                         t.previous == PreviousFile::LeftAsBefore ? "left as it was" : "not written");
-            break;
-        case TrackResult::NotStarted:
-            std::fprintf(m_err, "sonnelo-cli: track %d not started\n", t.track);
-            break;
-        case TrackResult::Written:
-        case TrackResult::Nothing:
-            break;
-        }
-    }
-    const int written = report.count(TrackResult::Written);
-    std::fprintf(m_out, "%d %s imported into %s\n", written, written == 1 ? "track" : "tracks",
-                 report.destFolder.c_str());
+    printSummary(importSummary(report));
+    if (report.count(TrackResult::Skipped) > 0)
+        std::fprintf(m_err, "sonnelo-cli: use --yes to replace existing track files\n");
 }
 
 int CliApp::cmdExport(const std::vector<std::string>& args)
@@ -447,6 +432,8 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
         if (t.result == TrackExport::Copied && t.eventAdded)
             std::fprintf(m_out, "%d\t%s\n", t.track, t.fileName.c_str());
     }
+    const std::string& volumeFolder = request.song.volumeFolder();
+    printSummary(exportSummary(request, report, volumeFolder.substr(volumeFolder.find_last_of('/') + 1)));
     if (m_cancelFlg.load() || report.cancelled)
         return interrupted("export");
     if (report.allCopied())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recorder/RecorderSong.h"
+#include "transfer/TransferSummary.h"
 
 #include <atomic>
 #include <cstdio>
@@ -49,6 +50,7 @@ private:
     int cmdExport(const std::vector<std::string>& args);
     // The end of an import: warnings and what became of each track on stderr, then
     // "N tracks imported into FOLDER" on stdout.
+    void printSummary(const TransferSummary& summary);
     void printImportSummary(const ImportReport& report);
     bool requireFolder(const std::string& path);
 

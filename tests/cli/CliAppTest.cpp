@@ -157,12 +157,12 @@ TEST(CliApp, ImportEndsWithItsSummaryLine)
     CliRun full = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
     EXPECT_EQ(full.code, 1);
     EXPECT_EQ(full.out, "0 tracks imported into " + s.destFolder + "\n");
-    EXPECT_NE(full.err.find("sonnelo-cli: track 1 failed: folder : " + s.destFolder +
+    EXPECT_NE(full.err.find("sonnelo-cli: tr01.wav: failed, nothing was written: folder : " + s.destFolder +
                             " tr01.wav needs 36864 bytes; "
                             "100 bytes are free.\n"),
               std::string::npos)
         << full.err;
-    EXPECT_NE(full.err.find("sonnelo-cli: track 3 not started\n"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("sonnelo-cli: Not started: track 3\n"), std::string::npos) << full.err;
 }
 
 TEST(CliApp, ImportFormatFlac)
@@ -195,7 +195,7 @@ TEST(CliApp, FarPastSourceWarningOnStderr)
     s.writeSong(AdlBuilder().rate(48000).cut(1, 1, "src1.wav", 0, 0, 48000 * 10));
     CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.err.find("sonnelo-cli: warning: Track 1 (tr01.wav): an event runs far past the end of its "
+    EXPECT_NE(run.err.find("sonnelo-cli: Track 1 (tr01.wav): an event runs far past the end of its "
                            "source; silence was added: src1.wav 10.0 seconds\n"),
               std::string::npos)
         << run.err;

@@ -41,7 +41,7 @@ TEST(CliExport, NewSongWithYes)
     CliExport s;
     const CliRun run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song02")});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "1\tvek80001.wav\n3\tvek80002.wav\n");
+    EXPECT_EQ(run.out, "1\tvek80001.wav\n3\tvek80002.wav\n2 tracks exported to Song02 on REC\n");
     EXPECT_EQ(run.err, "sonnelo-cli: Create new song. Are you ok?: song name : Song02 [OK]\n");
     EXPECT_TRUE(fs::is_directory(s.songFolder("Song02") + "/2mix"));
     EXPECT_EQ(s.entryLines("Song02").size(), 2u);
@@ -53,7 +53,7 @@ TEST(CliExport, ChosenTracksIntoAnExistingSong)
     const CliRun run =
         s.cli({"export", "--tracks", "3", "--yes", s.sourceFolder + "/", s.songArg("Song01") + "/"});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "3\tvek80001.wav\n");
+    EXPECT_EQ(run.out, "3\tvek80001.wav\n1 track exported to Song01 on REC\n");
     EXPECT_NE(run.err.find("Overwrite this song?: song name : Song01 [OK]"), std::string::npos);
     AdlBuilder tc;
     EXPECT_EQ(s.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(1, 3, "vek80001.wav", tc.tcf(0),
@@ -169,7 +169,10 @@ TEST(CliExport, ListsOnlyTheTracksWhoseEventWasAdded)
         run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")});
     }
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, "1\tvek80001.wav\n");
+    EXPECT_EQ(run.out, "1\tvek80001.wav\n1 track exported to Song01 on REC\n");
+    EXPECT_NE(run.err.find("sonnelo-cli: Track 3: its event could not be added, its file was removed\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("Can not add the event of track 3 !: file : " + s.songFile("Song01.adl") +
                            " No space left on device"),
               std::string::npos)
@@ -196,7 +199,7 @@ TEST(CliExport, ConvertsOnlyWithConvert)
 
     const CliRun converted = s.cli({"export", "--convert", "--yes", s.sourceFolder, s.songArg("Song01")});
     EXPECT_EQ(converted.code, 0) << converted.err;
-    EXPECT_EQ(converted.out, "1\tvek80001.wav\n3\tvek80002.wav\n");
+    EXPECT_EQ(converted.out, "1\tvek80001.wav\n3\tvek80002.wav\n2 tracks exported to Song01 on REC\n");
     EXPECT_NE(converted.err.find("[Convert]"), std::string::npos) << converted.err;
     AudioSource source;
     ASSERT_TRUE(source.open(s.sourceFolder + "/tr03.wav"));

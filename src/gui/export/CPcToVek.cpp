@@ -316,7 +316,17 @@ void CPcToVek::OnButtonExport()
         return;
     // The worker reads no widget: everything it needs is copied here.
     m_exportRequest = currentRequest();
+    m_lastReport = ExportReport();
     m_dlgProgress->runWorker(this, &m_cancelFlg, tr("Exporting to the recorder"));
+    showSummary(exportSummary(m_exportRequest, m_lastReport, volumeCombo()->currentText().toStdString()));
+}
+
+void CPcToVek::showSummary(const TransferSummary& summary)
+{
+    // The box of an earlier run would only confuse: it gives way to this one.
+    if (m_dlgSummary)
+        m_dlgSummary->close();
+    m_dlgSummary = CSummaryDialog::present(summary, m_folderOpener, this);
 }
 
 void CPcToVek::progressWork()

@@ -3,7 +3,9 @@
 #include "export/ExportJob.h"
 #include "gui/shell/CProgressWorker.h"
 #include "gui/shell/CRecorderPanel.h"
+#include "gui/shell/CSummaryDialog.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -52,6 +54,10 @@ public:
     // What the Export button would export now, read from the widgets.
     ExportRequest currentRequest() const;
     const ExportReport& lastReport() const { return m_lastReport; }
+    // How the summary's "Open Folder" opens a folder (the desktop's file manager).
+    void setFolderOpener(FolderOpener opener) { m_folderOpener = std::move(opener); }
+    // The summary box of the last run while it is open; null otherwise.
+    CSummaryDialog* summaryDialog() const { return m_dlgSummary; }
     const std::string& directoryPath() const { return m_strDirectoryPath; }
     bool newSongFlg() const { return m_newSongFlg != 0; }
 
@@ -66,6 +72,7 @@ public slots:
     void OnButtonExport();
 
 private:
+    void showSummary(const TransferSummary& summary);
     void songSelectionChanged();
     void songWillPopUp();
     void volumeDismissed();
@@ -88,6 +95,8 @@ private:
     int m_makeSongIdx = -1;
     ExportRequest m_exportRequest;  // copied from the widgets before the worker runs
     ExportReport m_lastReport;
+    FolderOpener m_folderOpener = desktopFolderOpener();
+    QPointer<CSummaryDialog> m_dlgSummary;
 
     QPushButton* m_buttonExport = nullptr;
     CWaveFileList* m_listWaveFile = nullptr;

@@ -259,7 +259,17 @@ void CVekToPc::OnButtonImport()
     // The worker reads no widget: everything it needs is copied here.
     m_importRequest = currentRequest();
     m_enaLocateFlg = m_importRequest.abMode ? 1 : 0;
+    m_lastReport = ImportReport();
     m_dlgProgress->runWorker(this, &m_cancelFlg, tr("Importing from the recorder"));
+    showSummary(importSummary(m_lastReport));
+}
+
+void CVekToPc::showSummary(const TransferSummary& summary)
+{
+    // The box of an earlier run would only confuse: it gives way to this one.
+    if (m_dlgSummary)
+        m_dlgSummary->close();
+    m_dlgSummary = CSummaryDialog::present(summary, m_folderOpener, this);
 }
 
 void CVekToPc::progressWork()

@@ -2,8 +2,10 @@
 
 #include "gui/shell/CProgressWorker.h"
 #include "gui/shell/CRecorderPanel.h"
+#include "gui/shell/CSummaryDialog.h"
 #include "import/ImportJob.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -46,6 +48,10 @@ public:
     // What the Import button would import now, read from the widgets.
     ImportRequest currentRequest() const;
     const ImportReport& lastReport() const { return m_lastReport; }
+    // How the summary's "Open Folder" opens a folder (the desktop's file manager).
+    void setFolderOpener(FolderOpener opener) { m_folderOpener = std::move(opener); }
+    // The summary box of the last run while it is open; null otherwise.
+    CSummaryDialog* summaryDialog() const { return m_dlgSummary; }
     const std::string& selectedDirectory() const { return m_strDirectoryPath; }
 
     QButtonGroup* trackMatrix() const { return m_matrixTrack; }
@@ -62,6 +68,7 @@ public slots:
     void OnButtonImport();
 
 private:
+    void showSummary(const TransferSummary& summary);
     void songSelectionChanged();
     void volumeDismissed();
     bool selChangeVekDrive() override;
@@ -77,6 +84,8 @@ private:
     std::string m_strDirectoryPath;
     ImportRequest m_importRequest;  // copied from the widgets before the worker runs
     ImportReport m_lastReport;
+    FolderOpener m_folderOpener = desktopFolderOpener();
+    QPointer<CSummaryDialog> m_dlgSummary;
 
     QPushButton* m_buttonImport = nullptr;
     QComboBox* m_comboFormat = nullptr;

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -596,4 +598,80 @@ TEST(CPcToVek, TabGoesThroughTheTrackBoxesThenTheRecorderBoxes)
 
     QTest::keyClick(f.panel.trackMatrix()->button(0), Qt::Key_Space);
     EXPECT_FALSE(f.panel.currentRequest().tracks[0]);
+}
+
+TEST(CPcToVek, ExportEndsWithASummaryNamingTheSongAndOpeningItsFolder)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    f.trackFile(1, 1000);
+    f.trackFile(2, 1000);
+    f.trackFile(3, 1000);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    std::vector<std::string> opened;
+    f.panel.setFolderOpener([&](const std::string& folder) { opened.push_back(folder); });
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+
+    f.alerts.answerNext(1);  // OK to overwriting the song
+    f.panel.exportButton()->click();
+    ASSERT_TRUE(f.panel.lastReport().allCopied());
+    CSummaryDialog* box = f.panel.summaryDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), "3 tracks exported to Song01 on REC");
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    EXPECT_EQ(box->informativeText().toStdString(), "");
+    ASSERT_NE(box->openFolderButton(), nullptr);
+    box->openFolderButton()->click();
+    EXPECT_EQ(opened, std::vector<std::string>{f.songFolder()});
+
+    // A refused export has said why in its alert: no summary follows it.
+    box->close();
+    QApplication::processEvents();
+    f.alerts.answerNext(0);  // Cancel to overwriting the song
+    f.panel.exportButton()->click();
+    ASSERT_TRUE(f.panel.lastReport().declined);
+    EXPECT_EQ(f.panel.summaryDialog(), nullptr);
+}
+
+// A FIFO with no writer would hold a blocking open for ever: picking such a song and
+// exporting into it returns, with the refusal.
+TEST(CPcToVek, SongWhoseFilesAreFifosIsRefusedWithoutHanging)
+{
+    PanelFixture f;
+    f.song("Song01");
+    f.song("Song02", AdlBuilder().cut(1, 1, "vek80001.wav", 0, 0, 100));
+    f.trackFile(1, 100);
+    fs::remove(f.songFile("Song01.adl"));
+    ASSERT_EQ(::mkfifo(f.songFile("Song01.adl").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(f.songFile("vek80001.wav", "Song02").c_str(), 0644), 0);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+
+    // The ADL file a FIFO: the export stops at its check and says why; no summary.
+    f.pickFromSongList(0);
+    ASSERT_EQ(f.songText(), "Song01");
+    f.panel.exportButton()->click();
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].message, "file : " + f.songFile("Song01.adl") + "\nnot a regular file");
+    EXPECT_EQ(f.panel.summaryDialog(), nullptr);
+    EXPECT_FALSE(fs::exists(f.songFile("vek80001.wav")));
+
+    // A FIFO under the name of the song's first WAV file: never opened, its name is
+    // taken, and the track goes in beside it.
+    f.alerts.clear();
+    f.pickFromSongList(1);
+    ASSERT_EQ(f.songText(), "Song02");
+    f.alerts.answerNext(1);  // OK to overwriting the song
+    f.panel.exportButton()->click();
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?"}));
+    ASSERT_TRUE(f.panel.lastReport().allCopied());
+    EXPECT_EQ(f.panel.lastReport().tracks[0].fileName, "vek80002.wav");
+    EXPECT_TRUE(fs::is_fifo(f.songFile("vek80001.wav", "Song02")));
+    ASSERT_NE(f.panel.summaryDialog(), nullptr);
+    EXPECT_EQ(f.panel.summaryDialog()->text().toStdString(), "1 track exported to Song02 on REC");
 }

@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace sonnelo;
 using namespace sonnelo::test;
 
@@ -491,4 +493,148 @@ TEST(CVekToPc, ShowsTheLocatePointsAndOffersAToBOnlyWhenABeforeB)
     PanelFixture none;  // no song chosen: no points
     none.panel.vekDriveComboSetCurSel(0);
     EXPECT_EQ(none.panel.locatePointsText()->text().toStdString(), "");
+}
+
+namespace {
+
+// A progress window whose Cancel is pressed once the run's amount passes a value.
+class CancellingWindow : public CProgressWindow {
+public:
+    explicit CancellingWindow(double past)
+        : m_past(past)
+    { }
+    void setProgressValue(double value) override
+    {
+        CProgressWindow::setProgressValue(value);
+        if (value > m_past)
+            OnButtonCancel();
+    }
+
+private:
+    double m_past;
+};
+
+}  // namespace
+
+TEST(CVekToPc, ImportEndsWithASummaryThatOpensTheFolder)
+{
+    PanelFixture f;
+    f.source(1);
+    f.source(3, 100);
+    // Track 3 plays its 100-sample source for 1000 samples: far past its end.
+    f.song("Song01", AdlBuilder()
+                         .cut(1, 1, "src1.wav", 0, 0, 100)
+                         .cut(2, 2, "src1.wav", 0, 0, 100)
+                         .cut(3, 3, "src3.wav", 0, 0, 1000));
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    std::vector<std::string> opened;
+    f.panel.setFolderOpener([&](const std::string& folder) { opened.push_back(folder); });
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+
+    f.panel.importButton()->click();
+    CSummaryDialog* box = f.panel.summaryDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text().toStdString(), "3 tracks imported into " + f.destFolder);
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    EXPECT_NE(box->informativeText().toStdString().find(
+                  "Track 3 (tr03.wav): an event runs far past the end of its source"),
+              std::string::npos)
+        << box->informativeText().toStdString();
+    ASSERT_NE(box->openFolderButton(), nullptr);
+    box->openFolderButton()->click();
+    EXPECT_EQ(opened, std::vector<std::string>{f.destFolder});
+    EXPECT_TRUE(f.alerts.shown().empty()) << "the summary is no alert of the run";
+}
+
+TEST(CVekToPc, CancelledImportSummaryNamesCompleteAndNotStartedTracks)
+{
+    PanelFixture f;
+    f.source(1);
+    f.source(2);
+    // Track 3 in two pieces; Cancel comes after its first.
+    f.song("Song01", AdlBuilder()
+                         .cut(1, 1, "src1.wav", 0, 0, 300)
+                         .cut(2, 2, "src1.wav", 0, 0, 300)
+                         .cut(3, 3, "src2.wav", 0, 0, 100)
+                         .cut(4, 3, "src2.wav", 0, 400, 500)
+                         .cut(5, 4, "src1.wav", 0, 0, 100)
+                         .cut(6, 5, "src1.wav", 0, 0, 100));
+    CancellingWindow window(300 + 300 + 50);
+    f.panel.setProgressWindow(&window);
+    f.panel.setFolderOpener([](const std::string&) {});
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+
+    f.panel.importButton()->click();
+    ASSERT_TRUE(f.panel.lastReport().cancelled);
+    CSummaryDialog* box = f.panel.summaryDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->text().toStdString(), "2 tracks imported into " + f.destFolder);
+    EXPECT_EQ(box->informativeText().toStdString(), "The import was cancelled.\n"
+                                                    "Complete: tr01.wav, tr02.wav\n"
+                                                    "tr03.wav: cancelled, its unfinished file was removed\n"
+                                                    "Not started: tracks 4\u20135");
+    EXPECT_EQ(f.trackRuns(3), "missing");
+}
+
+TEST(CVekToPc, RefusedImportShowsNoSummary)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    std::ofstream(f.trackPath(1), std::ios::binary) << "old";
+
+    f.alerts.answerNext(2);  // Cancel to the overwrite question
+    f.panel.importButton()->click();
+    EXPECT_EQ(f.alerts.titles().size(), 1u);
+    EXPECT_EQ(f.panel.summaryDialog(), nullptr);
+}
+
+// A FIFO with no writer would hold a blocking open for ever: picking such a song
+// returns at once and the song box says why it offers nothing.
+TEST(CVekToPc, SongWhoseFilesAreFifosIsRefusedWithoutHanging)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    f.song("Song02", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    f.song("Song03", AdlBuilder().cut(1, 1, "fifo.wav", 0, 0, 100));
+    const std::string adl = f.volumeFolder + "/Song02/Song02.adl";
+    std::filesystem::remove(adl);
+    ASSERT_EQ(::mkfifo(adl.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((f.volumeFolder + "/Song03/fifo.wav").c_str(), 0644), 0);
+    f.panel.vekDriveComboSetCurSel(0);
+
+    f.panel.songNameComboSetCurSel(1);
+    EXPECT_FALSE(f.panel.importButton()->isEnabled());
+    const std::string tip = f.panel.songCombo()->toolTip().toStdString();
+    EXPECT_EQ(tip.rfind("Can't open adl file.\n", 0), 0u) << tip;
+    EXPECT_NE(tip.find("not a regular file"), std::string::npos) << tip;
+
+    // A FIFO as the first WAV file: its bit depth is unknown, and importing it returns.
+    f.panel.songNameComboSetCurSel(2);
+    EXPECT_EQ(f.panel.songCombo()->toolTip().toStdString(), "");
+    EXPECT_EQ(f.panel.bitField()->text().toStdString(), "?");
+    EXPECT_TRUE(f.alerts.shown().empty());
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.setFolderOpener([](const std::string&) {});
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.importButton()->click();
+    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not import track 1 !"}));
+    EXPECT_NE(f.alerts.shown()[0].message.find("not a regular file"), std::string::npos);
+    ASSERT_NE(f.panel.summaryDialog(), nullptr);
+    EXPECT_EQ(f.panel.summaryDialog()->icon(), QMessageBox::Warning);
+    EXPECT_EQ(f.trackRuns(1), "missing");
 }
