@@ -57,13 +57,18 @@ bool CBufferedFile::Open(const std::string& path, Mode mode)
 
     m_fd = fd;
     m_writable = mode != Mode::Read;
+    StartAtZero();
+    return true;
+}
+
+void CBufferedFile::StartAtZero()
+{
     m_failFlg = false;
     m_direction = Direction::None;
     m_bufferPos = 0;
     m_bufferLen = 0;
     m_bufferIdx = 0;
     m_fillSize = kFirstFill;
-    return true;
 }
 
 bool CBufferedFile::Sync()
@@ -79,12 +84,7 @@ bool CBufferedFile::Adopt(int fd)
         return false;
     m_fd = fd;
     m_writable = true;
-    m_failFlg = false;
-    m_direction = Direction::None;
-    m_bufferPos = 0;
-    m_bufferLen = 0;
-    m_bufferIdx = 0;
-    m_fillSize = kFirstFill;
+    StartAtZero();
     return true;
 }
 

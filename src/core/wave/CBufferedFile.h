@@ -80,6 +80,8 @@ private:
 
     bool FlushBuffer();
     void DropBuffer();
+    // A freshly opened file: no error yet, nothing buffered, at position 0.
+    void StartAtZero();
     void BeginReading();
     std::size_t ReadAt(std::uint64_t pos, std::uint8_t* dst, std::size_t n);
     bool WriteAt(std::uint64_t pos, const std::uint8_t* src, std::size_t n);

@@ -14,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -66,19 +65,7 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     fitColumnsToWidth(*m_tableWaveFile, {static_cast<int>(CWaveFileList::Column::FileName)});
 
     m_matrixTrack = new QButtonGroup(this);
-    m_matrixTrack->setExclusive(false);
-    auto* trackGrid = new QGridLayout;
-    for (int tag = 0; tag < layout::kTrackCount; ++tag) {
-        auto* cell = new CTrackCheckBox(QString::number(tag + 1));
-        m_matrixTrack->addButton(cell, tag);
-        cell->setFocusPolicy(Qt::StrongFocus);  // the group leaves Tab to its first button
-        trackGrid->addWidget(cell, tag / 4, tag % 4);
-    }
-    // Tracks 1 to 16 in four rows of four; the boxes keep their own width.
-    trackGrid->setHorizontalSpacing(12);
-    auto* trackRow = new QHBoxLayout;
-    trackRow->addLayout(trackGrid);
-    trackRow->addStretch();
+    QHBoxLayout* trackRow = makeTrackMatrix(*m_matrixTrack, layout::kTrackCount);
 
     m_buttonExport = new QPushButton(tr("Export"));
     m_buttonExport->setObjectName(QStringLiteral("export"));

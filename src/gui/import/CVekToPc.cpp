@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,19 +58,7 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     modeRow->addStretch();
 
     m_matrixTrack = new QButtonGroup(this);
-    m_matrixTrack->setExclusive(false);
-    auto* trackGrid = new QGridLayout;
-    for (int tag = 0; tag < layout::kTrackCount; ++tag) {
-        auto* cell = new CTrackCheckBox(QString::number(tag + 1));
-        m_matrixTrack->addButton(cell, tag);
-        cell->setFocusPolicy(Qt::StrongFocus);  // the group leaves Tab to its first button
-        trackGrid->addWidget(cell, tag / 4, tag % 4);
-    }
-    // Tracks 1 to 16 in four rows of four; the boxes keep their own width.
-    trackGrid->setHorizontalSpacing(12);
-    auto* trackRow = new QHBoxLayout;
-    trackRow->addLayout(trackGrid);
-    trackRow->addStretch();
+    QHBoxLayout* trackRow = makeTrackMatrix(*m_matrixTrack, layout::kTrackCount);
 
     m_buttonImport = new QPushButton(tr("Import"));
     m_buttonImport->setObjectName(QStringLiteral("import"));

@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 
 namespace sonnelo {
 
@@ -27,5 +29,24 @@ protected:
         }
     }
 };
+
+// The 16 boxes of a track matrix put into group (tags 0 to 15, tracks 1 to 16), laid out
+// in four rows of four that keep their own width.
+inline QHBoxLayout* makeTrackMatrix(QButtonGroup& group, int trackCount)
+{
+    group.setExclusive(false);
+    auto* grid = new QGridLayout;
+    for (int tag = 0; tag < trackCount; ++tag) {
+        auto* cell = new CTrackCheckBox(QString::number(tag + 1));
+        group.addButton(cell, tag);
+        cell->setFocusPolicy(Qt::StrongFocus);  // the group leaves Tab to its first button
+        grid->addWidget(cell, tag / 4, tag % 4);
+    }
+    grid->setHorizontalSpacing(12);
+    auto* row = new QHBoxLayout;
+    row->addLayout(grid);
+    row->addStretch();
+    return row;
+}
 
 }  // namespace sonnelo
