@@ -39,7 +39,7 @@ private:
     std::vector<std::string> m_calls;
 };
 
-// A progress sink that runs a hook when a track's copy is announced ("Track2"), and
+// A progress sink that runs a hook when a track's copy is announced ("Track 2 of 3 (tr02.wav)"), and
 // one on every value it is given (during a copy: after every block).
 class HookedProgressSink : public RecordingProgressSink {
 public:

@@ -823,9 +823,14 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
     m_progress.setProgressValue(0);
 
     int nextNumber = 1;  // names below it are taken
+    std::size_t position = 0;
     for (const Source& source : sources) {
         const int t = source.track;
-        const std::string trackText = "Track" + std::to_string(t);
+        // The whole job: "Track 2 of 3 (tr05.wav)".
+        const std::size_t slash = source.path.find_last_of('/');
+        const std::string trackText =
+            "Track " + std::to_string(++position) + " of " + std::to_string(sources.size()) + " (" +
+            (slash == std::string::npos ? source.path : source.path.substr(slash + 1)) + ")";
         m_progress.setProgressText("PC to VEK", &trackText);
 
         ExportedTrack result;

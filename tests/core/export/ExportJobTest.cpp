@@ -606,7 +606,7 @@ TEST(ExportJob, CancelDuringTheSecondOfThree)
     f.trackFile(2, 200000);
     f.trackFile(3, 1000);
     f.progress.onTrack = [&f](const std::string& track) {
-        if (track == "Track2")
+        if (track == "Track 2 of 3 (tr02.wav)")
             f.cancel.store(true);
     };
     f.alerts.answerNext(kOk);
@@ -632,7 +632,7 @@ TEST(ExportJob, CancelledTrackThatCannotBeRemovedIsReported)
     f.trackFile(1, 1000);
     f.trackFile(2, 200000);
     f.progress.onTrack = [&f](const std::string& track) {
-        if (track == "Track2")
+        if (track == "Track 2 of 2 (tr02.wav)")
             f.cancel.store(true);
     };
     // The copy in progress lives under a hidden name until it is complete.
@@ -674,7 +674,7 @@ TEST(ExportJob, SourceGoneSinceTheCheckIsSkippedWithAnAlert)
     const std::string first = f.trackFile(1, 1000);
     f.trackFile(2, 1000);
     f.progress.onTrack = [&](const std::string& track) {
-        if (track == "Track1")
+        if (track == "Track 1 of 2 (tr01.wav)")
             fs::remove(first);
     };
     f.alerts.answerNext(kOk);
@@ -753,7 +753,7 @@ TEST(ExportJob, ProgressCountsTheBytesCopied)
     EXPECT_EQ(f.progress.maximum(), 10000.0);
     EXPECT_EQ(f.progress.value(), 10000.0);
     EXPECT_EQ(f.progress.text(), "PC to VEK");
-    EXPECT_EQ(f.progress.optional(), "Track3");
+    EXPECT_EQ(f.progress.optional(), "Track 2 of 2 (tr03.wav)");
 }
 
 TEST(ExportJob, ProgressFollowsTheCopyBlockByBlockAndNeverGoesBack)

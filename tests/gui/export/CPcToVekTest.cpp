@@ -470,7 +470,7 @@ TEST(CPcToVek, ExportButtonMakesTheProposedSongAndListsIt)
     EXPECT_EQ(f.songNameIdx, 2);
     EXPECT_EQ(f.songText(), "Song03-01");
     EXPECT_EQ(window.progressText().toStdString(), "PC to VEK");
-    EXPECT_EQ(window.optionalText().toStdString(), "Track1");
+    EXPECT_EQ(window.optionalText().toStdString(), "Track 1 of 1 (tr01.wav)");
     EXPECT_EQ(window.windowTitle(), "Exporting to the recorder");
     EXPECT_FALSE(window.isVisible());
 
