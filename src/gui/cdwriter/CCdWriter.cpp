@@ -300,6 +300,8 @@ void CCdWriter::awakeFromNib()
     m_buttonTrackAdd->setEnabled(false);
     m_buttonBurn->setEnabled(false);
     m_buttonTrackRemove->setEnabled(false);
+    m_buttonTrackUp->setEnabled(false);
+    m_buttonTrackDown->setEnabled(false);
     setSourceControls();
     updateCapacity();
 
@@ -493,6 +495,9 @@ void CCdWriter::setSourceControls()
     m_textSongName->setEnabled(recorder);
     m_comboVekDrive->setEnabled(recorder);
     m_comboSongName->setEnabled(recorder);
+    // The recorder source is the song's 2mix folder: no computer folder to choose.
+    if (auto* chooser = findChild<CChooseFolderButton*>())
+        chooser->setEnabled(!recorder);
 }
 
 void CCdWriter::OnRadioDriveVEK()
@@ -541,9 +546,12 @@ QItemSelectionModel& CCdWriter::waveSelection() const
 
 void CCdWriter::updateTrackButtons()
 {
-    const bool any = m_listAudioTrack->getItemCount() > 0;
-    m_buttonTrackRemove->setEnabled(any);
-    m_buttonBurn->setEnabled(any);
+    const int count = m_listAudioTrack->getItemCount();
+    m_buttonTrackRemove->setEnabled(count > 0);
+    m_buttonBurn->setEnabled(count > 0);
+    // One track has nowhere to move.
+    m_buttonTrackUp->setEnabled(count > 1);
+    m_buttonTrackDown->setEnabled(count > 1);
 }
 
 void CCdWriter::OnButtonTrackAdd()

@@ -5,6 +5,7 @@
 #include "gui/export/CPcToVek.h"
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "linux/CompositeDiscRecording.h"
@@ -590,6 +591,35 @@ TEST(CCdWriter, RemoveDeletesTheSelectedTracksAndRenumbers)
     EXPECT_EQ(f.panel->trackList()->getItemCount(), 0);
     EXPECT_FALSE(f.panel->burnButton()->isEnabled());
     EXPECT_FALSE(f.panel->removeButton()->isEnabled());
+}
+
+TEST(CCdWriter, MoveButtonsNeedTwoTracksAndTheChooserAComputerSource)
+{
+    CdPanelFixture f;
+    f.wavBlocks("a.wav", 75);
+    f.wavBlocks("b.wav", 75);
+    f.disc.addDrive("ACME", "Writer", blankCdr(360000));
+    f.open();
+    f.listPc();
+    const auto moves = [&] {
+        return std::make_pair(f.panel->upButton()->isEnabled(), f.panel->downButton()->isEnabled());
+    };
+    EXPECT_EQ(moves(), std::make_pair(false, false)) << "an empty list";
+    f.add({0});
+    EXPECT_EQ(moves(), std::make_pair(false, false)) << "one track has nowhere to move";
+    f.add({1});
+    EXPECT_EQ(moves(), std::make_pair(true, true));
+    f.selectTracks({0});
+    f.panel->removeButton()->click();
+    EXPECT_EQ(moves(), std::make_pair(false, false));
+
+    auto* chooser = f.panel->findChild<sonnelo::CChooseFolderButton*>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->isEnabled());
+    f.panel->OnRadioDriveVEK();
+    EXPECT_FALSE(chooser->isEnabled()) << "the 2mix folder is the source";
+    f.panel->OnRadioDrivePC();
+    EXPECT_TRUE(chooser->isEnabled());
 }
 
 TEST(CCdWriter, MovesCarryTheSelectedBlock)
