@@ -76,15 +76,21 @@ std::optional<AudioTrack> CompositeDiscRecording::audioTrackForFile(const std::s
                            : m_parts.front()->audioTrackForFile(path);
 }
 
+void CompositeDiscRecording::markActive(const DiscRecording* part)
+{
+    for (std::size_t i = 0; i < m_parts.size(); ++i) {
+        if (m_parts[i].get() == part)
+            m_activePart.store(static_cast<int>(i));
+    }
+}
+
 Result CompositeDiscRecording::burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel)
 {
     int local = 0;
     DiscRecording* part = partFor(drive, local);
     if (!part)
         return Result::failure("There is no drive " + std::to_string(drive) + ".");
-    for (std::size_t i = 0; i < m_parts.size(); ++i)
-        if (m_parts[i].get() == part)
-            m_activePart.store(static_cast<int>(i));
+    markActive(part);
     Result result = part->burn(local, request, cancel);
     m_activePart.store(-1);
     return result;
@@ -96,9 +102,7 @@ Result CompositeDiscRecording::erase(int drive, const std::atomic<bool>& cancel)
     DiscRecording* part = partFor(drive, local);
     if (!part)
         return Result::failure("There is no drive " + std::to_string(drive) + ".");
-    for (std::size_t i = 0; i < m_parts.size(); ++i)
-        if (m_parts[i].get() == part)
-            m_activePart.store(static_cast<int>(i));
+    markActive(part);
     Result result = part->erase(local, cancel);
     m_activePart.store(-1);
     return result;

@@ -29,6 +29,8 @@ public:
 private:
     // The part that lists the drive and the drive's index there; nullptr when none does.
     DiscRecording* partFor(int drive, int& local);
+    // The part whose progress() is reported while it burns or erases.
+    void markActive(const DiscRecording* part);
 
     std::vector<std::unique_ptr<DiscRecording>> m_parts;
     std::atomic<int> m_activePart{-1};  // the part running a burn or erase, for progress()

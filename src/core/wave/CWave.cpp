@@ -540,6 +540,13 @@ bool CWave::CopyFile(const std::string& sourcePath)
     return true;
 }
 
+bool CWave::FailWrite()
+{
+    m_error = WAVE_ERR_WRITE;
+    m_nSystemError = m_file.LastErrno();
+    return false;
+}
+
 bool CWave::CopyData(const std::string& sourcePath, std::uint32_t length, std::uint32_t sourceOffset,
                      std::uint32_t destOffset)
 {
@@ -559,24 +566,18 @@ bool CWave::CopyData(const std::string& sourcePath, std::uint32_t length, std::u
         return false;
     }
     if (!IsOpen()) {
-        m_error = WAVE_ERR_WRITE;
-        m_nSystemError = m_file.LastErrno();
-        return false;
+        return FailWrite();
     }
     m_file.ClearFailure();
     if (!SeekDataBody(destOffset) || !source.Seek(sourceHeader + 8 + sourceOffset)) {
-        m_error = WAVE_ERR_WRITE;
-        m_nSystemError = m_file.LastErrno();
-        return false;
+        return FailWrite();
     }
 
     // Once the source has ended the rest of the range is silence, so that what the
     // caller writes next stays in its place on the timeline.
     const LoopResult loop = CopyBlocks(source, length, true);
     if (!FinishDataWrite(!loop.writeFailed)) {
-        m_error = WAVE_ERR_WRITE;
-        m_nSystemError = m_file.LastErrno();
-        return false;
+        return FailWrite();
     }
     return true;
 }
@@ -586,21 +587,15 @@ bool CWave::WriteZeroData(std::uint32_t length, std::uint32_t destOffset)
     if (m_readOnly)
         return false;
     if (!IsOpen()) {
-        m_error = WAVE_ERR_WRITE;
-        m_nSystemError = m_file.LastErrno();
-        return false;
+        return FailWrite();
     }
     m_file.ClearFailure();
     if (!SeekDataBody(destOffset)) {
-        m_error = WAVE_ERR_WRITE;
-        m_nSystemError = m_file.LastErrno();
-        return false;
+        return FailWrite();
     }
     const LoopResult loop = RunBlocks(length, [](std::uint32_t) { return kZeroBlock; });
     if (!FinishDataWrite(!loop.writeFailed)) {
-        m_error = WAVE_ERR_WRITE;
-        m_nSystemError = m_file.LastErrno();
-        return false;
+        return FailWrite();
     }
     return true;
 }

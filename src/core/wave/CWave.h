@@ -145,6 +145,9 @@ public:
     const Progress* m_pProgress;
 
 private:
+    // Records a failed write (and the system's reason) and answers false.
+    bool FailWrite();
+
     enum class Walk {
         Nested,  // from offset 0, stepping into "RIFF" (MoveChunk, SetChunkSize)
         Flat,    // from offset 12, every chunk stepped over by its size (GetChunkSize)

@@ -1,5 +1,7 @@
 #include "gui/cdwriter/CCdWriterTrackList.h"
 
+#include "gui/widgets/TableColumns.h"
+
 #include "gui/widgets/RowSelection.h"
 
 #include <QItemSelectionModel>
@@ -228,17 +230,12 @@ QString CCdWriterTrackList::columnIdentifier(Column column)
 
 QString CCdWriterTrackList::columnIdentifier(int column)
 {
-    if (column < 0 || column >= kColumnCount)
-        return QString();
-    return QString::fromLatin1(kIdentifiers[column]);
+    return identifierOfColumn(kIdentifiers, column);
 }
 
 int CCdWriterTrackList::columnOfIdentifier(const QString& identifier)
 {
-    for (int i = 0; i < kColumnCount; ++i)
-        if (identifier == QLatin1String(kIdentifiers[i]))
-            return i;
-    return -1;
+    return columnOfIdentifierIn(kIdentifiers, identifier);
 }
 
 QString CCdWriterTrackList::textForIdentifier(const CCdWriterTrackItem& item, const QString& identifier)

@@ -1,5 +1,7 @@
 #include "gui/widgets/CWaveFileList.h"
 
+#include "gui/widgets/TableColumns.h"
+
 namespace sonnelo {
 
 namespace {
@@ -70,18 +72,12 @@ QString CWaveFileList::columnIdentifier(Column column)
 
 QString CWaveFileList::columnIdentifier(int column)
 {
-    if (column < 0 || column >= kColumnCount)
-        return QString();
-    return QString::fromLatin1(kIdentifiers[column]);
+    return identifierOfColumn(kIdentifiers, column);
 }
 
 int CWaveFileList::columnOfIdentifier(const QString& identifier)
 {
-    for (int i = 0; i < kColumnCount; ++i) {
-        if (identifier == QLatin1String(kIdentifiers[i]))
-            return i;
-    }
-    return -1;
+    return columnOfIdentifierIn(kIdentifiers, identifier);
 }
 
 QString CWaveFileList::textForIdentifier(const CWaveFileItem& item, const QString& identifier)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QLatin1String>
+#include <QString>
+
+#include <cstddef>
 #include <initializer_list>
 
 class QTableView;
@@ -10,5 +14,24 @@ namespace sonnelo {
 // every other column is as wide as its content. So a table fits its view from a small
 // laptop window to a full-HD one and never needs sideways scrolling.
 void fitColumnsToWidth(QTableView& table, std::initializer_list<int> nameColumns);
+
+// A table model's column identifiers ("fileName", ...), in column order: the
+// identifier of a column (empty outside the table) and the column of an identifier
+// (-1 for none).
+template <std::size_t N> QString identifierOfColumn(const char* const (&identifiers)[N], int column)
+{
+    if (column < 0 || column >= static_cast<int>(N))
+        return QString();
+    return QString::fromLatin1(identifiers[column]);
+}
+template <std::size_t N>
+int columnOfIdentifierIn(const char* const (&identifiers)[N], const QString& identifier)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (identifier == QLatin1String(identifiers[i]))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 
 }  // namespace sonnelo
