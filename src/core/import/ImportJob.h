@@ -61,6 +61,10 @@ struct ImportReport {
     std::string destFolder;
     std::vector<TrackReport> tracks;    // every chosen track, in track order
     std::vector<std::string> warnings;  // one line each, for the end of the run
+    // Audio the user asked for that did not arrive, each with its cause (a line of the
+    // edit list that could not be read, entries past the list's limit...): one line
+    // each. Any of them makes the run less than asked.
+    std::vector<std::string> losses;
 
     bool allWritten() const;  // every chosen track Written or Nothing
     int count(TrackResult result) const;
