@@ -4,6 +4,7 @@
 #include "audio/AudioConverter.h"
 #include "audio/AudioSource.h"
 #include "audio/ConversionText.h"
+#include "export/ExportChecks.h"
 #include "export/ExportLeftovers.h"
 #include "export/NewSongFolder.h"
 #include "export/SongName.h"
@@ -188,9 +189,16 @@ bool ExportJob::runChecks(const ExportRequest& request, const TrackFileNames& na
     // Any entry, a dangling link included, makes the name an existing song.
     const bool newSong = !fileio::NameTaken(song.folder());
     SongRate songRate;
-    if (newSong ? !checkNewSong(request, names, songRate) : !checkExistingSong(song, songRate.hz))
+    int songEvents = 0;
+    if (newSong ? !checkNewSong(request, names, songRate) : !checkExistingSong(song, songRate.hz, songEvents))
         return false;
     sources = chosenSources(request, names, songRate.hz);
+    // An entry past the edit list's limit would be written but never read.
+    const std::string full = exportcheck::eventLimitProblem(song.name(), songEvents, sources.size());
+    if (!full.empty()) {
+        m_alerts.inform("Too many events for this song.", full);
+        return false;
+    }
     if (!checkFreeSpace(song, sources, newSong) || !compareFormat(sources, songRate, report))
         return false;
 
@@ -249,7 +257,7 @@ bool ExportJob::checkVolumeWritable(const RecorderSong& song)
     return true;
 }
 
-bool ExportJob::checkExistingSong(const RecorderSong& song, std::uint32_t& songRate)
+bool ExportJob::checkExistingSong(const RecorderSong& song, std::uint32_t& songRate, int& eventCount)
 {
     // Nothing is written through a link: it would lead out of the volume's folders.
     const std::string adlPath = song.adlPath();
@@ -272,6 +280,7 @@ bool ExportJob::checkExistingSong(const RecorderSong& song, std::uint32_t& songR
         return false;
     }
     songRate = sampleRateHz(adl.GetSeqSampleRate());
+    eventCount = adl.GetEventCount();
     adl.CloseFile();
     return true;
 }
@@ -370,7 +379,14 @@ void ExportJob::planSource(Source& s, std::uint32_t songRate)
     s.outBytes = s.format.dataBytes;
     s.refusal = asIsRefusal(s, songRate);
     if (s.refusal.title.empty()) {
-        s.plan = Plan::Copy;
+        // Opened as the copy will open it; a damaged file is not converted either: the
+        // converter's reader would make its own guess at what the header means.
+        std::uint32_t dataBytes = 0;
+        const std::string problem = exportcheck::copySourceProblem(s.path, dataBytes);
+        s.outBytes = dataBytes;
+        s.plan = problem.empty() ? Plan::Copy : Plan::Refuse;
+        if (!problem.empty())
+            s.refusal = {"Wave file not acceptable!", problem};
         return;
     }
     s.plan = Plan::Refuse;
@@ -651,8 +667,14 @@ TrackExport ExportJob::copyTrackFile(const Source& source, const RecorderSong& s
             writeFailed = true;
         }
     }
-    if (!writeFailed && copied)
+    if (!writeFailed && copied) {
         result.dataBytes = out.GetChunkSize(CWave::kKindData);
+        // Fewer bytes than the checks found: the file was cut or changed since.
+        if (result.dataBytes != source.outBytes && !m_cancelFlg.load() && readReason.empty()) {
+            copied = false;
+            readReason = fileMessage(source.path) + "\nthe file changed since it was checked";
+        }
+    }
     errno = 0;
     const bool closed = out.CloseFile(copied && !writeFailed && !m_cancelFlg.load());
     if (created && copied && !writeFailed && !closed && !m_cancelFlg.load()) {
@@ -807,6 +829,8 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
     CAdl adl(&m_alerts);
     if (!adl.OpenFile(song.adlPath().c_str(), false)) {
         m_alerts.inform("Can not open ADL file !", adl.GetErrorReason());
+        if (report.songCreated)
+            removeNewSong(song, report);
         return;
     }
 
@@ -844,6 +868,9 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
         result.result = copyTrackFile(source, song, nextNumber, done, result);
         if (result.result == TrackExport::SourceUnreadable) {
             report.tracks.push_back(result);
+            // An existing song takes the other tracks; a new one goes as a whole.
+            if (report.songCreated)
+                break;
             continue;
         }
         if (result.result != TrackExport::Copied) {
@@ -861,6 +888,34 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
     }
     m_progress.setProgressValue(static_cast<double>(done));
     adl.CloseFile();
+    if (report.songCreated && !report.cancelled && !report.allCopied())
+        removeNewSong(song, report);
+}
+
+void ExportJob::removeNewSong(const RecorderSong& song, ExportReport& report)
+{
+    // The recorder files this run put there first: the folder is removed only when what
+    // is left is what a new song holds (its ADL file and an empty "2mix").
+    bool filesGone = true;
+    for (const ExportedTrack& t : report.tracks) {
+        if (t.result != TrackExport::Copied || t.fileName.empty())
+            continue;
+        const std::string path = song.file(t.fileName);
+        removeUnfinishedFile(m_fs, m_alerts, path);
+        filesGone = filesGone && !fileio::NameTaken(path);
+    }
+    leftovers::removeFromSong(song.folder());
+    errno = 0;
+    if (filesGone && NewSongFolder::RemoveIfOurs(song.folder(), song.name())) {
+        report.songRemoved = true;
+        static_cast<void>(fileio::SyncFolder(song.volumeFolder()));
+        return;
+    }
+    report.songRemoveFailed = true;
+    const int err = errno;
+    m_alerts.inform("Can not remove folder !",
+                    folderMessage(song.folder()) + "\n" +
+                        (err != 0 ? fileio::ErrorText(err) : "it holds files this export did not make"));
 }
 
 }  // namespace sonnelo

@@ -65,6 +65,8 @@ struct ExportReport {
     bool conversionDeclined = false;  // the conversion question was answered "Cancel"
     bool checksPassed = false;        // every check passed and the copy loop ran
     bool cancelled = false;
+    bool songRemoved = false;       // the new song did not get every track and was removed whole
+    bool songRemoveFailed = false;  // it was to be removed, and something of it stays (an alert said what)
     std::vector<ExportedTrack> tracks;  // in track order, the ones the loop reached
 
     // The loop ran to its end and every chosen track is in the song with its event.
@@ -132,8 +134,8 @@ private:
     bool checkSongChosen(const ExportRequest& request);
     bool checkVolumeWritable(const RecorderSong& song);
     // An existing song: a real folder whose ADL file is a regular file, no link, that
-    // opens; its rate in songRate.
-    bool checkExistingSong(const RecorderSong& song, std::uint32_t& songRate);
+    // opens; its rate in songRate, the events its edit list holds in eventCount.
+    bool checkExistingSong(const RecorderSong& song, std::uint32_t& songRate, int& eventCount);
     // A new song: an accepted name and a first track file at a rate its ADL can name.
     // Without a rate the recorder takes, and with a first file the converter can read,
     // the song takes 48000 Hz if the user agrees to convert.
@@ -157,6 +159,9 @@ private:
                          std::uint8_t rateIndex);
 
     void copyTracks(const ExportRequest& request, const std::vector<Source>& sources, ExportReport& report);
+    // A song this run made that did not get every track goes whole: its recorder files,
+    // its ADL file, its "2mix" folder and its folder.
+    void removeNewSong(const RecorderSong& song, ExportReport& report);
     // The first free recorder file name from nextNumber on (links not followed); false
     // when none is left.
     bool takeFreeFileName(const RecorderSong& song, int& nextNumber, std::string& name);

@@ -156,11 +156,23 @@ TransferSummary exportSummary(const ExportRequest& request, const ExportReport& 
             notStarted.push_back(static_cast<int>(i) + 1);
     }
     summary.problem = report.cancelled || !report.allCopied();
-    summary.headline = counted(static_cast<int>(complete.size()), "exported to ") + request.song.name() +
-                       " on " + volumeName;
+    // A new song that could not take every track went whole, its copied tracks with it.
+    const bool songGone = report.songRemoved || report.songRemoveFailed;
+    summary.headline = counted(songGone ? 0 : static_cast<int>(complete.size()), "exported to ") +
+                       request.song.name() + " on " + volumeName;
     if (report.cancelled)
         summary.lines.push_back("The export was cancelled.");
-    if (summary.problem && !complete.empty())
+    if (report.songRemoved) {
+        summary.folder = request.song.volumeFolder();
+        summary.lines.push_back("The new song " + request.song.name() +
+                                " was removed from the volume: a track of it failed.");
+    } else if (report.songRemoveFailed) {
+        summary.lines.push_back("The new song " + request.song.name() +
+                                " could not be removed whole after a track of it failed.");
+    }
+    if (songGone && !complete.empty())
+        summary.lines.push_back("Copied, then removed with the song: " + trackRange(complete));
+    else if (summary.problem && !complete.empty())
         summary.lines.push_back("Complete: " + trackRange(complete));
     for (const std::string& line : perTrack)
         summary.lines.push_back(capitalized(line));

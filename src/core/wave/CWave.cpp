@@ -89,10 +89,53 @@ bool CWave::HasWavExtension(const std::string& path)
     return ext == "wav" || ext == "WAV";
 }
 
+namespace {
+
+// How many chunk headers, up to depth, line up one after the other from at: each id four
+// printable characters, each body ending within the file; the end of the file counts as
+// lining up all the way.
+int headersInLine(CBufferedFile& stream, std::uint64_t at, std::uint64_t end, int depth)
+{
+    if (at == end)
+        return depth;
+    std::uint8_t header[8];
+    if (at + 8 > end || !stream.Seek(at) || stream.Read(header, 8) != 8)
+        return 0;
+    if (!std::all_of(header, header + 4, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; }))
+        return 0;
+    const std::uint32_t size = CWave::BinToDec(header + 4, 4);
+    const std::uint64_t next = at + 8 + size;
+    if (next > end)
+        return 0;
+    if (depth == 1)
+        return 1;
+    int after = headersInLine(stream, next, end, depth - 1);
+    if (size % 2 == 1)
+        after = std::max(after, headersInLine(stream, next + 1, end, depth - 1));
+    return 1 + after;
+}
+
+}  // namespace
+
+// Where the chunk after the one at pos (a body of stored bytes) begins. RIFF pads an odd
+// body with one byte; some writers leave the pad out, so the place right after the body
+// is taken when chunk headers line up better from there. Three headers are weighed: the
+// pad's place can read as a header by chance ("ata", a size byte of 'd' and a size).
+std::uint64_t CWave::NextChunkOffset(CBufferedFile& stream, std::uint64_t pos, std::uint32_t stored)
+{
+    const std::uint64_t exact = pos + 8 + stored;
+    if (stored % 2 == 0)
+        return exact;
+    constexpr int kDepth = 3;
+    const std::uint64_t end = stream.Size();
+    const std::uint64_t padded = exact + 1;
+    return headersInLine(stream, exact, end, kDepth) > headersInLine(stream, padded, end, kDepth) ? exact
+                                                                                                  : padded;
+}
+
 // The chunk walk. Offsets are 64-bit and must move forward: it stops, not found, as
 // soon as a whole header cannot be read or the next chunk would start past the end
 // of the file, so a lying size (0xFFFFFFF8 and the like) cannot loop or seek back.
-// An odd size is stepped over as stored, with no pad byte.
 bool CWave::FindChunk(CBufferedFile& stream, const char* id, Walk walk, std::uint64_t& headerPos,
                       std::uint32_t& size)
 {
@@ -109,7 +152,7 @@ bool CWave::FindChunk(CBufferedFile& stream, const char* id, Walk walk, std::uin
             return true;  // positioned at the body
         }
         const bool container = walk == Walk::Nested && std::memcmp(header, "RIFF", 4) == 0;
-        const std::uint64_t next = container ? pos + 12 : pos + 8 + stored;
+        const std::uint64_t next = container ? pos + 12 : NextChunkOffset(stream, pos, stored);
         if (next > end)
             break;
         pos = next;
@@ -482,6 +525,45 @@ std::uint32_t CWave::BinToDec(const std::uint8_t* bytes, int count)
 // ---------------------------------------------------------------------------------
 // Data transfer
 
+void CWave::LocateCopySource(CBufferedFile& source, CopySource& found)
+{
+    found.fileSize = source.Size();
+    std::uint64_t headerPos = 0;
+    std::uint32_t formatSize = 0;
+    found.fault = CopySource::Fault::NoFormat;
+    if (!FindChunk(source, "fmt ", Walk::Nested, headerPos, formatSize) || formatSize < 16)
+        return;
+    // The first 18 bytes of the body whatever its size: after a 16-byte body the last
+    // two are the start of the next chunk's id. A body cut off after 16 bytes gets
+    // zeros; one shorter than 16 holds no format.
+    std::memset(found.format, 0, sizeof found.format);
+    if (source.Read(found.format, kFormatBodySize) < 16)
+        return;
+    // The recorder reads tag 1 only: an extensible source (whose sub-format the export
+    // has checked is PCM) is written as plain PCM, with no extension behind it.
+    if (BinToDec(found.format, 2) == kFormatExtensible) {
+        PutLe16(found.format, kFormatPcm);
+        PutLe16(found.format + 16, 0);
+    }
+    found.fault = CopySource::Fault::NoData;
+    if (!FindChunk(source, "data", Walk::Nested, headerPos, found.dataSize))
+        return;
+    found.dataOffset = headerPos + 8;
+    found.fault = CopySource::Fault::None;
+}
+
+CWave::CopySource CWave::ReadCopySource(const std::string& sourcePath)
+{
+    CopySource found;
+    CBufferedFile source;
+    if (!source.Open(sourcePath, CBufferedFile::Mode::Read)) {
+        found.systemError = source.LastErrno();
+        return found;
+    }
+    LocateCopySource(source, found);
+    return found;
+}
+
 bool CWave::CopyFile(const std::string& sourcePath)
 {
     // Everything taken from the source is found before this file is touched, so a
@@ -489,25 +571,12 @@ bool CWave::CopyFile(const std::string& sourcePath)
     CBufferedFile source;
     if (!source.Open(sourcePath, CBufferedFile::Mode::Read))
         return false;
-    std::uint64_t headerPos = 0;
-    std::uint32_t formatSize = 0;
-    if (!FindChunk(source, "fmt ", Walk::Nested, headerPos, formatSize) || formatSize < 16)
+    CopySource found;
+    LocateCopySource(source, found);
+    if (found.fault != CopySource::Fault::None)
         return false;
-    // The first 18 bytes of the body whatever its size: after a 16-byte body the last
-    // two are the start of the next chunk's id. A body cut off after 16 bytes gets
-    // zeros; one shorter than 16 holds no format.
-    std::uint8_t format[kFormatBodySize] = {};
-    if (ReadFile(source, format, kFormatBodySize) < 16)
-        return false;
-    // The recorder reads tag 1 only: an extensible source (whose sub-format the export
-    // has checked is PCM) is written as plain PCM, with no extension behind it.
-    if (BinToDec(format, 2) == kFormatExtensible) {
-        PutLe16(format, kFormatPcm);
-        PutLe16(format + 16, 0);
-    }
-    std::uint32_t dataSize = 0;
-    if (!FindChunk(source, "data", Walk::Nested, headerPos, dataSize))
-        return false;
+    const std::uint8_t* format = found.format;
+    const std::uint32_t dataSize = found.dataSize;
 
     if (!IsOpen() || m_readOnly)
         throw WAVE_ERR_WRITE;

@@ -14,7 +14,9 @@ namespace sonnelo {
 // Files this class writes have one fixed layout: "RIFF" header, an 18-byte "fmt "
 // chunk, a "pad " chunk of zero bytes that puts the first sample byte at offset
 // 32768, then "data" as the last chunk. When reading, chunks are found by id in
-// whatever order the file has them. Every number in a file is little-endian.
+// whatever order the file has them; an odd-sized chunk is followed by its pad byte, or
+// by the next chunk straight away when that is where an id stands. Every number in a
+// file is little-endian.
 //
 // Byte lengths and offsets of the data operations count from the first byte of a
 // data chunk's body. Failure is reported through results (false, 0, or 0xFFFFFFFF for
@@ -115,6 +117,26 @@ public:
     // cannot be opened or has no usable "fmt " or "data" chunk. True when done or
     // cancelled. Throws WAVE_ERR_WRITE when this file is read-only or a write fails.
     bool CopyFile(const std::string& sourcePath);
+
+    // What CopyFile takes from a source file, found exactly as it finds it, so that a
+    // caller can judge the source before anything is written.
+    struct CopySource {
+        enum class Fault {
+            None,
+            Open,      // the file cannot be opened (systemError says why)
+            NoFormat,  // no "fmt " chunk of at least 16 bytes
+            NoData,    // no "data" chunk
+        };
+        Fault fault = Fault::Open;
+        int systemError = 0;
+        std::uint8_t format[kFormatBodySize] = {};  // the body's first 18 bytes, as copied
+        std::uint64_t dataOffset = 0;               // the first byte of the data body
+        std::uint32_t dataSize = 0;                 // as stored
+        std::uint64_t fileSize = 0;
+        // The stored size runs past the end of the file: some samples are not there.
+        bool DataPastEnd() const { return dataOffset + dataSize > fileSize; }
+    };
+    static CopySource ReadCopySource(const std::string& sourcePath);
     // Copies length bytes from sourceOffset in the source's data to destOffset in this
     // file's data. Where the source ends first, the rest of the range is silence. The
     // data size then runs to the end of the file.
@@ -157,6 +179,9 @@ private:
     static bool HasWavExtension(const std::string& path);
     static bool FindChunk(CBufferedFile& stream, const char* id, Walk walk, std::uint64_t& headerPos,
                           std::uint32_t& size);
+    // Fills what the open source holds for a copy, leaving its position at the data body.
+    static void LocateCopySource(CBufferedFile& source, CopySource& found);
+    static std::uint64_t NextChunkOffset(CBufferedFile& stream, std::uint64_t pos, std::uint32_t stored);
 
     bool Cancelled() const;
     bool FitChunkToEnd(std::uint16_t kind);

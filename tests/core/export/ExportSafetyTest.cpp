@@ -129,10 +129,14 @@ TEST_P(FaultAtEveryStep, LeavesAWholeSongAndSaysWhy)
             reached = n - 1;
             break;
         }
-        if (fs::exists(f.songFolder()))
+        if (fs::exists(f.songFolder())) {
             expectWholeSong(f, "Song01", context, c.newSong);
-        else
-            EXPECT_TRUE(c.newSong && !report.songCreated) << context;
+            EXPECT_TRUE(!c.newSong || report.allCopied()) << context << ": a new song is complete or absent";
+        } else {
+            // Never made, or made and removed whole when a track failed.
+            EXPECT_TRUE(c.newSong && (!report.songCreated || report.songRemoved)) << context;
+            EXPECT_TRUE(namesIn(f.volumeFolder).empty()) << context;
+        }
         if (!report.allCopied()) {
             bool told = false;
             for (const AlertSpec& a : f.alerts.shown())

@@ -136,6 +136,32 @@ TEST(ImportJob, WritesEveryChosenTrackWithTexts)
     EXPECT_EQ(rate, 44100u);
 }
 
+TEST(ImportJob, SourcesWithAnOddChunkBeforeTheirDataGiveTheirSamples)
+{
+    // A recorder or editor may put a LIST or bext chunk of odd size before the data,
+    // followed by the RIFF pad byte, or (some writers) not.
+    for (bool pad : {true, false}) {
+        ImportFixture f;
+        std::vector<std::int16_t> pcm;
+        for (std::uint32_t i = 0; i < 3000; ++i)
+            pcm.push_back(ImportFixture::sampleOf(1, i));
+        WavBuilder()
+            .padOdd(pad)
+            .fmt(1, 44100, 16)
+            .chunk("bext", Bytes(603, 'b'))
+            .chunk("LIST", Bytes(17, 'L'))
+            .data(WavBuilder::pcm16(pcm))
+            .write(RecorderSong(f.volumeFolder, f.songName).file("src1.wav"));
+        AdlBuilder song;
+        song.cut(1, 1, "src1.wav", 500, 100, 2600);
+        f.writeSong(song);
+        const ImportReport report = f.run(f.request({1}));
+        EXPECT_TRUE(report.allWritten()) << (pad ? "padded" : "unpadded");
+        EXPECT_EQ(f.trackRuns(1), "S100 X1[500,3000)") << (pad ? "padded" : "unpadded");
+        EXPECT_TRUE(f.alerts.shown().empty()) << (pad ? "padded" : "unpadded");
+    }
+}
+
 TEST(ImportJob, OverwriteOkOnTrackWithNothingRemovesOldFile)
 {
     ImportFixture f;

@@ -120,3 +120,24 @@ TEST(WaveFormat, DataBytesStopAtTheEndOfTheFile)
     EXPECT_EQ(format.fileBytes, fs::file_size(path));
     EXPECT_EQ(format.dataBytes, format.fileBytes);
 }
+
+TEST(WaveFormat, OddChunksBeforeFormatAndDataWithOrWithoutTheirPadByte)
+{
+    TempDir dir;
+    const std::string path = dir.file("odd.wav");
+    for (bool pad : {true, false}) {
+        WavBuilder()
+            .padOdd(pad)
+            .chunk("bext", Bytes(603, 'b'))
+            .fmt(1, 48000, 16)
+            .chunk("LIST", Bytes(21, 'L'))
+            .data(WavBuilder::pattern(600))
+            .write(path);
+        const WaveFormat format = readWaveFormat(path);
+        EXPECT_TRUE(format.read) << (pad ? "padded" : "unpadded");
+        EXPECT_TRUE(isRecorderTrack(format)) << (pad ? "padded" : "unpadded");
+        EXPECT_EQ(format.rate, 48000u);
+        EXPECT_EQ(format.formatTag, 1);
+        EXPECT_EQ(format.dataBytes, 600u) << (pad ? "padded" : "unpadded");
+    }
+}

@@ -74,14 +74,33 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"ElmoIsSearchedFor",
                  WavBuilder().fmt(1, 48000, 16).chunk("elmo", Bytes(6, 'e')).data(kSamples).bytes(), 3, 6,
                  44},
-        // An odd size is stepped over exactly: the RIFF pad byte puts the walk out of step.
-        WalkCase{"OddListWithPadByteHidesData",
-                 WavBuilder().fmt(1, 48000, 16).chunk("LIST", Bytes(17, 'L')).data(kSamples).bytes(), 5, 0,
-                 -1},
+        // An odd body is followed by the RIFF pad byte.
+        WalkCase{"OddListIsFollowedByItsPadByte",
+                 WavBuilder().fmt(1, 48000, 16).chunk("LIST", Bytes(17, 'L')).data(kSamples).bytes(), 5, 100,
+                 12 + 24 + 26 + 8},
+        WalkCase{"FmtBehindAnOddBext",
+                 WavBuilder().chunk("bext", Bytes(13, 'b')).fmt(1, 48000, 16).data(kSamples).bytes(), 2, 16,
+                 12 + 22 + 8},
+        // Without the pad the next id stands right after the body. The pad's place then
+        // reads "ata" and the size's first byte, 100 = 'd': an id too, but one whose size
+        // runs past the end.
         WalkCase{
             "OddListWithoutPadByte",
             WavBuilder().padOdd(false).fmt(1, 48000, 16).chunk("LIST", Bytes(17, 'L')).data(kSamples).bytes(),
             5, 100, 12 + 24 + 25 + 8},
+        WalkCase{
+            "OddBextWithoutPadByteBeforeFmt",
+            WavBuilder().padOdd(false).chunk("bext", Bytes(13, 'b')).fmt(1, 48000, 16).data(kSamples).bytes(),
+            2, 16, 12 + 21 + 8},
+        // Where neither place holds a printable id the pad rule holds.
+        WalkCase{"OddListBeforeAnUnprintableId",
+                 WavBuilder()
+                     .fmt(1, 48000, 16)
+                     .chunk("LIST", Bytes(17, 'L'))
+                     .chunk(std::string("\x01\x02\x03\x04", 4), {})
+                     .data(kSamples)
+                     .bytes(),
+                 5, 100, 12 + 24 + 26 + 8 + 8},
         WalkCase{"MissingChunk", WavBuilder().fmt(1, 48000, 16).bytes(), 5, 0, -1},
         WalkCase{"TruncatedInsideDataHeader",
                  WavBuilder().fmt(1, 48000, 16).data(kSamples).truncate(40).bytes(), 5, 0, -1},
@@ -128,12 +147,33 @@ TEST(CWaveChunkSize, StopsOnDamagedFiles)
     const std::string path = dir.file("d.wav");
     for (const Bytes& file :
          {WavBuilder().fmt(1, 48000, 16).size(0xFFFFFFF8u).data(kSamples).bytes(),
-          WavBuilder().fmt(1, 48000, 16).chunk("LIST", Bytes(17, 'L')).data(kSamples).bytes(),
           WavBuilder().fmt(1, 48000, 16).data(kSamples).truncate(43).bytes(), Bytes(11, 'R')}) {
         sonnelo::test::writeFileBytes(path, file);
         CWave wave;
         ASSERT_TRUE(wave.OpenFile(path, true));
         EXPECT_EQ(wave.GetChunkSize(CWave::kKindData), 0u);
+    }
+}
+
+TEST(CWaveChunkSize, OddChunksWithAndWithoutTheirPadByte)
+{
+    TempDir dir;
+    const std::string path = dir.file("o.wav");
+    // Data sizes whose first byte reads as a printable character (101 = 'e') and as none (2).
+    for (std::size_t samples : {101u, 2u}) {
+        for (bool pad : {true, false}) {
+            sonnelo::test::writeFileBytes(path, WavBuilder()
+                                                    .padOdd(pad)
+                                                    .fmt(1, 48000, 16)
+                                                    .chunk("LIST", Bytes(17, 'L'))
+                                                    .chunk("bext", Bytes(3, 'b'))
+                                                    .data(WavBuilder::pattern(samples))
+                                                    .bytes());
+            CWave wave;
+            ASSERT_TRUE(wave.OpenFile(path, true));
+            EXPECT_EQ(wave.GetChunkSize(CWave::kKindData), samples)
+                << samples << (pad ? " padded" : " unpadded");
+        }
     }
 }
 

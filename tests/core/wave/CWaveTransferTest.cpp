@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -223,8 +224,13 @@ TEST(CWaveCopyData, SourceProblemsAreWaveErrOpenAndChangeNothing)
     TempDir dir;
     const std::string path = dir.file("out.wav");
     writeFileBytes(dir.file("nodata.wav"), WavBuilder().fmt(1, 48000, 16).bytes());
-    writeFileBytes(dir.file("hidden.wav"),
-                   WavBuilder().fmt(1, 48000, 16).chunk("LIST", Bytes(17, 'L')).data(Bytes(50, 1)).bytes());
+    // A size running past the end hides the data chunk behind it.
+    writeFileBytes(dir.file("hidden.wav"), WavBuilder()
+                                               .fmt(1, 48000, 16)
+                                               .chunk("LIST", Bytes(16, 'L'))
+                                               .size(0x7FFFFFFFu)
+                                               .data(Bytes(50, 1))
+                                               .bytes());
     fs::create_directory(dir.file("folder.wav"));
     for (const char* name : {"missing.wav", "nodata.wav", "hidden.wav", "folder.wav"}) {
         CWave wave;
@@ -241,8 +247,7 @@ TEST(CWaveCopyData, DestinationWithoutDataChunkIsAWriteFailureAndUntouched)
     TempDir dir;
     const std::string source = writeSource(dir, "src.wav", WavBuilder::pattern(100));
     const std::string path = dir.file("nodata.wav");
-    const Bytes original =
-        WavBuilder().fmt(1, 48000, 16).chunk("LIST", Bytes(17, 'L')).data(Bytes(50, 1)).bytes();
+    const Bytes original = WavBuilder().fmt(1, 48000, 16).chunk("LIST", Bytes(17, 'L')).bytes();
     writeFileBytes(path, original);
     {
         CWave wave;
@@ -419,6 +424,19 @@ INSTANTIATE_TEST_SUITE_P(
                          .chunk("LIST", Bytes(40, 'M'))
                          .bytes(),
                      formatBytesOf(WavBuilder().fmt(1, 44100, 16, 18).bytes(), 20), kFileSamples},
+        // An odd chunk before the data, followed by its pad byte or (some writers) not.
+        CopyFileCase{
+            "OddBextPadded",
+            WavBuilder().fmt(1, 44100, 16, 18).chunk("bext", Bytes(601, 'b')).data(kFileSamples).bytes(),
+            formatBytesOf(WavBuilder().fmt(1, 44100, 16, 18).bytes(), 20), kFileSamples},
+        CopyFileCase{"OddListUnpadded",
+                     WavBuilder()
+                         .padOdd(false)
+                         .fmt(1, 44100, 16, 18)
+                         .chunk("LIST", Bytes(27, 'L'))
+                         .data(kFileSamples)
+                         .bytes(),
+                     formatBytesOf(WavBuilder().fmt(1, 44100, 16, 18).bytes(), 20), kFileSamples},
         // Format last and cut off after 16 bytes: the two missing bytes are zero.
         CopyFileCase{"FormatBodyEndsTheFile", kDataFirst,
                      withTail(formatBytesOf(kDataFirst, 12 + 8 + 5002 + 8, 16), {0, 0}), kFileSamples},
@@ -466,8 +484,12 @@ TEST(CWaveCopyFile, UnusableSourcesReturnFalseAndLeaveTheFileAsCreated)
         {"shortfmt.wav", WavBuilder().fmt(1, 44100, 16, 14).data(kFileSamples).bytes()},
         {"cutfmt.wav", WavBuilder().fmt(1, 44100, 16).data(kFileSamples).truncate(12 + 8 + 10).bytes()},
         {"nodata.wav", WavBuilder().fmt(1, 44100, 16).bytes()},
-        {"hiddendata.wav",
-         WavBuilder().fmt(1, 44100, 16).chunk("LIST", Bytes(17, 'L')).data(kFileSamples).bytes()},
+        {"hiddendata.wav", WavBuilder()
+                               .fmt(1, 44100, 16)
+                               .chunk("LIST", Bytes(16, 'L'))
+                               .size(0x7FFFFFFFu)
+                               .data(kFileSamples)
+                               .bytes()},
         {"garbage.wav", WavBuilder::pattern(1000)},
     };
     for (const auto& s : sources)
@@ -664,4 +686,42 @@ TEST(CWaveCancel, CopyFileCancelledWithinKeepsAValidFile)
     EXPECT_EQ(wave.GetChunkSize(CWave::kKindData), written);
     ASSERT_TRUE(wave.CloseFile());
     EXPECT_EQ(fs::file_size(path), 32768u + written);
+}
+
+// --- ReadCopySource: what CopyFile would take, found before anything is written ------
+
+TEST(CWaveCopySource, FindsWhatCopyFileFinds)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        CWave::CopySource::Fault fault;
+        std::uint64_t dataOffset;
+        bool pastEnd;
+    };
+    const Case cases[] = {
+        {"standard.wav", WavBuilder().fmt(1, 44100, 16).data(kFileSamples).bytes(),
+         CWave::CopySource::Fault::None, 44, false},
+        {"oddlist.wav",
+         WavBuilder().fmt(1, 44100, 16).chunk("LIST", Bytes(3, 'L')).data(kFileSamples).bytes(),
+         CWave::CopySource::Fault::None, 44 + 12, false},
+        {"claimsmore.wav", WavBuilder().fmt(1, 44100, 16).data(kFileSamples).size(6000).bytes(),
+         CWave::CopySource::Fault::None, 44, true},
+        {"nodata.wav", WavBuilder().fmt(1, 44100, 16).bytes(), CWave::CopySource::Fault::NoData, 0, false},
+        {"nofmt.wav", WavBuilder().data(kFileSamples).bytes(), CWave::CopySource::Fault::NoFormat, 0, false},
+    };
+    for (const Case& c : cases) {
+        writeFileBytes(dir.file(c.name), c.bytes);
+        const CWave::CopySource found = CWave::ReadCopySource(dir.file(c.name));
+        EXPECT_EQ(found.fault, c.fault) << c.name;
+        EXPECT_EQ(found.fileSize, c.bytes.size()) << c.name;
+        if (c.fault == CWave::CopySource::Fault::None) {
+            EXPECT_EQ(found.dataOffset, c.dataOffset) << c.name;
+            EXPECT_EQ(found.DataPastEnd(), c.pastEnd) << c.name;
+        }
+    }
+    const CWave::CopySource missing = CWave::ReadCopySource(dir.file("missing.wav"));
+    EXPECT_EQ(missing.fault, CWave::CopySource::Fault::Open);
+    EXPECT_EQ(missing.systemError, ENOENT);
 }
