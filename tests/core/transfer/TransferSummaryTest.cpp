@@ -157,4 +157,25 @@ TEST(TransferSummary, Export)
     EXPECT_EQ(s.headline, "0 tracks exported to Song04 on REC");
     EXPECT_EQ(s.lines, (Lines{"Track 1: could not be written to the recorder, its file was removed",
                               "Not started: tracks 2\u20135"}));
+
+    // A new song whose third track failed went whole, the two copied tracks with it.
+    ExportReport removed;
+    removed.checksPassed = true;
+    removed.songCreated = true;
+    removed.songRemoved = true;
+    removed.tracks = {copied(1), copied(2), ExportedTrack{3, TrackExport::SourceUnreadable, "", 0, false}};
+    s = exportSummary(request, removed, "REC");
+    EXPECT_TRUE(s.problem);
+    EXPECT_EQ(s.headline, "0 tracks exported to Song04 on REC");
+    EXPECT_EQ(s.lines, (Lines{"The new song Song04 was removed from the volume: a track of it failed.",
+                              "Copied, then removed with the song: tracks 1\u20132",
+                              "Track 3: its track file could not be read, nothing of it was kept",
+                              "Not started: tracks 4\u20135"}));
+    EXPECT_EQ(s.folder, "/media/u/REC") << "the song folder is gone";
+
+    removed.songRemoved = false;
+    removed.songRemoveFailed = true;
+    s = exportSummary(request, removed, "REC");
+    EXPECT_EQ(s.headline, "0 tracks exported to Song04 on REC");
+    EXPECT_EQ(s.lines.front(), "The new song Song04 could not be removed whole after a track of it failed.");
 }
