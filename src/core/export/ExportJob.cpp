@@ -122,7 +122,7 @@ const SampleRate* newSongRate(std::uint32_t hz)
 
 bool ExportReport::allCopied() const
 {
-    if (!checksPassed || cancelled)
+    if (!checksPassed || cancelled || adlUnopened)
         return false;
     return std::all_of(tracks.begin(), tracks.end(), [](const ExportedTrack& t) {
         return t.result == TrackExport::Copied && t.eventAdded;
@@ -829,6 +829,7 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
     CAdl adl(&m_alerts);
     if (!adl.OpenFile(song.adlPath().c_str(), false)) {
         m_alerts.inform("Can not open ADL file !", adl.GetErrorReason());
+        report.adlUnopened = true;
         if (report.songCreated)
             removeNewSong(song, report);
         return;

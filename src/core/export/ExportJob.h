@@ -65,6 +65,7 @@ struct ExportReport {
     bool conversionDeclined = false;  // the conversion question was answered "Cancel"
     bool checksPassed = false;        // every check passed and the copy loop ran
     bool cancelled = false;
+    bool adlUnopened = false;       // the copy found the song's ADL file unusable: nothing was copied
     bool songRemoved = false;       // the new song did not get every track and was removed whole
     bool songRemoveFailed = false;  // it was to be removed, and something of it stays (an alert said what)
     std::vector<ExportedTrack> tracks;  // in track order, the ones the loop reached

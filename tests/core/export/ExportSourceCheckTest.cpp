@@ -241,3 +241,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return "Held" + std::to_string(info.param.held) + "Adding" + std::to_string(info.param.tracks.size());
     });
+
+TEST(ExportSourceCheck, AnAdlFileSpoiltAfterTheChecksIsNoSuccess)
+{
+    for (bool newSong : {false, true}) {
+        SCOPED_TRACE(newSong ? "new song" : "existing song");
+        ExportFixture f;
+        if (!newSong)
+            f.song("Song01");
+        f.trackFile(1, 100);
+        // The ADL file is spoilt once the song is there: for a new song when its name is
+        // set in the song box (after it was made), for an existing one at the question.
+        struct SpoilingAlerts : RecordingAlerts {
+            std::string adl;
+            int show(const AlertSpec& alert) override
+            {
+                RecordingAlerts::show(alert);
+                if (alert.title == kOverwrite)
+                    writeFileBytes(adl, Bytes{'<'});
+                return kOk;
+            }
+        } alerts;
+        alerts.adl = RecorderSong(f.volumeFolder, "Song01").adlPath();
+        struct SpoilingListener : ExportListener {
+            std::string adl;
+            void songListChanged(const std::string&) override { writeFileBytes(adl, Bytes{'<'}); }
+            void songNameSet(const std::string&) override { }
+        } listener;
+        listener.adl = alerts.adl;
+        ExportJob job(f.fs, f.workspace, alerts, f.progress, f.cancel, &listener);
+        const ExportRequest request = f.request({1});
+        const ExportReport report = job.run(request);
+        EXPECT_TRUE(report.adlUnopened);
+        EXPECT_FALSE(report.allCopied());
+        EXPECT_EQ(alerts.titles().back(), "Can not open ADL file !");
+        EXPECT_EQ(report.songRemoved, newSong);
+        const TransferSummary summary = exportSummary(request, report, "REC");
+        EXPECT_TRUE(summary.problem);
+        EXPECT_EQ(summary.lines.back(), "Not started: track 1");
+        if (newSong) {
+            EXPECT_TRUE(namesIn(f.volumeFolder).empty()) << ::testing::PrintToString(namesIn(f.volumeFolder));
+        }
+    }
+}
