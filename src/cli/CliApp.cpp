@@ -118,9 +118,10 @@ const char* CliApp::usageText()
            "  sonnelo-cli --version                  the program's name and version\n"
            "\n"
            "SONG_FOLDER is VOLUME_FOLDER/SONG. LIST is like 1,3,5-8 (tracks 1 to 16); without\n"
-           "--tracks, every track that holds audio (import) or has its file trNN.wav (export;\n"
-           "trNN.flac, trNN.aif or trNN.aiff too, .wav first). --convert lets export convert\n"
-           "files at another rate or sample format to 16-bit mono at the song's rate.\n"
+           "--tracks, every track that holds audio (import; with --ab, between A and B) or has\n"
+           "its file trNN.wav (export; trNN.flac, trNN.aif or trNN.aiff too, .wav first).\n"
+           "--convert lets export convert files at another rate or sample format to 16-bit\n"
+           "mono at the song's rate.\n"
            "--ab imports between locate points A and B; --format flac writes trNN.flac (the same\n"
            "samples, lossless) instead of 16-bit trNN.wav. export copies the track files into\n"
            "the song, a new one when SONG is not there yet, and prints TRACK TAB recorder file.\n"
@@ -315,9 +316,13 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
         for (int t : trackList)
             request.tracks[static_cast<std::size_t>(t - 1)] = true;
     } else {
-        request.tracks = info.available;
-        if (!info.anyAvailable())
-            return fail("the song has no track that holds audio");
+        // Between A and B: the tracks with audio there. Locate points out of order are
+        // left to the import, which says so.
+        const bool between = ab && info.locateRangeUsable();
+        request.tracks = between ? info.availableAB : info.available;
+        if (std::none_of(request.tracks.begin(), request.tracks.end(), [](bool b) { return b; }))
+            return fail(between ? "the song has no track that holds audio between locate points A and B"
+                                : "the song has no track that holds audio");
     }
 
     CliAlerts alerts(yes, m_err);
@@ -342,7 +347,9 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
         return interrupted("import");
     if (report.allWritten())
         return kExitOk;
-    const bool toldWhy = alerts.errorCount() > 0 || report.count(TrackResult::Skipped) > 0;
+    // The summary names a track that plays nothing; an alert or the hint told the rest.
+    const bool toldWhy = alerts.errorCount() > 0 || report.count(TrackResult::Skipped) > 0 ||
+                         report.count(TrackResult::Nothing) > 0;
     return toldWhy ? kExitFailed : fail("not every track was imported");
 }
 
