@@ -103,8 +103,8 @@ const CommandUsage kCommandUsages[] = {
      "The removable media that are mounted, as the volume lists of the application show\n"
      "them: the display name, a tab and the mount folder.\n"},
     {"songs", "  sonnelo-cli songs VOLUME_FOLDER        song names in listing order\n",
-     "VOLUME_FOLDER is a mount folder as volumes prints it; the songs are the folders\n"
-     "that hold an ADL file of their name.\n"},
+     "VOLUME_FOLDER is a mount folder as volumes prints it; its songs are its folders\n"
+     "whose names begin with neither . nor (.\n"},
     {"info",
      "  sonnelo-cli info SONG_FOLDER           rate, bit depth, tracks that hold audio, locate A and B\n",
      "SONG_FOLDER is VOLUME_FOLDER/SONG; a relative one is taken from the current folder\n"
@@ -123,8 +123,8 @@ const CommandUsage kCommandUsages[] = {
      "TAB recorder file. SONG_FOLDER is VOLUME_FOLDER/SONG; a relative one is taken from\n"
      "the current folder. LIST is like 1,3,5-8; without --tracks, every track file there.\n"
      "--convert lets export convert files at another rate or sample format to 16-bit mono\n"
-     "at the song's rate. Questions get their default answer (Cancel) unless --yes answers\n"
-     "OK.\n"},
+     "at the song's rate. Questions get their default answer (Cancel) unless --yes\n"
+     "answers OK.\n"},
     {"--version", "  sonnelo-cli --version                  the program's name and version\n", ""},
 };
 
