@@ -170,7 +170,7 @@ int parseOptions(int argc, char** argv, Options& options)
         else if (a == "--self-check")
             options.selfCheck = true;
         else {
-            std::fprintf(stderr, "usage: %s\n", usage);
+            std::fprintf(stderr, "crash_kill_cli: unexpected argument %s\nusage: %s\n", a.c_str(), usage);
             return 2;
         }
     }
