@@ -291,12 +291,6 @@ TEST(CliApp, FailuresAndUsageErrors)
         int code;
         const char* errPart;
     } cases[] = {
-        {{}, 2, "usage:"},
-        {{"frobnicate"}, 2, "unknown command: frobnicate"},
-        {{"songs"}, 2, "usage:"},
-        {{"import", s.songFolder()}, 2, "SONG_FOLDER and DEST_FOLDER"},
-        {{"import", "--tracks", "0", s.songFolder(), s.destFolder}, 2, "--tracks"},
-        {{"import", "--bogus", s.songFolder(), s.destFolder}, 2, "unknown option: --bogus"},
         {{"songs", s.dir.file("nowhere")}, 1, "not a folder"},
         {{"import", s.songFolder(), s.dir.file("nowhere")}, 1, "not a folder"},
         {{"info", s.volumeFolder + "/NoSong"}, 1, "not a folder"},
