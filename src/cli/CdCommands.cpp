@@ -2,12 +2,12 @@
 
 #include "audio/AudioSource.h"
 #include "cd/CdBurnPlan.h"
+#include "cd/CdImageName.h"
 #include "cd/CdMessages.h"
 #include "cd/CdTrackPlan.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliProgress.h"
 #include "cli/ExitCodes.h"
-#include "linux/CueBinDiscRecording.h"
 #include "platform/DiscRecording.h"
 #include "platform/FileSystem.h"
 
@@ -26,7 +26,8 @@ struct CdOptions {
     std::uint16_t preGapSeconds = DiscRecording::kDefaultPreGapSeconds;
     bool yes = false;
     bool simulate = false;
-    std::string title;  // CD-TEXT of the disc
+    bool padShort = false;  // tracks under 4 seconds padded with silence, else refused
+    std::string title;      // CD-TEXT of the disc
     std::string performer;
     std::vector<std::string> positional;
 };
@@ -100,7 +101,8 @@ private:
         return kExitFailed;
     }
 
-    // Options allowed: "drive", "pregap", "yes", "simulate", "text" (--title, --performer).
+    // Options allowed: "drive", "pregap", "yes", "simulate", "pad" (--pad-short), "text"
+    // (--title, --performer).
     bool parse(const std::vector<std::string>& args, const std::string& allowed, CdOptions& options,
                int& status)
     {
@@ -111,6 +113,8 @@ private:
                 options.yes = true;
             } else if (a == "--simulate" && allowed.find("simulate") != std::string::npos) {
                 options.simulate = true;
+            } else if (a == "--pad-short" && allowed.find("pad") != std::string::npos) {
+                options.padShort = true;
             } else if ((a == "--title" || a == "--performer") && allowed.find("text") != std::string::npos) {
                 if (i + 1 >= args.size()) {
                     status = usage(a + " needs a text");
@@ -171,6 +175,11 @@ private:
                 return false;
             }
             const CdTrackAdder::Verdict verdict = adder.offer(track->lengthBlocks());
+            if (verdict == CdTrackAdder::Verdict::TooLarge) {
+                alerts.inform(CdTrackAdder::verdictText(verdict),
+                              cdplan::tooLargeDetail(adder.offeredBlocks(), adder.freeBlocks()));
+                return false;
+            }
             if (verdict != CdTrackAdder::Verdict::Accept) {
                 alerts.inform(CdTrackAdder::verdictText(verdict));
                 return false;
@@ -219,10 +228,29 @@ private:
         return request;
     }
 
+    // The plan of the listed tracks, or a failure status: a refusal is said on stderr.
+    bool planDisc(const std::vector<CdTrackEntry>& list, std::uint32_t freeBlocks, const CdOptions& options,
+                  CliAlerts& alerts, CdBurnPlan& plan, int& status)
+    {
+        plan = CdBurnPlan::make(m_disc, list, freeBlocks,
+                                options.padShort ? CdBurnPlan::ShortTracks::Pad
+                                                 : CdBurnPlan::ShortTracks::Refuse);
+        if (plan.ready())
+            return true;
+        alerts.inform(plan.message(), plan.detail());
+        status = plan.outcome() == CdBurnPlan::Outcome::ShortTrack
+                     ? fail("nothing written (use --pad-short to pad short tracks with silence to 4 seconds)")
+                     : kExitFailed;
+        return false;
+    }
+
     int report(const AlertSpec& alert, const Result& result)
     {
         if (result) {
+            // The title, then what the job did beyond the files (the padded tracks).
             std::fprintf(m_out, "%s\n", alert.title.c_str());
+            if (!alert.message.empty())
+                std::fprintf(m_out, "%s\n", alert.message.c_str());
             return kExitOk;
         }
         if (result.wasCancelled()) {
@@ -258,13 +286,12 @@ private:
     {
         CdOptions options;
         int status = kExitOk;
-        if (!parse(args, "pregap yes simulate text", options, status))
+        if (!parse(args, "pregap yes simulate pad text", options, status))
             return status;
         if (options.positional.size() < 2)
             return usage("cd-image takes OUT.cue and at least one audio file");
         const std::string cue = options.positional[0];
-        if (cue.size() < 5 ||
-            (cue.compare(cue.size() - 4, 4, ".cue") != 0 && cue.compare(cue.size() - 4, 4, ".CUE") != 0))
+        if (!cdimage::isCueName(cue))
             return usage("the image's name must end in .cue: " + cue);
         const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
 
@@ -284,12 +311,10 @@ private:
         std::vector<CdTrackEntry> list;
         if (!assemble(files, options.preGapSeconds, media.freeBlocks, list, alerts))
             return kExitFailed;
-        const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
-        if (!plan.ready()) {
-            alerts.inform(plan.message());
-            return kExitFailed;
-        }
-        const std::string bin = CueBinDiscRecording::binPathFor(cue);
+        CdBurnPlan plan;
+        if (!planDisc(list, media.freeBlocks, options, alerts, plan, status))
+            return status;
+        const std::string bin = cdimage::binPathFor(cue);
         for (const std::string& path : {cue, bin}) {
             if (!options.simulate && m_fs.exists(path) &&
                 !alerts.confirm("The disc image file " + path + " already exists.", "Replace it?"))
@@ -301,14 +326,14 @@ private:
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
         const Result result =
             runWithProgress([&] { return m_disc.burn(image, request, m_cancelFlg); }, bytesPerPercent);
-        return report(cdtext::burnResult(result, true), result);
+        return report(cdtext::burnResult(result, plan.job(true, options.simulate)), result);
     }
 
     int cmdBurn(const std::vector<std::string>& args)
     {
         CdOptions options;
         int status = kExitOk;
-        if (!parse(args, "drive pregap yes simulate text", options, status))
+        if (!parse(args, "drive pregap yes simulate pad text", options, status))
             return status;
         if (options.positional.empty())
             return usage("burn takes at least one audio file");
@@ -327,11 +352,9 @@ private:
         std::vector<CdTrackEntry> list;
         if (!assemble(options.positional, options.preGapSeconds, media.freeBlocks, list, alerts))
             return kExitFailed;
-        const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
-        if (!plan.ready()) {
-            alerts.inform(plan.message());
-            return kExitFailed;
-        }
+        CdBurnPlan plan;
+        if (!planDisc(list, media.freeBlocks, options, alerts, plan, status))
+            return status;
         const std::size_t n = plan.tracks().size();
         // A simulation leaves the disc as it was: nothing to confirm.
         if (!options.simulate &&
@@ -345,7 +368,7 @@ private:
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
         const Result result = runWithProgress(
             [&] { return m_disc.burn(options.drive, request, m_cancelFlg); }, bytesPerPercent);
-        return report(cdtext::burnResult(result, false), result);
+        return report(cdtext::burnResult(result, plan.job(false, options.simulate)), result);
     }
 
     int cmdErase(const std::vector<std::string>& args)
@@ -414,9 +437,9 @@ const char* cdUsageText()
 {
     return "  sonnelo-cli drives                   index, name, medium type, state, free blocks\n"
            "  sonnelo-cli cd-image [--pregap SECONDS] [--title T] [--performer P] [--simulate]\n"
-           "                   [--yes] OUT.cue FILE...\n"
+           "                   [--pad-short] [--yes] OUT.cue FILE...\n"
            "  sonnelo-cli burn [--drive INDEX] [--pregap SECONDS] [--title T] [--performer P]\n"
-           "                   [--simulate] [--yes] FILE...\n"
+           "                   [--simulate] [--pad-short] [--yes] FILE...\n"
            "  sonnelo-cli erase [--drive INDEX] [--yes]\n"
            "  sonnelo-cli eject [--drive INDEX]\n"
            "\n"
@@ -425,6 +448,8 @@ const char* cdUsageText()
            "44.1 kHz WAV is converted (very high quality resampling, dither) as it is written.\n"
            "--title and --performer are the disc's CD-TEXT; each track is titled by its file name.\n"
            "--simulate burns with the laser off, or checks an image without writing it.\n"
+           "A track must last at least 4 seconds (its pre-gap not counted); --pad-short pads a\n"
+           "shorter one with silence at its end to 4 seconds, else it is refused.\n"
            "INDEX is from drives (0 unless given); the last drive is the disc image.\n"
            "burn and erase go ahead only with --yes.\n"
            "Burn an image with: cdrdao write --swap OUT.cue\n";
