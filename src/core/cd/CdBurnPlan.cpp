@@ -25,18 +25,21 @@ CdBurnPlan CdBurnPlan::make(DiscRecording& disc, const std::vector<CdTrackEntry>
             plan.m_tracks.clear();
             return plan;
         }
+        // A short track goes on a disc only padded: it counts 4 seconds either way.
+        std::uint64_t blocks = audio->lengthBlocks();
         if (cdplan::isShortTrack(audio->dataBytes)) {
             plan.m_shortTracks.push_back(Short{i + 1, list[i].filePath, audio->dataBytes});
+            blocks = cdplan::kMinTrackBlocks;
             // The pre-gap is no part of the track: the silence goes after the sound.
             if (pad)
                 audio->silenceBytes = cdplan::shortTrackPadding(audio->dataBytes);
         }
         plan.m_tracks.push_back(
             DiscTrack{*audio, cdplan::preGapBlocks(list[i].preGapSeconds), list[i].title});
-        measured.push_back(CdTrackEntry{list[i].filePath, audio->lengthBlocks(), list[i].preGapSeconds});
+        measured.push_back(CdTrackEntry{list[i].filePath, blocks, list[i].preGapSeconds});
     }
     plan.m_totalBlocks = cdplan::listBlocks(measured);
-    // Too large comes first: padding would not help a disc that does not fit anyway.
+    // Too large comes first: padding is not offered for a disc that would not fit.
     if (plan.m_totalBlocks > freeBlocks) {
         plan.m_outcome = Outcome::TooLarge;
         plan.m_strMessage = cdplan::kTooLargeText;
