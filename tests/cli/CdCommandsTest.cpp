@@ -330,9 +330,17 @@ TEST(CdCommands, AnImageWithATrackUnderFourSecondsNeedsPadShort)
                      "  TRACK 02 AUDIO\n    TITLE \"intro\"\n    INDEX 00 00:05:00\n    INDEX 01 00:08:00\n"
                      "  TRACK 03 AUDIO\n    TITLE \"c\"\n    INDEX 00 00:12:00\n    INDEX 01 00:15:00\n");
     if (std::system("command -v cdrdao >/dev/null 2>&1") == 0) {
-        const std::string check =
-            "cd '" + dir.path().string() + "' && cdrdao show-toc disc.cue >/dev/null 2>&1";
-        EXPECT_EQ(std::system(check.c_str()), 0);
+        // cdrdao's check refuses an unpadded track: "Length is shorter than 4 seconds.", status 1.
+        const std::string check = "cd '" + dir.path().string() + "' && cdrdao toc-info disc.cue 2>&1";
+        FILE* pipe = ::popen(check.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string said;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            said.append(chunk, n);
+        EXPECT_EQ(::pclose(pipe), 0) << said;
+        EXPECT_FALSE(contains(said, "shorter than 4 seconds")) << said;
+        EXPECT_TRUE(contains(said, "3 tracks")) << said;
     }
 }
 
