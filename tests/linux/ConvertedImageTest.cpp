@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -164,6 +165,38 @@ TEST(ConvertedImage, TheBurnSourceDeliversWhatTheImageHolds)
     ASSERT_EQ(got.size(), bin.size());
     for (std::size_t at = 0; at < got.size(); at += 2)
         ASSERT_LE(std::abs(sampleAt(got, at) - sampleAt(bin, at)), 2) << at;
+}
+
+TEST(ConvertedImage, AShortTrackGetsItsSilenceAfterTheConvertedSound)
+{
+    test::TempDir dir;
+    // 1 s of mono at 48 kHz: 44100 frames once converted, then silence to 4 s.
+    const std::string mono = writeWav(dir, "mono.wav", 1, 48000, 16, 48000);
+    DiscTrack track = trackOf(mono);
+    ASSERT_TRUE(track.audio.converts);
+    ASSERT_EQ(track.audio.frames(), 44100u);
+    track.audio.silenceBytes = 300 * kSector - 44100 * 4;
+    const std::string cue = dir.file("disc.cue");
+    CueBinDiscRecording image;
+    const std::atomic<bool> cancel{false};
+    ASSERT_TRUE(image.burn(0, BurnRequest{{track}, cue}, cancel));
+
+    const Bytes bin = test::readFileBytes(dir.file("disc.bin"));
+    ASSERT_EQ(bin.size(), 300 * kSector);
+    EXPECT_NE(sampleAt(bin, (44100 - 100) * 4), 0);
+    EXPECT_TRUE(std::all_of(bin.begin() + 44100 * 4, bin.end(), [](std::uint8_t b) { return b == 0; }));
+
+    // The burn source gives the same 4 seconds.
+    std::string error;
+    burn::burn_source* source = BurnDiscRecording::newPcmSource(track.audio, error);
+    ASSERT_NE(source, nullptr) << error;
+    EXPECT_EQ(static_cast<std::uint64_t>(source->get_size(source)), 300 * kSector);
+    std::uint64_t delivered = 0;
+    std::vector<unsigned char> piece(kSector);
+    for (int n; (n = source->read(source, piece.data(), static_cast<int>(piece.size()))) > 0;)
+        delivered += static_cast<std::uint64_t>(n);
+    burn::burn_source_free(source);
+    EXPECT_EQ(delivered, 300 * kSector);
 }
 
 TEST(ConvertedImage, AFileChangedSinceItWasMeasuredFails)
