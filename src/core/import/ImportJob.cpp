@@ -123,6 +123,9 @@ ImportReport ImportJob::run(const ImportRequest& request)
         report.tracks.push_back(track);
     }
     report.started = true;
+    // What the edit list could not place on the chosen tracks never arrives: say so.
+    for (const std::string& text : editListLossTexts(song, request.tracks))
+        report.losses.push_back("Not imported: " + fileio::NameOf(adlPath) + ", " + text);
 
     // Asked once, after every check and before the first file is written.
     const Overwrite answer = askOverwrite(request, plans);
