@@ -7,6 +7,7 @@
 #include "export/ExportJob.h"
 #include "export/ExportSources.h"
 #include "export/SongName.h"
+#include "fileio/FileIo.h"
 #include "import/ImportJob.h"
 #include "import/SongInfo.h"
 #include "platform/FileSystem.h"
@@ -275,6 +276,9 @@ int CliApp::cmdInfo(const std::vector<std::string>& args)
     std::fprintf(m_out, "tracks\t%s\n", joinTracks(info.available).c_str());
     std::fprintf(m_out, "locate A\t%u\n", info.locateA);
     std::fprintf(m_out, "locate B\t%u\n", info.locateB);
+    // What the edit list holds but the tracks above do not play.
+    for (const std::string& problem : info.editListProblems)
+        std::fprintf(m_out, "unread\t%s\n", problem.c_str());
     return kExitOk;
 }
 
@@ -316,8 +320,13 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
             request.tracks[static_cast<std::size_t>(t - 1)] = true;
     } else {
         request.tracks = info.available;
-        if (!info.anyAvailable())
+        request.wholeSongAsked = true;
+        if (!info.anyAvailable()) {
+            for (const std::string& problem : info.editListProblems)
+                std::fprintf(m_err, "sonnelo-cli: %s, %s\n", fileio::NameOf(adlPath).c_str(),
+                             problem.c_str());
             return fail("the song has no track that holds audio");
+        }
     }
 
     CliAlerts alerts(yes, m_err);
@@ -341,7 +350,7 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     if (m_cancelFlg.load() || report.cancelled)
         return interrupted("import");
     if (report.allWritten())
-        return kExitOk;
+        return report.losses.empty() ? kExitOk : kExitFailed;  // the summary named each loss
     const bool toldWhy = alerts.errorCount() > 0 || report.count(TrackResult::Skipped) > 0;
     return toldWhy ? kExitFailed : fail("not every track was imported");
 }

@@ -381,8 +381,12 @@ TEST(ImportJob, EditListLinesThatCouldNotBeReadAreLossesOfTheirTracks)
     EXPECT_EQ(summary.headline, "2 tracks imported into " + f.destFolder);
     EXPECT_NE(std::find(summary.lines.begin(), summary.lines.end(), report.losses[0]), summary.lines.end());
 
-    // Only track 1 chosen: only the line of no known track is a loss.
+    // Only track 1 chosen: only the line of no known track is a loss; with the whole
+    // song asked for (no track named), every line is.
     EXPECT_EQ(f.run(f.request({1})).losses.size(), 1u);
+    ImportRequest whole = f.request({1});
+    whole.wholeSongAsked = true;
+    EXPECT_EQ(f.run(whole).losses.size(), 3u);
 }
 
 TEST(ImportJob, EntriesPastTheLimitAreImportedUpToItAndToldAsLeftOut)
