@@ -76,6 +76,7 @@ SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song)
     info.locateA = timeline.locateA;
     info.locateB = timeline.locateB;
     info.editListProblems = editListProblemTexts(timeline);
+    info.unreadLines = static_cast<int>(timeline.lineProblems.size());
 
     // The bit depth of the first WAV file of the song folder, in listing order.
     info.bitText = "?";
