@@ -294,7 +294,7 @@ public:
     // Numbers the memory itself (the caller's no is not used).
     bool AddMemory(_MEMORY& memory);
     // Numbers the entry itself and gives the three times the frame mode of the
-    // sequence start (the caller's record keeps that). On failure shows "Error A" and
+    // sequence start and the sequence's rate (the caller's record keeps both). On failure shows "Error A" and
     // returns false.
     bool AddEvent(_EVENT& event);
 
