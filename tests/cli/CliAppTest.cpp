@@ -202,6 +202,21 @@ TEST(CliApp, EditListLinesThatCouldNotBeReadAreToldByInfoAndFailTheImport)
     EXPECT_NE(three.err.find("Not imported: Song01.adl, " + problem), std::string::npos) << three.err;
 }
 
+TEST(CliApp, SongWhoseOnlyLinesCouldNotBeReadNamesThem)
+{
+    CliSong s;
+    const std::string damaged = "\t\t(Entry)\t0001\t(Cut)\tF\t\"src1.wav\"\t1\t2\t00.00.00.00|0000"
+                                "\t00.00.00.00|0000\t25.00.00.00/0000\t_";
+    s.writeSong(AdlBuilder().line(AdlBuilder::Section::EventList, damaged));
+    CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(
+        run.err.find(": event 0001, track 2: timecode 25.00.00.00/0000 is out of range: past 4294967295 "
+                     "samples\nsonnelo-cli: the song has no track that holds audio\n"),
+        std::string::npos)
+        << run.err;
+}
+
 TEST(CliApp, ImportFormatFlac)
 {
     CliSong s;

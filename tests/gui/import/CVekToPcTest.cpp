@@ -604,6 +604,24 @@ TEST(CVekToPc, EditListLinesThatCouldNotBeReadAreShownUnderTheSong)
     EXPECT_EQ(label->text().toStdString(), "");
 }
 
+TEST(CVekToPc, ManyUnreadLinesShowTheFirstFiveAndAllInTheTooltip)
+{
+    PanelFixture f;
+    AdlBuilder song;
+    for (int i = 1; i <= 7; ++i)
+        song.line(AdlBuilder::Section::EventList, "\t\t(Entry)\t" + std::to_string(i) + "\t(Cut)");
+    f.song("Song01", song);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    const QStringList shown = f.panel.editListProblemsText()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), 7);
+    EXPECT_EQ(shown[0].toStdString(), "7 lines of the edit list could not be read:");
+    EXPECT_TRUE(shown[5].endsWith(QStringLiteral(": event 5: missing source type")))
+        << shown[5].toStdString();
+    EXPECT_EQ(shown[6].toStdString(), "\u2026 and 2 more");
+    EXPECT_EQ(f.panel.editListProblemsText()->toolTip().split(QLatin1Char('\n')).size(), 7);
+}
+
 TEST(CVekToPc, CancelledImportSummaryNamesCompleteAndNotStartedTracks)
 {
     PanelFixture f;
