@@ -610,7 +610,7 @@ TEST(CdCommands, ATextThatBeginsWithTwoDashesIsGivenAfterEquals)
     CdCli cli;
     cli.fake().addDrive("ACME", "Burner", blankCdr());
     ASSERT_EQ(
-        cli.run("burn", {"--yes", "--title=--Live--", "--performer", "-x-", "--pregap=0", "--", a, dashed}),
+        cli.run("burn", {"--yes", "--pad-short", "--title=--Live--", "--performer", "-x-", "--pregap=0", "--", a, dashed}),
         0)
         << cli.err();
     ASSERT_EQ(cli.fake().m_burns.size(), 1u);
