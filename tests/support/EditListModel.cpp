@@ -113,6 +113,29 @@ RandomSong RandomSong::generate(std::mt19937& rng)
     const int trackCount = static_cast<int>(uniform(rng, 1, 3));
     std::vector<int> used(allTracks.begin(), allTracks.begin() + trackCount);
 
+    // Times anywhere, on a coarse grid, or at a handful of points, so that events meet
+    // and share their starts and ends.
+    static const std::uint32_t kGrids[] = {1, 25, 1};
+    const std::uint32_t mode = uniform(rng, 0, 2);
+    const std::uint32_t grid = kGrids[mode];
+    std::vector<std::uint32_t> points;
+    for (int i = 0; i < 5; ++i)
+        points.push_back(uniform(rng, 0, 2000));
+    points.push_back(0);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    auto span = [&](std::uint32_t& st, std::uint32_t& end, std::uint32_t maxSt, std::uint32_t maxLength) {
+        if (mode == 2) {
+            const auto i = uniform(rng, 0, static_cast<std::uint32_t>(points.size() - 2));
+            const auto j = uniform(rng, i + 1, static_cast<std::uint32_t>(points.size() - 1));
+            st = points[i];
+            end = points[j];
+        } else {
+            st = uniform(rng, 0, maxSt / grid) * grid;
+            end = st + uniform(rng, 1, maxLength / grid) * grid;
+        }
+    };
+
     // Unique entry numbers, in an order of lines of their own.
     const int eventCount = static_cast<int>(uniform(rng, 1, 4)) * trackCount;
     std::vector<int> entries(static_cast<std::size_t>(eventCount) * 3);
@@ -123,8 +146,7 @@ RandomSong RandomSong::generate(std::mt19937& rng)
         e.entryNo = entries[static_cast<std::size_t>(i)];
         e.track = used[static_cast<std::size_t>(i) % used.size()];
         e.silence = uniform(rng, 0, 3) == 0;
-        e.destSt = uniform(rng, 0, 1500);
-        e.destEnd = e.destSt + uniform(rng, 1, 800);
+        span(e.destSt, e.destEnd, 1500, 800);
         if (!e.silence) {
             const int id = static_cast<int>(uniform(rng, 1, static_cast<std::uint32_t>(sourceCount)));
             e.source = sourceName(id);
@@ -142,8 +164,7 @@ RandomSong RandomSong::generate(std::mt19937& rng)
 
     song.ab = uniform(rng, 0, 2) == 0;
     if (song.ab) {
-        song.locateA = uniform(rng, 0, 2000);
-        song.locateB = song.locateA + uniform(rng, 1, 1500);
+        span(song.locateA, song.locateB, 2000, 1500);
     }
     return song;
 }

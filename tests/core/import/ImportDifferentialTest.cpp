@@ -56,7 +56,8 @@ constexpr DamageKind kKinds[] = {
     {Damage::BadTimecodeForm, "BadTimecodeForm", false,
      "a letter ends a field's digits and the rest is read as a position; a rejected timecode reads "
      "as 0; no loss is named"},
-    {Damage::Timecode17, "Timecode17", false, "a 17-character timecode reads as position 0; no loss is named"},
+    {Damage::Timecode17, "Timecode17", false,
+     "a 17-character timecode reads as position 0; no loss is named"},
     {Damage::WrongSeparator, "WrongSeparator", false,
      "a wrong separator between minutes and seconds or seconds and frames is passed over, one "
      "after the hours makes the timecode 0; no loss is named"},
@@ -272,19 +273,19 @@ int lineNumberOf(const std::string& text, const std::string& line)
 // ---- What the damage asks of the outcome ----
 
 struct Demands {
-    std::vector<std::pair<int, std::string>> lossLines;  // track (0: any), "line N:"
+    std::vector<std::pair<int, std::string>> lossLines;   // track (0: any), "line N:"
     std::vector<std::pair<int, std::string>> warnOnPlay;  // entry, source: warn when it plays past the end
     std::set<std::string> symlinks;                       // sources that fail the track they play in
     std::set<std::string> mayFail;                        // sources that may fail it
-    std::set<std::string> damageNames;                    // for the message
+    std::vector<std::string> damageNames;                 // for the message
 };
 
 // A song to import, damaged or not: the model of what the user asked for, the files.
 struct SongCase {
     RandomSong song;
-    std::map<int, SourceForm> forms;       // source id -> layout
-    std::map<int, Damage> lineDamage;      // event index -> damage of its line
-    std::map<int, Damage> eventOfSource;   // event index -> the source damage it was made for
+    std::map<int, SourceForm> forms;      // source id -> layout
+    std::map<int, Damage> lineDamage;     // event index -> damage of its line
+    std::map<int, Damage> eventOfSource;  // event index -> the source damage it was made for
 };
 
 // Adds one damage of kind d to the song.
@@ -295,7 +296,8 @@ void addDamage(SongCase& c, Damage d, std::mt19937& rng)
         std::vector<int> tracks;
         for (const ModelEvent& e : s.events)
             tracks.push_back(e.track);
-        return tracks.empty() ? s.tracks.front() : tracks[uniform(rng, 0, static_cast<std::uint32_t>(tracks.size() - 1))];
+        return tracks.empty() ? s.tracks.front()
+                              : tracks[uniform(rng, 0, static_cast<std::uint32_t>(tracks.size() - 1))];
     };
     switch (d) {
     case Damage::OddChunkPadded:
@@ -426,7 +428,10 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
         const auto damage = c.lineDamage.find(i);
         if (damage != c.lineDamage.end()) {
             line = damageLine(damage->second, e, s.rate, line, rng);
-            demands.damageNames.insert(kindOf(damage->second).name);
+            std::string shown = line;
+            std::replace(shown.begin(), shown.end(), '\t', ' ');
+            demands.damageNames.push_back(std::string(kindOf(damage->second).name) + " in entry " +
+                                          std::to_string(e.entryNo) + ":" + shown);
         } else {
             model.addEvent(e);  // a damaged line is dropped by the reader: the model has it not
         }
@@ -445,7 +450,8 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
         const ModelEvent& e = s.events[static_cast<std::size_t>(i)];
         if (!c.lineDamage.count(i))
             demands.warnOnPlay.push_back({e.entryNo, e.source});
-        demands.damageNames.insert(kindOf(d).name);
+        demands.damageNames.push_back(std::string(kindOf(d).name) + " for entry " +
+                                      std::to_string(e.entryNo));
     }
     for (const auto& [id, form] : c.forms) {
         const std::string name = RandomSong::sourceName(id);
@@ -453,9 +459,10 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
             demands.symlinks.insert(name);
         if (form == SourceForm::Symlink || form == SourceForm::OddChunkUnpadded)
             demands.mayFail.insert(name);
-        demands.damageNames.insert(form == SourceForm::Symlink          ? "SymlinkSource"
-                                   : form == SourceForm::OddChunkPadded ? "OddChunkPadded"
-                                                                        : "OddChunkUnpadded");
+        demands.damageNames.push_back(std::string(form == SourceForm::Symlink          ? "SymlinkSource"
+                                                  : form == SourceForm::OddChunkPadded ? "OddChunkPadded"
+                                                                                       : "OddChunkUnpadded") +
+                                      " of " + name);
     }
     adl.write(RecorderSong(f.volumeFolder, f.songName).adlPath());
 
@@ -510,7 +517,7 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
                 return r.reason.find(name) != std::string::npos;
             });
             if (!named)
-                problems.push_back(tn + "failed for no damage of its sources: " + r.reason);
+                problems.push_back(tn + "failed, though no source it plays may fail it: " + r.reason);
             if (got)
                 problems.push_back(tn + "failed, yet its file is there");
             continue;
@@ -521,7 +528,8 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
             if (!got)
                 problems.push_back(tn + "written, yet there is no file");
             else if (*got != want)
-                problems.push_back(tn + "the file differs from the model: " + firstDifference(*got, want, w.start));
+                problems.push_back(
+                    tn + "the file differs from the model: " + firstDifference(*got, want, w.start));
         } else if (r.result == TrackResult::Nothing) {
             if (got)
                 problems.push_back(tn + "nothing to import, yet a file is there");
@@ -548,10 +556,12 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
         problems.push_back("losses, yet the summary shows no problem");
 
     if (!problems.empty()) {
-        std::string damage;
-        for (const std::string& d : demands.damageNames)
-            damage += " " + d;
-        problems.insert(problems.begin(), "damage:" + (damage.empty() ? std::string(" none") : damage));
+        std::vector<std::string> damage = demands.damageNames;
+        if (damage.empty())
+            damage.push_back("none");
+        for (std::string& d : damage)
+            d = "damage: " + d;
+        problems.insert(problems.begin(), damage.begin(), damage.end());
         for (const std::string& l : report.losses)
             problems.push_back("  loss: " + l);
         for (const std::string& l : report.warnings)
@@ -594,8 +604,9 @@ TEST(ImportDifferential, RandomSongsPlayAsTheirEditListsOrNameWhy)
         if (problems.empty())
             continue;
         ++failed;
-        std::string message = "song seed " + std::to_string(seed) + " (SONNELO_DIFF_SEED=" +
-                               std::to_string(seed) + " runs it alone)\n" + c.song.describe();
+        std::string message = "song seed " + std::to_string(seed) +
+                              " (SONNELO_DIFF_SEED=" + std::to_string(seed) + " runs it alone)\n" +
+                              c.song.describe();
         for (const std::string& p : problems)
             message += "\n" + p;
         ADD_FAILURE() << message;
@@ -615,8 +626,8 @@ struct NamedCase {
     Damage kind;
     std::function<void(ImportFixture&, AdlBuilder&)> setup;  // sources and entries
     const char* runs;                                        // ImportFixture::trackRuns(1)
-    const char* loss;     // a losses line holds it ("" none asked for)
-    const char* warning;  // a warnings line holds it
+    const char* loss;                                        // a losses line holds it ("" none asked for)
+    const char* warning;                                     // a warnings line holds it
     const char* failure;  // track 1 failed with a reason that holds it ("" not failed)
 };
 
@@ -657,6 +668,11 @@ constexpr const char* kAt200 = "00.00.00.00|0200";
 constexpr const char* kWithout = "X1[0,400)";
 constexpr const char* kWith = "X1[0,100) X2[0,100) X1[200,400)";
 
+void PrintTo(const NamedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class NamedDamage : public ::testing::TestWithParam<NamedCase> { };
 
 }  // namespace
@@ -691,47 +707,49 @@ TEST_P(NamedDamage, ImportsTheListOrNamesWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NamedDamage,
-    ::testing::Values(
-        NamedCase{"GarbageEntryNumber", Damage::GarbageField, secondLine(kAt0, kAt100, kAt200, "1", "00x2"),
-                  kWithout, "line 47:", "", ""},
-        NamedCase{"GarbageChannel", Damage::GarbageField, secondLine(kAt0, kAt100, kAt200, "1x"), kWithout,
-                  "line 47:", "", ""},
-        NamedCase{"LetterInTimecode", Damage::BadTimecodeForm, secondLine(kAt0, "00.00.00.00|01x0", kAt200),
-                  kWithout, "line 47:", "", ""},
-        NamedCase{"Timecode17", Damage::Timecode17, secondLine(kAt0, kAt100, "00.00.00.00|02000"), kWithout,
-                  "line 47:", "", ""},
-        NamedCase{"WrongSeparator", Damage::WrongSeparator, secondLine(kAt0, "00.00-00.00|0100", kAt200),
-                  kWithout, "line 47:", "", ""},
-        NamedCase{"Hour25", Damage::Hour25, secondLine("25.00.00.00|0000", kAt100, kAt200), kWithout,
-                  "line 47:", "", ""},
-        NamedCase{"RateChar", Damage::RateChar, secondLine(kAt0, kAt100, "00.00.00.00/0200"), kWithout,
-                  "line 47:", "", ""},
-        NamedCase{"DestChannel257", Damage::DestChannel, secondLine(kAt0, kAt100, kAt200, "257"), kWithout,
-                  "line 47:", "", ""},
-        // 4999 entries on track 2, then three on track 1 of which the reader keeps the first.
-        NamedCase{"TooManyEntries", Damage::TooManyEntries,
-                  [](ImportFixture& f, AdlBuilder& adl) {
-                      sources(f);
-                      for (int e = 1; e <= 4999; ++e)
-                          adl.cut(e, 2, "src1.wav", 0, static_cast<std::uint32_t>(e), static_cast<std::uint32_t>(e) + 1);
-                      adl.cut(5000, 1, "src1.wav", 0, 0, 100)
-                          .cut(5001, 1, "src2.wav", 0, 100, 200)
-                          .cut(5002, 1, "src1.wav", 500, 200, 300);
-                  },
-                  "X1[0,100)", "left out", "", ""},
-        NamedCase{"OddChunkPadded", Damage::OddChunkPadded,
-                  bothEntries([](ImportFixture& f) { sources(f, SourceForm::OddChunkPadded); }), kWith, "", "",
-                  ""},
-        NamedCase{"OddChunkUnpadded", Damage::OddChunkUnpadded,
-                  bothEntries([](ImportFixture& f) { sources(f, SourceForm::OddChunkUnpadded); }), kWith, "", "",
-                  ""},
-        NamedCase{"ShortSource", Damage::ShortSource, bothEntries([](ImportFixture& f) { sources(f, SourceForm::Plain, 30); }),
-                  "X1[0,100) X2[0,30) S70 X1[200,400)", "", "src2.wav", ""},
-        NamedCase{"InPointPastEnd", Damage::InPointPastEnd,
-                  bothEntries([](ImportFixture& f) { sources(f); }, 1200), "X1[0,100) S100 X1[200,400)", "",
-                  "src2.wav", ""},
-        NamedCase{"SymlinkSource", Damage::SymlinkSource,
-                  bothEntries(
-                      [](ImportFixture& f) { sources(f, SourceForm::Plain, 1000, SourceForm::Symlink); }),
-                  "missing", "", "", "src2.wav"}),
+    ::testing::Values(NamedCase{"GarbageEntryNumber", Damage::GarbageField,
+                                secondLine(kAt0, kAt100, kAt200, "1", "00x2"), kWithout, "line 47:", "", ""},
+                      NamedCase{"GarbageChannel", Damage::GarbageField,
+                                secondLine(kAt0, kAt100, kAt200, "1x"), kWithout, "line 47:", "", ""},
+                      NamedCase{"LetterInTimecode", Damage::BadTimecodeForm,
+                                secondLine(kAt0, "00.00.00.00|01x0", kAt200), kWithout, "line 47:", "", ""},
+                      NamedCase{"Timecode17", Damage::Timecode17,
+                                secondLine(kAt0, kAt100, "00.00.00.00|02000"), kWithout, "line 47:", "", ""},
+                      NamedCase{"WrongSeparator", Damage::WrongSeparator,
+                                secondLine(kAt0, "00.00-00.00|0100", kAt200), kWithout, "line 47:", "", ""},
+                      NamedCase{"Hour25", Damage::Hour25, secondLine("25.00.00.00|0000", kAt100, kAt200),
+                                kWithout, "line 47:", "", ""},
+                      NamedCase{"RateChar", Damage::RateChar, secondLine(kAt0, kAt100, "00.00.00.00/0200"),
+                                kWithout, "line 47:", "", ""},
+                      NamedCase{"DestChannel257", Damage::DestChannel,
+                                secondLine(kAt0, kAt100, kAt200, "257"), kWithout, "line 47:", "", ""},
+                      // 4999 entries on track 2, then three on track 1 of which the reader keeps the first.
+                      NamedCase{"TooManyEntries", Damage::TooManyEntries,
+                                [](ImportFixture& f, AdlBuilder& adl) {
+                                    sources(f);
+                                    for (int e = 1; e <= 4999; ++e)
+                                        adl.cut(e, 2, "src1.wav", 0, static_cast<std::uint32_t>(e),
+                                                static_cast<std::uint32_t>(e) + 1);
+                                    adl.cut(5000, 1, "src1.wav", 0, 0, 100)
+                                        .cut(5001, 1, "src2.wav", 0, 100, 200)
+                                        .cut(5002, 1, "src1.wav", 500, 200, 300);
+                                },
+                                "X1[0,100)", "left out", "", ""},
+                      NamedCase{"OddChunkPadded", Damage::OddChunkPadded,
+                                bothEntries([](ImportFixture& f) { sources(f, SourceForm::OddChunkPadded); }),
+                                kWith, "", "", ""},
+                      NamedCase{
+                          "OddChunkUnpadded", Damage::OddChunkUnpadded,
+                          bothEntries([](ImportFixture& f) { sources(f, SourceForm::OddChunkUnpadded); }),
+                          kWith, "", "", ""},
+                      NamedCase{"ShortSource", Damage::ShortSource,
+                                bothEntries([](ImportFixture& f) { sources(f, SourceForm::Plain, 30); }),
+                                "X1[0,100) X2[0,30) S70 X1[200,400)", "", "src2.wav", ""},
+                      NamedCase{"InPointPastEnd", Damage::InPointPastEnd,
+                                bothEntries([](ImportFixture& f) { sources(f); }, 1200),
+                                "X1[0,100) S100 X1[200,400)", "", "src2.wav", ""},
+                      NamedCase{"SymlinkSource", Damage::SymlinkSource, bothEntries([](ImportFixture& f) {
+                                    sources(f, SourceForm::Plain, 1000, SourceForm::Symlink);
+                                }),
+                                "missing", "", "", "src2.wav"}),
     [](const auto& info) { return info.param.name; });
