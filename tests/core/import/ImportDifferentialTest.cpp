@@ -280,7 +280,7 @@ struct Demands {
     std::vector<std::string> damageNames;                 // for the message
 };
 
-// A song to import, damaged or not: the model of what the user asked for, the files.
+// A generated song and the damage done to its lines and files.
 struct SongCase {
     RandomSong song;
     std::map<int, SourceForm> forms;      // source id -> layout
