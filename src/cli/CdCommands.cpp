@@ -1,6 +1,5 @@
 #include "cli/CdCommands.h"
 
-#include "audio/AudioSource.h"
 #include "cd/CdBurnPlan.h"
 #include "cd/CdImageName.h"
 #include "cd/CdMessages.h"
@@ -46,12 +45,6 @@ bool parseCount(const std::string& text, unsigned long limit, unsigned long& val
 }
 
 // An audio file that opens but has more channels than a CD, to tell it from a missing one.
-bool hasTooManyChannels(const std::string& path)
-{
-    AudioSource source;
-    return source.open(path) && source.format().channels > 2;
-}
-
 std::string withoutFinalStop(std::string text)
 {
     if (!text.empty() && text.back() == '.')
@@ -179,10 +172,7 @@ private:
             const std::string& path = files[i];
             const std::optional<AudioTrack> track = m_disc.audioTrackForFile(path);
             if (!track) {
-                if (hasTooManyChannels(path))
-                    alerts.inform("Only mono and stereo audio files can be CD tracks.", path);
-                else
-                    alerts.inform(CdBurnPlan::missingFileText(i + 1, path));
+                alerts.inform(CdBurnPlan::missingFileText(i + 1, path, checkAudioTrack(path).reason));
                 return false;
             }
             const CdTrackAdder::Verdict verdict = adder.offer(track->lengthBlocks());

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace sonnelo;
 using sonnelo::test::FakeDiscRecording;
 using sonnelo::test::WavBuilder;
@@ -439,8 +441,10 @@ TEST(CdCommands, OnlyMonoAndStereoFilesAreTracks)
     CdCli cli;
     cli.fake().addDrive("ACME", "Burner", blankCdr());
     EXPECT_EQ(cli.run("burn", {"--yes", six}), 1);
-    EXPECT_TRUE(contains(cli.err(), "Only mono and stereo audio files can be CD tracks.")) << cli.err();
-    EXPECT_TRUE(contains(cli.err(), six));
+    EXPECT_TRUE(contains(
+        cli.err(),
+        "Source file for track 1 (six.wav) could not be read: 6 channels; a CD track takes mono or stereo"))
+        << cli.err();
     EXPECT_TRUE(cli.fake().m_burns.empty());
 
     // A mono file at another rate is a track, converted while it is written.
@@ -451,6 +455,52 @@ TEST(CdCommands, OnlyMonoAndStereoFilesAreTracks)
     const AudioTrack& track = cli.fake().m_burns[0].second.tracks[0].audio;
     EXPECT_TRUE(track.converts);
     EXPECT_EQ(track.frames(), 44100u * 5);
+}
+
+TEST(CdCommands, CdImageNamesWhyAFileCannotBeATrack)
+{
+    test::TempDir dir;
+    const std::string good = writeWav(dir, "a.wav", 1, 588);
+    const std::string fifo = dir.file("fifo.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string six = dir.file("six.wav");
+    WavBuilder().fmt(6, 48000, 16).data(WavBuilder::pattern(1200)).write(six);
+    const std::string cut = dir.file("cut.wav");
+    WavBuilder().fmt(2, 44100, 16).data(WavBuilder::pattern(4000)).truncate(40).write(cut);
+    const std::string empty = dir.file("empty.wav");
+    test::writeFileBytes(empty, {});
+    const struct {
+        std::vector<std::string> files;
+        std::string alert;
+    } cases[] = {
+        // A FIFO with no writer is refused at once, never waited on.
+        {{fifo},
+         "sonnelo-cli: Source file for track 1 (fifo.wav) could not be read: it is a FIFO, not a "
+         "regular file\n"},
+        {{good, six},
+         "sonnelo-cli: Source file for track 2 (six.wav) could not be read: 6 channels; a CD track takes mono "
+         "or stereo\n"},
+        {{cut},
+         "sonnelo-cli: Source file for track 1 (cut.wav) could not be read: the header is cut short\n"},
+        {{empty},
+         "sonnelo-cli: Source file for track 1 (empty.wav) could not be read: no audio, the file is "
+         "empty\n"},
+        {{dir.file("gone.wav")},
+         "sonnelo-cli: Source file for track 1 was not found, or could not be imported. "
+         "Filename was " +
+             dir.file("gone.wav") + "\n"},
+    };
+    const std::string cue = dir.file("disc.cue");
+    for (const auto& c : cases) {
+        CdCli cli;
+        std::vector<std::string> args = {cue};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        EXPECT_EQ(cli.run("cd-image", args), 1) << c.alert;
+        EXPECT_EQ(cli.err(), c.alert);
+        EXPECT_EQ(cli.out(), "");
+        EXPECT_FALSE(std::filesystem::exists(cue));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("disc.bin")));
+    }
 }
 
 TEST(CdCommands, BurnResultsFailureAndCancel)

@@ -141,6 +141,34 @@ TEST(ConvertedImage, TrackLengthsAreTheConvertedLengthsAndMonoFillsBothChannels)
                            bin.begin() + static_cast<long>(cdAt)));
 }
 
+TEST(ConvertedImage, AShortResampledTrackKeepsItsSound)
+{
+    // 400 frames (8 ms) are less than the resampler's delay: its end must be drained.
+    test::TempDir dir;
+    const std::string path = writeWav(dir, "short.wav", 2, 48000, 24, 400);
+    const DiscTrack track = trackOf(path, 0);
+    const std::uint64_t frames = convertedFrames(400, 48000, 44100);
+    ASSERT_EQ(track.audio.frames(), frames);
+    const std::string cue = dir.file("disc.cue");
+    CueBinDiscRecording image;
+    const std::atomic<bool> cancel{false};
+    ASSERT_TRUE(image.burn(0, BurnRequest{{track}, cue}, cancel));
+    const Bytes bin = test::readFileBytes(dir.file("disc.bin"));
+    ASSERT_EQ(bin.size(), kSector);
+
+    // The same 441 Hz sine at 44100 Hz, the right channel inverted.
+    double signal = 0, difference = 0;
+    for (std::uint64_t f = 0; f < frames; ++f) {
+        const double want = 0.5 * 8388607.0 / 256.0 * std::sin(2 * M_PI * 0.01 * static_cast<double>(f));
+        const double left = sampleAt(bin, f * 4), right = sampleAt(bin, f * 4 + 2);
+        signal += 2 * want * want;
+        difference += (left - want) * (left - want) + (right + want) * (right + want);
+    }
+    EXPECT_LT(difference, 0.01 * signal) << "signal " << signal << " difference " << difference;
+    for (std::uint64_t at = frames * 4; at < bin.size(); at += 2)
+        ASSERT_EQ(sampleAt(bin, at), 0) << at;
+}
+
 TEST(ConvertedImage, TheBurnSourceDeliversWhatTheImageHolds)
 {
     test::TempDir dir;

@@ -1,10 +1,16 @@
 #include "cd/CdBurnPlan.h"
 
+#include "fileio/FileIo.h"
+
 namespace sonnelo {
 
-std::string CdBurnPlan::missingFileText(std::size_t trackNumber, const std::string& path)
+std::string CdBurnPlan::missingFileText(std::size_t trackNumber, const std::string& path,
+                                        const std::string& reason)
 {
     // The path goes in as it is: it is never a format.
+    if (!reason.empty())
+        return "Source file for track " + std::to_string(trackNumber) + " (" + fileio::NameOf(path) +
+               ") could not be read: " + reason;
     return "Source file for track " + std::to_string(trackNumber) +
            " was not found, or could not be imported. Filename was " + path;
 }
@@ -21,7 +27,8 @@ CdBurnPlan CdBurnPlan::make(DiscRecording& disc, const std::vector<CdTrackEntry>
         std::optional<AudioTrack> audio = disc.audioTrackForFile(list[i].filePath);
         if (!audio) {
             plan.m_outcome = Outcome::MissingFile;
-            plan.m_strMessage = missingFileText(i + 1, list[i].filePath);
+            plan.m_strMessage =
+                missingFileText(i + 1, list[i].filePath, checkAudioTrack(list[i].filePath).reason);
             plan.m_tracks.clear();
             return plan;
         }

@@ -56,8 +56,11 @@ public:
     // What the result alert needs of this plan: the image's size, the padded tracks.
     cdtext::DiscJob job(bool image, bool simulate) const;
 
-    // "Source file for track N was not found, or could not be imported. Filename was PATH"
-    static std::string missingFileText(std::size_t trackNumber, const std::string& path);
+    // "Source file for track N (NAME) could not be read: REASON" (a reason of
+    // checkAudioTrack); without a reason (the file is not there), "Source file for track N
+    // was not found, or could not be imported. Filename was PATH".
+    static std::string missingFileText(std::size_t trackNumber, const std::string& path,
+                                       const std::string& reason = std::string());
 
 private:
     Outcome m_outcome = Outcome::Empty;

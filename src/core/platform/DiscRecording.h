@@ -59,6 +59,19 @@ struct AudioTrack {
     std::uint64_t lengthBlocks() const { return (discBytes() + kBlockBytes - 1) / kBlockBytes; }
 };
 
+// What measuring a file as a track found: the track, or why there is none.
+struct AudioTrackCheck {
+    std::optional<AudioTrack> track;
+    bool missing = false;  // nothing by that name
+    // Why the file makes no track, as a clause after "could not be read: " ("it is a
+    // FIFO, not a regular file", "6 channels; a CD track takes mono or stereo"); empty
+    // with a track or when missing.
+    std::string reason;
+};
+
+// Measures a file as audioTrackForFile does, keeping the reason of a refusal.
+AudioTrackCheck checkAudioTrack(const std::string& path);
+
 // One track of a disc to write, with the silence written before it.
 struct DiscTrack {
     AudioTrack audio;

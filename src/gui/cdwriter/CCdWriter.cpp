@@ -635,7 +635,8 @@ void CCdWriter::addTrackFiles(const std::vector<TrackFile>& files, int at)
         const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(file.path);
         if (!audio) {
             // Gone, changed or not audio: say which, and go on with the others.
-            m_alerts.inform(CdBurnPlan::missingFileText(static_cast<std::size_t>(row) + 1, file.path));
+            m_alerts.inform(CdBurnPlan::missingFileText(static_cast<std::size_t>(row) + 1, file.path,
+                                                        checkAudioTrack(file.path).reason));
             continue;
         }
         const CdTrackAdder::Verdict verdict = adder.offer(audio->lengthBlocks());

@@ -1,7 +1,10 @@
 #include "cd/CdBurnPlan.h"
 #include "support/FakeDiscRecording.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace sonnelo;
 using sonnelo::test::FakeDiscRecording;
@@ -82,6 +85,20 @@ TEST(CdBurnPlan, TheFileNameGoesIntoTheMessageLiterally)
     EXPECT_EQ(
         plan.message(),
         "Source file for track 1 was not found, or could not be imported. Filename was /m/100%s %@.wav");
+}
+
+TEST(CdBurnPlan, AFileThatTurnedUnreadableStopsTheBurnWithTheReason)
+{
+    // Added as a track, then replaced by a FIFO: the burn's own measure says what it is.
+    test::TempDir dir;
+    const std::string path = dir.file("take 1.wav");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    FakeDiscRecording disc;
+    disc.m_measureFilesFlg = true;
+    const CdBurnPlan plan = CdBurnPlan::make(disc, {{path, 75, 2}}, kPlenty);
+    EXPECT_EQ(plan.outcome(), CdBurnPlan::Outcome::MissingFile);
+    EXPECT_EQ(plan.message(),
+              "Source file for track 1 (take 1.wav) could not be read: it is a FIFO, not a regular file");
 }
 
 TEST(CdBurnPlan, RaisedPreGapsAreMeasuredAgainBeforeTheBurn)

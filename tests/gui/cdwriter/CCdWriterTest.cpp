@@ -1234,7 +1234,8 @@ TEST(CCdWriter, FilesFromAFileManagerAreAddedOrNamedWithTheirTrackNumber)
     EXPECT_EQ(f.tracks(), (Strings{"1 a.wav 0:10 2", "2 take.wav 0:05 2", "3 b.wav 0:20 2"}));
     EXPECT_EQ(
         f.alerts.titles(),
-        (Strings{"Source file for track 2 was not found, or could not be imported. Filename was " + notes,
+        (Strings{"Source file for track 2 (notes.txt) could not be read: it is not audio that can be read "
+                 "(Format not recognised)",
                  "Source file for track 3 was not found, or could not be imported. Filename was " + other +
                      "/gone.wav"}));
     EXPECT_EQ(f.panel->trackList()->getItemText(1, Track::FilePath), take);
