@@ -132,7 +132,7 @@ public:
     }
 
     // A TCF, parsed into tc as the recorder reads it, then held to the format: the
-    // 16-character form, a count that fits in 32 bits, the song's rate.
+    // 16-character form, a count that fits in 32 bits, hours 00 to 23, the song's rate.
     void time(std::string_view field, std::uint8_t songRateIndex, CTimeCode& tc)
     {
         if (field.empty())
@@ -146,6 +146,12 @@ public:
         constexpr std::uint64_t kLargest = std::numeric_limits<std::uint32_t>::max();
         if (CTimeCode::TcfWideCount(text.c_str()) > kLargest) {
             add("timecode " + text + " is out of range: past " + std::to_string(kLargest) + " samples");
+            return;
+        }
+        // A TCF is a time of day, as on the recorder's clock: hours run 00 to 23. An hour
+        // past that still fits 32 bits at 22050 and 44100 Hz, yet no song is that long.
+        if ((text[0] - '0') * 10 + (text[1] - '0') > 23) {
+            add("timecode " + text + " is out of range: hours run 00 to 23");
             return;
         }
         if (songRateIndex >= 1 && songRateIndex <= 3 && tc.m_rateIndex != songRateIndex)

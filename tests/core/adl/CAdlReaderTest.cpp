@@ -482,6 +482,13 @@ TEST_F(AdlReader, DamagedEntryLinesAreNamedAndNotUsed)
          "3", 1},
         {48000, cut("4", "5", w0, w0, "25.00.00.00/0000"),
          "event 4, track 5: timecode 25.00.00.00/0000 is out of range: past 4294967295 samples", "4", 5},
+        // Hours are a time of day: 24 and more is out of range though the count fits.
+        {44100, cut("4", "5", "25.00.00.00|0000", t0, t1),
+         "event 4, track 5: timecode 25.00.00.00|0000 is out of range: hours run 00 to 23", "4", 5},
+        {22050, cut("4", "5", "00.00.00.00L0000", "24.00.00.00L0000", "24.00.00.01L0000"),
+         "event 4, track 5: timecode 24.00.00.00L0000 is out of range: hours run 00 to 23; timecode "
+         "24.00.00.01L0000 is out of range: hours run 00 to 23",
+         "4", 5},
         {44100, cut("4", "5", t0, t0, w1),
          "event 4, track 5: timecode 00.00.01.00/0000 is at 48000 Hz, the song "
          "at 44100 Hz",
@@ -535,18 +542,19 @@ TEST_F(AdlReader, DamagedEntryLinesAreNamedAndNotUsed)
     }
 }
 
-TEST_F(AdlReader, TimesAtTheEdgesOfTheCountAreRead)
+TEST_F(AdlReader, TimesAtTheEndOfTheDayAreRead)
 {
-    // The last hour that fits at 48000 Hz, and 24 hours, which fits at any rate; a song
-    // of a rate without TCF rate character (96000) takes any.
+    // The last samples of hour 23 at 48000 Hz, the highest rate with a TCF character (hour
+    // 24 is out of range, see above); a song of a rate without one (96000) takes any.
     AdlBuilder song;
     song.rate(48000);
     song.line(
         Section::EventList,
-        "\t\t(Entry)\t1\t(Cut)\tF\t\"a.wav\"\t1\t1\t00.00.00.00/0000\t24.00.00.00/0000\t24.51.00.00/0000\t_");
+        "\t\t(Entry)\t1\t(Cut)\tF\t\"a.wav\"\t1\t1\t00.00.00.00/0000\t23.59.59.24/1918\t23.59.59.24/1919\t_");
     ASSERT_TRUE(open(song));
     ASSERT_EQ(m_adl.GetEventCount(), 1) << m_adl.GetLineProblems()[0].text();
-    EXPECT_EQ(m_adl.GetEventDestSt(0).GetTotalWord(), 24u * 172800000u);
+    EXPECT_EQ(m_adl.GetEventDestSt(0).GetTotalWord(), 24u * 3600u * 48000u - 2u);
+    EXPECT_EQ(m_adl.GetEventDestEnd(0).GetTotalWord(), 24u * 3600u * 48000u - 1u);
 
     AdlBuilder high;
     high.sampleRateText("S96000").line(Section::EventList, kExampleEntry);
