@@ -475,7 +475,8 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
     if (!report.started)
         return {"the import did not start: " + (f.alerts.titles().empty() ? "" : f.alerts.titles().front())};
 
-    std::set<std::string> warned;  // sources a warning must name
+    std::set<std::string>
+        warned;  // sources a warning must name: played past their end in a track that was made
     for (int t : s.tracks) {
         const std::string tn = "track " + std::to_string(t) + ": ";
         const auto found = std::find_if(report.tracks.begin(), report.tracks.end(),
@@ -489,7 +490,7 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
         const std::vector<const ModelEvent*> at = model.playing(t, w);
         const std::vector<std::int16_t> want = model.play(t, w);
 
-        std::set<std::string> played;
+        std::set<std::string> played, pastEnd;
         for (std::size_t k = 0; k < at.size(); ++k) {
             if (!at[k] || at[k]->silence)
                 continue;
@@ -497,7 +498,7 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
             for (const auto& [entry, source] : demands.warnOnPlay) {
                 const std::uint64_t index = std::uint64_t{at[k]->srcSt} + (w.start + k - at[k]->destSt);
                 if (at[k]->entryNo == entry && index >= model.sourceLength(source))
-                    warned.insert(source);
+                    pastEnd.insert(source);
             }
         }
         std::set<std::string> mustFail, mayFail;
@@ -513,6 +514,8 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
         for (const std::string& p : readProblems)
             problems.push_back(tn + p);
         if (r.result == TrackResult::Failed) {
+            // Nothing of the track was made, so none of it played past an end: its reason
+            // is the whole account.
             const bool named = std::any_of(mayFail.begin(), mayFail.end(), [&](const std::string& name) {
                 return r.reason.find(name) != std::string::npos;
             });
@@ -524,6 +527,7 @@ std::vector<std::string> importAndJudge(SongCase& c, std::mt19937& rng)
         }
         if (!mustFail.empty())
             problems.push_back(tn + "plays the symbolic link " + *mustFail.begin() + ", yet did not fail");
+        warned.insert(pastEnd.begin(), pastEnd.end());
         if (r.result == TrackResult::Written) {
             if (!got)
                 problems.push_back(tn + "written, yet there is no file");
