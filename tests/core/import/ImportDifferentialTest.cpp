@@ -47,36 +47,23 @@ struct DamageKind {
     const char* whyOff;  // what the import does instead, while the kind is off
 };
 
-// Kinds the import does not yet meet are off, with what it does instead. Switch one on
-// once it is met; SONNELO_DIFF_ALL=1 in the environment switches every kind on.
+// The import meets every kind. A new kind it does not meet yet goes in off, with what
+// the import does instead, until it is met; SONNELO_DIFF_ALL=1 in the environment
+// switches every kind on.
 constexpr DamageKind kKinds[] = {
-    {Damage::GarbageField, "GarbageField", false,
-     "the reader keeps the line with the digits it finds (a letter-led entry number is entry 0, "
-     "\"3x\" is track 3, an unknown type plays as a Cut) or drops a short line silently; no loss is named"},
-    {Damage::BadTimecodeForm, "BadTimecodeForm", false,
-     "a letter ends a field's digits and the rest is read as a position; a rejected timecode reads "
-     "as 0; no loss is named"},
-    {Damage::Timecode17, "Timecode17", false,
-     "a 17-character timecode reads as position 0; no loss is named"},
-    {Damage::WrongSeparator, "WrongSeparator", false,
-     "a wrong separator between minutes and seconds or seconds and frames is passed over, one "
-     "after the hours makes the timecode 0; no loss is named"},
-    {Damage::Hour25, "Hour25", false,
-     "hour 25 is read as such: the event lies 25 hours into the song or its source; no loss is named"},
-    {Damage::RateChar, "RateChar", false,
-     "the timecode is counted at the rate its character names, not the song's; no loss is named"},
-    {Damage::DestChannel, "DestChannel", false,
-     "the channel is kept in 8 bits: 257 plays on track 1, 0 and 17 on no track; no loss is named"},
-    {Damage::TooManyEntries, "TooManyEntries", false,
-     "the reader stops at 5000 entries and says nothing of the rest"},
-    {Damage::OddChunkPadded, "OddChunkPadded", false,
-     "the chunk walk steps over an odd chunk without its pad byte, misses the data chunk and fails "
-     "the track (\"The file has no data chunk.\")"},
+    {Damage::GarbageField, "GarbageField", true, ""},
+    {Damage::BadTimecodeForm, "BadTimecodeForm", true, ""},
+    {Damage::Timecode17, "Timecode17", true, ""},
+    {Damage::WrongSeparator, "WrongSeparator", true, ""},
+    {Damage::Hour25, "Hour25", true, ""},
+    {Damage::RateChar, "RateChar", true, ""},
+    {Damage::DestChannel, "DestChannel", true, ""},
+    {Damage::TooManyEntries, "TooManyEntries", true, ""},
+    {Damage::OddChunkPadded, "OddChunkPadded", true, ""},
     {Damage::OddChunkUnpadded, "OddChunkUnpadded", true, ""},
     {Damage::ShortSource, "ShortSource", true, ""},
-    {Damage::InPointPastEnd, "InPointPastEnd", false,
-     "the far-past warning is given only when the event is longer than its whole source"},
-    {Damage::SymlinkSource, "SymlinkSource", false, "the link is followed and its target imported"},
+    {Damage::InPointPastEnd, "InPointPastEnd", true, ""},
+    {Damage::SymlinkSource, "SymlinkSource", true, ""},
 };
 
 const DamageKind& kindOf(Damage d)
