@@ -308,6 +308,7 @@ bool ExportJob::checkNewSong(const ExportRequest& request, const TrackFileNames&
     const std::string name = fileio::NameOf(first);
     AudioSource audio;
     const bool audioRead = static_cast<bool>(audio.open(first));
+    const std::string audioRefusal = audio.refusal();
     bool read = audioRead;
     std::uint32_t rate = audioRead ? audio.format().rate : 0;
     if (isWavName(first)) {
@@ -321,11 +322,13 @@ bool ExportJob::checkNewSong(const ExportRequest& request, const TrackFileNames&
         songRate.hz = rate;
         return true;
     }
-    const Refusal refusal{"Sampling Frequency not matched!",
-                          read ? name + ": " + std::to_string(rate) +
-                                     " Hz, a new song takes 48000, 44100 or 22050 Hz"
-                               : name + (isWavName(first) ? ": can not be read as a WAV file"
-                                                          : ": can not be read as an audio file")};
+    // A file without audio says so rather than name the rate its header may hold.
+    const bool noAudio = !audioRead && audioRefusal.rfind("no audio", 0) == 0;
+    const Refusal refusal =
+        read && !noAudio
+            ? Refusal{"Sampling Frequency not matched!",
+                      name + ": " + std::to_string(rate) + " Hz, a new song takes 48000, 44100 or 22050 Hz"}
+            : unreadableRefusal(first, audioRefusal);
     if (!audioRead) {
         m_alerts.inform(refusal.title, refusal.message);
         return false;
@@ -334,6 +337,18 @@ bool ExportJob::checkNewSong(const ExportRequest& request, const TrackFileNames&
     songRate.hz = kConvertedNewSongRate;
     songRate.refusal = refusal;
     return true;
+}
+
+ExportJob::Refusal ExportJob::unreadableRefusal(const std::string& path, const std::string& audioRefusal)
+{
+    const std::string name = fileio::NameOf(path);
+    // A file without audio is told as such: no rate or width of it is wrong, there is
+    // nothing to take.
+    if (audioRefusal.rfind("no audio", 0) == 0)
+        return {"Wave file not acceptable!", name + ": " + audioRefusal};
+    return {"Sampling Frequency not matched!",
+            name +
+                (isWavName(path) ? ": can not be read as a WAV file" : ": can not be read as an audio file")};
 }
 
 ExportJob::Refusal ExportJob::asIsRefusal(const Source& s, std::uint32_t songRate)
@@ -350,8 +365,7 @@ ExportJob::Refusal ExportJob::asIsRefusal(const Source& s, std::uint32_t songRat
                          : s.audio.sample != SampleFormat::Float && s.audio.sample != SampleFormat::Double &&
                                s.audio.sample != SampleFormat::Other;
     if (!read)
-        return {"Sampling Frequency not matched!",
-                name + (wav ? ": can not be read as a WAV file" : ": can not be read as an audio file")};
+        return unreadableRefusal(s.path, s.audioRefusal);
     if (rate != songRate || songRate == 0)
         return {"Sampling Frequency not matched!",
                 songRate == 0 ? name + ": the song's sample rate is not one the recorder knows"
@@ -423,6 +437,7 @@ std::vector<ExportJob::Source> ExportJob::chosenSources(const ExportRequest& req
         source.format = readWaveFormat(source.path);
         AudioSource audio;
         source.audioRead = static_cast<bool>(audio.open(source.path));
+        source.audioRefusal = audio.refusal();
         if (source.audioRead)
             source.audio = audio.format();
         planSource(source, songRate);

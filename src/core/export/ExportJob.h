@@ -116,7 +116,8 @@ private:
         std::string path;
         WaveFormat format;  // read once, by the checks; dataBytes is what the copy moves
         bool audioRead = false;
-        AudioFormat audio;  // what the audio reader found, for a conversion
+        AudioFormat audio;         // what the audio reader found, for a conversion
+        std::string audioRefusal;  // why the audio reader could not open it, or found no audio
         Plan plan = Plan::Refuse;
         Refusal refusal;             // why the file can not go as it is (Convert, Refuse)
         std::uint64_t outBytes = 0;  // sample bytes of its recorder file
@@ -145,6 +146,9 @@ private:
     static void planSource(Source& source, std::uint32_t songRate);
     // The refusal of the file as it is, "" title when it goes as it is.
     static Refusal asIsRefusal(const Source& source, std::uint32_t songRate);
+    // The refusal of a file that can not be read: what the audio reader found when that
+    // is no audio ("tr01.wav: no audio, the file is empty"), else that it can not be read.
+    static Refusal unreadableRefusal(const std::string& path, const std::string& audioRefusal);
     std::vector<Source> chosenSources(const ExportRequest& request, const TrackFileNames& names,
                                       std::uint32_t songRate) const;
     bool checkFreeSpace(const RecorderSong& song, const std::vector<Source>& sources, bool newSong);

@@ -491,6 +491,47 @@ TEST(ExportSafety, RefusalsNameTheFileAndWhatIsExpected)
     }
 }
 
+TEST(ExportSafety, TrackFilesWithoutAudioAreRefusedBeforeAnythingIsMade)
+{
+    // tr01.wav is empty, tr02.wav declares 0 channels; tr03.wav is good. A new song takes
+    // the rate of the first track file present, chosen or not, so tr01.wav stops it
+    // whatever is chosen.
+    const std::string empty = "tr01.wav: no audio, the file is empty";
+    const std::string noChannels = "tr02.wav: no audio, the header declares 0 channels";
+    struct Case {
+        bool newSong;
+        std::initializer_list<int> tracks;
+        std::string message;
+    } cases[] = {
+        {false, {1}, empty},    {false, {2}, noChannels}, {false, {3, 2}, noChannels},
+        {false, {1, 2}, empty}, {true, {1, 2}, empty},    {true, {2, 3}, empty},
+    };
+    for (const Case& c : cases) {
+        const std::string context = std::string(c.newSong ? "new song, " : "") + c.message;
+        ExportFixture f;
+        if (!c.newSong)
+            f.song("Song01");
+        const std::string adl = c.newSong ? "" : f.adlText();
+        writeFileBytes(f.sourceFolder + "/tr01.wav", Bytes{});
+        WavBuilder()
+            .fmt(0, 44100, 16)
+            .data(WavBuilder::pcm16({1, 2, 3, 4}))
+            .write(f.sourceFolder + "/tr02.wav");
+        f.trackFile(3, 100);
+        f.alerts.answerNext(kOk);
+        const ExportReport report = f.run(f.request(c.tracks));
+        EXPECT_FALSE(report.checksPassed) << context;
+        ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Wave file not acceptable!"})) << context;
+        EXPECT_EQ(f.alerts.shown()[0].message, c.message) << context;
+        if (c.newSong) {
+            EXPECT_TRUE(namesIn(f.volumeFolder).empty()) << context;
+        } else {
+            EXPECT_EQ(namesIn(f.songFolder()), (std::vector<std::string>{"Song01.adl"})) << context;
+            EXPECT_EQ(f.adlText(), adl) << context;
+        }
+    }
+}
+
 namespace {
 
 // A "fmt " body for 16-bit mono at 44100 Hz with this tag; extensible ones carry the
