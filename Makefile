@@ -1,9 +1,10 @@
 # Two commands: `make run` builds and starts Sonnelo, `make test` builds and runs every test.
 BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
+FUZZ_DIR   ?= build-fuzz
 JOBS       ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: all deps configure build run test test-sanitize bench package clean
+.PHONY: all deps configure build run test test-sanitize test-fuzz bench package clean
 
 all: build
 
@@ -28,6 +29,12 @@ test-sanitize: deps
 	@cmake --build $(ASAN_DIR) -j $(JOBS) -- --no-print-directory
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The ADL reader's libFuzzer target built with clang, and each of its seeds run once.
+test-fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DSONNELO_FUZZ=ON -DSONNELO_BUILD_GUI=OFF -DSONNELO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) --target adl_fuzz -j $(JOBS) -- --no-print-directory
+	@$(FUZZ_DIR)/bin/adl_fuzz -artifact_prefix=$(FUZZ_DIR)/ tests/core/adl/fuzz/corpus/*
+
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD_DIR)
 
@@ -36,4 +43,4 @@ package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	@rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

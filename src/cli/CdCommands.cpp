@@ -5,6 +5,7 @@
 #include "cd/CdMessages.h"
 #include "cd/CdTrackPlan.h"
 #include "cli/CliAlerts.h"
+#include "cli/CliOptions.h"
 #include "cli/CliProgress.h"
 #include "cli/ExitCodes.h"
 #include "linux/CueBinDiscRecording.h"
@@ -28,7 +29,6 @@ struct CdOptions {
     bool simulate = false;
     std::string title;  // CD-TEXT of the disc
     std::string performer;
-    std::vector<std::string> positional;
 };
 
 bool parseCount(const std::string& text, unsigned long limit, unsigned long& value)
@@ -86,12 +86,9 @@ public:
     }
 
 private:
-    int usage(const std::string& problem)
+    int usage(const std::string& command, const std::string& problem)
     {
-        std::fprintf(m_err, "sonnelo-cli: %s\n", problem.c_str());
-        std::fputs("usage:\n", m_err);
-        std::fputs(cdUsageText(), m_err);
-        return kExitUsage;
+        return usageError(m_err, command, problem);
     }
 
     int fail(const std::string& message)
@@ -100,44 +97,59 @@ private:
         return kExitFailed;
     }
 
-    // Options allowed: "drive", "pregap", "yes", "simulate", "text" (--title, --performer).
-    bool parse(const std::vector<std::string>& args, const std::string& allowed, CdOptions& options,
-               int& status)
+    // The options of command into options, those allowed of "drive", "pregap", "yes",
+    // "simulate" and "text" (--title, --performer), with the operands parser was given.
+    // False with the exit status when the command ends here (its usage, or a usage error).
+    bool parse(const std::string& command, const std::vector<std::string>& args, const std::string& allowed,
+               OptionParser& parser, CdOptions& options, int& status)
     {
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& a = args[i];
-            unsigned long value = 0;
-            if (a == "--yes" && allowed.find("yes") != std::string::npos) {
-                options.yes = true;
-            } else if (a == "--simulate" && allowed.find("simulate") != std::string::npos) {
-                options.simulate = true;
-            } else if ((a == "--title" || a == "--performer") && allowed.find("text") != std::string::npos) {
-                if (i + 1 >= args.size()) {
-                    status = usage(a + " needs a text");
-                    return false;
-                }
-                (a == "--title" ? options.title : options.performer) = args[i + 1];
-                ++i;
-            } else if (a == "--drive" && allowed.find("drive") != std::string::npos) {
-                if (i + 1 >= args.size() || !parseCount(args[i + 1], 9999, value)) {
-                    status = usage("--drive needs a drive index (see sonnelo-cli drives)");
-                    return false;
-                }
-                options.drive = static_cast<int>(value);
-                ++i;
-            } else if (a == "--pregap" && allowed.find("pregap") != std::string::npos) {
-                if (i + 1 >= args.size() || !parseCount(args[i + 1], 65535, value)) {
-                    status = usage("--pregap needs whole seconds from 0 to 65535");
-                    return false;
-                }
-                options.preGapSeconds = static_cast<std::uint16_t>(value);
-                ++i;
-            } else if (a.size() > 1 && a[0] == '-') {
-                status = usage("unknown option: " + a);
-                return false;
-            } else {
-                options.positional.push_back(a);
-            }
+        const auto allows = [&allowed](const char* name) { return allowed.find(name) != std::string::npos; };
+        if (allows("yes"))
+            parser.flag("--yes", options.yes);
+        if (allows("simulate"))
+            parser.flag("--simulate", options.simulate);
+        if (allows("text")) {
+            parser.option(
+                "--title", [&options](const std::string& v) { return options.title = v, true; },
+                "--title needs a text");
+            parser.option(
+                "--performer", [&options](const std::string& v) { return options.performer = v, true; },
+                "--performer needs a text");
+        }
+        if (allows("drive")) {
+            parser.option(
+                "--drive",
+                [&options](const std::string& v) {
+                    unsigned long value = 0;
+                    if (!parseCount(v, 9999, value))
+                        return false;
+                    options.drive = static_cast<int>(value);
+                    return true;
+                },
+                "--drive needs a drive index (see sonnelo-cli drives)");
+        }
+        if (allows("pregap")) {
+            parser.option(
+                "--pregap",
+                [&options](const std::string& v) {
+                    unsigned long value = 0;
+                    if (!parseCount(v, 65535, value))
+                        return false;
+                    options.preGapSeconds = static_cast<std::uint16_t>(value);
+                    return true;
+                },
+                "--pregap needs whole seconds from 0 to 65535");
+        }
+        switch (parser.parse(args)) {
+        case OptionParser::Outcome::Help:
+            std::fputs(cdCommandUsageText(command).c_str(), m_out);
+            status = kExitOk;
+            return false;
+        case OptionParser::Outcome::Refused:
+            status = usage(command, parser.problem());
+            return false;
+        case OptionParser::Outcome::Parsed:
+            break;
         }
         return true;
     }
@@ -235,8 +247,11 @@ private:
 
     int cmdDrives(const std::vector<std::string>& args)
     {
-        if (!args.empty())
-            return usage("drives takes no arguments");
+        OptionParser parser;
+        CdOptions options;
+        int status = kExitOk;
+        if (!parse("drives", args, "", parser, options, status))
+            return status;
         const std::vector<DiscDrive> drives = m_disc.drives();
         for (std::size_t i = 0; i < drives.size(); ++i) {
             const ResultOf<MediaInfo> asked = m_disc.mediaInfo(static_cast<int>(i));
@@ -256,17 +271,18 @@ private:
 
     int cmdImage(const std::vector<std::string>& args)
     {
+        OptionParser parser;
+        parser.operands({"OUT.cue", "FILE"}, true);
         CdOptions options;
         int status = kExitOk;
-        if (!parse(args, "pregap yes simulate text", options, status))
+        if (!parse("cd-image", args, "pregap yes simulate text", parser, options, status))
             return status;
-        if (options.positional.size() < 2)
-            return usage("cd-image takes OUT.cue and at least one audio file");
-        const std::string cue = options.positional[0];
+        const std::vector<std::string>& operands = parser.operandValues();
+        const std::string cue = operands[0];
         if (cue.size() < 5 ||
             (cue.compare(cue.size() - 4, 4, ".cue") != 0 && cue.compare(cue.size() - 4, 4, ".CUE") != 0))
-            return usage("the image's name must end in .cue: " + cue);
-        const std::vector<std::string> files(options.positional.begin() + 1, options.positional.end());
+            return usage("cd-image", "the image's name must end in .cue: " + cue);
+        const std::vector<std::string> files(operands.begin() + 1, operands.end());
 
         int image = -1;
         const std::vector<DiscDrive> drives = m_disc.drives();
@@ -306,18 +322,19 @@ private:
 
     int cmdBurn(const std::vector<std::string>& args)
     {
+        OptionParser parser;
+        parser.operands({"FILE"}, true);
         CdOptions options;
         int status = kExitOk;
-        if (!parse(args, "drive pregap yes simulate text", options, status))
+        if (!parse("burn", args, "drive pregap yes simulate text", parser, options, status))
             return status;
-        if (options.positional.empty())
-            return usage("burn takes at least one audio file");
+        const std::vector<std::string>& files = parser.operandValues();
         DiscDrive drive;
         if (!pickDrive(options.drive, drive, status))
             return status;
         if (drive.isImage)
-            return usage("drive " + std::to_string(options.drive) +
-                         " is the disc image: write it with cd-image OUT.cue FILE...");
+            return usage("burn", "drive " + std::to_string(options.drive) +
+                                     " is the disc image: write it with cd-image OUT.cue FILE...");
 
         CliAlerts alerts(options.yes, m_err);
         const ResultOf<MediaInfo> asked = m_disc.mediaInfo(options.drive);
@@ -325,7 +342,7 @@ private:
             return fail(asked.reason());
         const MediaInfo& media = asked.value();
         std::vector<CdTrackEntry> list;
-        if (!assemble(options.positional, options.preGapSeconds, media.freeBlocks, list, alerts))
+        if (!assemble(files, options.preGapSeconds, media.freeBlocks, list, alerts))
             return kExitFailed;
         const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
         if (!plan.ready()) {
@@ -350,12 +367,11 @@ private:
 
     int cmdErase(const std::vector<std::string>& args)
     {
+        OptionParser parser;
         CdOptions options;
         int status = kExitOk;
-        if (!parse(args, "drive yes", options, status))
+        if (!parse("erase", args, "drive yes", parser, options, status))
             return status;
-        if (!options.positional.empty())
-            return usage("erase takes no file");
         DiscDrive drive;
         if (!pickDrive(options.drive, drive, status))
             return status;
@@ -377,12 +393,11 @@ private:
 
     int cmdEject(const std::vector<std::string>& args)
     {
+        OptionParser parser;
         CdOptions options;
         int status = kExitOk;
-        if (!parse(args, "drive", options, status))
+        if (!parse("eject", args, "drive", parser, options, status))
             return status;
-        if (!options.positional.empty())
-            return usage("eject takes no file");
         DiscDrive drive;
         if (!pickDrive(options.drive, drive, status))
             return status;
@@ -410,24 +425,71 @@ int runCdCommand(const std::string& command, const std::vector<std::string>& arg
     return CdCommands(disc, fs, out, err, cancel, errIsTerminal).run(command, args);
 }
 
+namespace {
+
+// Each CD command's lines in the program's usage, and what its --help adds.
+struct CdCommandUsage {
+    const char* name;
+    std::string lines;
+    std::string details;
+};
+
+const char* const kTracksText =
+    "Tracks are mono or stereo audio files (WAV, AIFF, FLAC...), at most 99, in the order\n"
+    "given, each after a pre-gap of SECONDS (2 unless given); any that is not 16-bit stereo\n"
+    "44.1 kHz WAV is converted (very high quality resampling, dither) as it is written.\n"
+    "--title and --performer are the disc's CD-TEXT; each track is titled by its file name.\n";
+
+const std::vector<CdCommandUsage>& cdCommandUsages()
+{
+    static const std::vector<CdCommandUsage> usages = {
+        {"drives", "  sonnelo-cli drives                   index, name, medium type, state, free blocks\n",
+         "The last drive is the disc image; INDEX in the other commands is from this list.\n"},
+        {"cd-image",
+         "  sonnelo-cli cd-image [--pregap SECONDS] [--title T] [--performer P] [--simulate]\n"
+         "                   [--yes] OUT.cue FILE...\n",
+         std::string(
+             "Writes the files as the tracks of an audio CD image, OUT.cue and OUT.bin beside it.\n") +
+             kTracksText +
+             "--simulate checks the image without writing it. An existing image is replaced only\n"
+             "with --yes. Burn an image with: cdrdao write --swap OUT.cue\n"},
+        {"burn",
+         "  sonnelo-cli burn [--drive INDEX] [--pregap SECONDS] [--title T] [--performer P]\n"
+         "                   [--simulate] [--yes] FILE...\n",
+         std::string("Burns the files as the tracks of an audio CD in drive INDEX (0 unless given) and\n"
+                     "closes the disc.\n") +
+             kTracksText + "--simulate burns with the laser off. It burns only with --yes.\n"},
+        {"erase", "  sonnelo-cli erase [--drive INDEX] [--yes]\n",
+         "Erases the rewritable disc in drive INDEX (0 unless given); only with --yes.\n"},
+        {"eject", "  sonnelo-cli eject [--drive INDEX]\n",
+         "Ejects the disc of drive INDEX (0 unless given).\n"},
+    };
+    return usages;
+}
+
+}  // namespace
+
+std::string cdCommandUsageText(const std::string& command)
+{
+    for (const CdCommandUsage& usage : cdCommandUsages())
+        if (command == usage.name)
+            return "usage:\n" + usage.lines + "\n" + usage.details;
+    return {};
+}
+
 const char* cdUsageText()
 {
-    return "  sonnelo-cli drives                   index, name, medium type, state, free blocks\n"
-           "  sonnelo-cli cd-image [--pregap SECONDS] [--title T] [--performer P] [--simulate]\n"
-           "                   [--yes] OUT.cue FILE...\n"
-           "  sonnelo-cli burn [--drive INDEX] [--pregap SECONDS] [--title T] [--performer P]\n"
-           "                   [--simulate] [--yes] FILE...\n"
-           "  sonnelo-cli erase [--drive INDEX] [--yes]\n"
-           "  sonnelo-cli eject [--drive INDEX]\n"
-           "\n"
-           "Tracks are mono or stereo audio files (WAV, AIFF, FLAC...), at most 99, in the order\n"
-           "given, each after a pre-gap of SECONDS (2 unless given); any that is not 16-bit stereo\n"
-           "44.1 kHz WAV is converted (very high quality resampling, dither) as it is written.\n"
-           "--title and --performer are the disc's CD-TEXT; each track is titled by its file name.\n"
-           "--simulate burns with the laser off, or checks an image without writing it.\n"
-           "INDEX is from drives (0 unless given); the last drive is the disc image.\n"
-           "burn and erase go ahead only with --yes.\n"
-           "Burn an image with: cdrdao write --swap OUT.cue\n";
+    static const std::string text = [] {
+        std::string lines;
+        for (const CdCommandUsage& usage : cdCommandUsages())
+            lines += usage.lines;
+        return lines + "\n" + kTracksText +
+               "--simulate burns with the laser off, or checks an image without writing it.\n"
+               "INDEX is from drives (0 unless given); the last drive is the disc image.\n"
+               "burn and erase go ahead only with --yes.\n"
+               "Burn an image with: cdrdao write --swap OUT.cue\n";
+    }();
+    return text.c_str();
 }
 
 }  // namespace sonnelo::cli

@@ -33,4 +33,7 @@ int runCdCommand(const std::string& command, const std::vector<std::string>& arg
 // The usage lines of the CD commands, for the program's usage text.
 const char* cdUsageText();
 
+// What `sonnelo-cli COMMAND --help` prints for one CD command; empty for any other.
+std::string cdCommandUsageText(const std::string& command);
+
 }  // namespace sonnelo::cli

@@ -2,6 +2,7 @@
 
 #include "cli/CdCommands.h"
 #include "cli/CliAlerts.h"
+#include "cli/CliOptions.h"
 #include "cli/CliProgress.h"
 #include "cli/ExitCodes.h"
 #include "export/ExportJob.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace sonnelo::cli {
 
@@ -49,7 +51,7 @@ bool parseNumber(const std::string& text, int& value)
     return true;
 }
 
-// The options import and export share, and the two folders they take.
+// The options import and export share.
 struct TransferOptions {
     bool ab = false;
     bool yes = false;
@@ -57,42 +59,81 @@ struct TransferOptions {
     bool tracksGiven = false;
     bool flac = false;
     std::vector<int> tracks;
-    std::vector<std::string> positional;
 };
 
-bool parseTransferOptions(const std::vector<std::string>& args, bool forImport, TransferOptions& options,
-                          std::string& problem, bool allowConvert = false)
+// The parser of import's or export's options into options.
+OptionParser transferParser(TransferOptions& options, bool forImport)
 {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (forImport && a == "--ab") {
-            options.ab = true;
-        } else if (forImport && a == "--format") {
-            if (i + 1 >= args.size() || (args[i + 1] != "wav" && args[i + 1] != "flac")) {
-                problem = "--format needs wav or flac";
-                return false;
-            }
-            options.flac = args[i + 1] == "flac";
-            ++i;
-        } else if (a == "--yes") {
-            options.yes = true;
-        } else if (allowConvert && a == "--convert") {
-            options.convert = true;
-        } else if (a == "--tracks") {
-            if (i + 1 >= args.size() || !CliApp::parseTrackList(args[i + 1], options.tracks)) {
-                problem = "--tracks needs a list such as 1,3,5-8 (tracks 1 to 16)";
-                return false;
-            }
-            options.tracksGiven = true;
-            ++i;
-        } else if (a.size() > 1 && a[0] == '-') {
-            problem = "unknown option: " + a;
-            return false;
-        } else {
-            options.positional.push_back(a);
-        }
+    OptionParser parser;
+    parser
+        .option(
+            "--tracks",
+            [&options](const std::string& v) {
+                options.tracksGiven = CliApp::parseTrackList(v, options.tracks);
+                return options.tracksGiven;
+            },
+            "--tracks needs a list such as 1,3,5-8 (tracks 1 to 16)")
+        .flag("--yes", options.yes);
+    if (forImport) {
+        parser.flag("--ab", options.ab)
+            .option(
+                "--format",
+                [&options](const std::string& v) {
+                    options.flac = v == "flac";
+                    return v == "wav" || v == "flac";
+                },
+                "--format needs wav or flac")
+            .operands({"SONG_FOLDER", "DEST_FOLDER"});
+    } else {
+        parser.flag("--convert", options.convert).operands({"SOURCE_FOLDER", "SONG_FOLDER"});
     }
-    return true;
+    return parser;
+}
+
+// What each command prints for `sonnelo-cli COMMAND --help`, and its lines in the
+// program's usage.
+struct CommandUsage {
+    const char* name;
+    const char* lines;
+    const char* details;
+};
+
+const CommandUsage kCommandUsages[] = {
+    {"volumes", "  sonnelo-cli volumes                    display name TAB mount folder, one per line\n",
+     "The removable media that are mounted, as the volume lists of the application show\n"
+     "them: the display name, a tab and the mount folder.\n"},
+    {"songs", "  sonnelo-cli songs VOLUME_FOLDER        song names in listing order\n",
+     "VOLUME_FOLDER is a mount folder as volumes prints it; its songs are its folders\n"
+     "whose names begin with neither . nor (.\n"},
+    {"info",
+     "  sonnelo-cli info SONG_FOLDER           rate, bit depth, tracks that hold audio, locate A and B\n",
+     "SONG_FOLDER is VOLUME_FOLDER/SONG; a relative one is taken from the current folder\n"
+     "(info Song01 inside the volume folder). Prints one line each: name, tab, value.\n"},
+    {"import",
+     "  sonnelo-cli import [--ab] [--tracks LIST] [--format wav|flac] [--yes] SONG_FOLDER DEST_FOLDER\n",
+     "Writes each chosen track of the song as one continuous file trNN.wav in DEST_FOLDER.\n"
+     "SONG_FOLDER is VOLUME_FOLDER/SONG; a relative one is taken from the current folder.\n"
+     "LIST is like 1,3,5-8 (tracks 1 to 16); without --tracks, every track that holds\n"
+     "audio. --ab imports between locate points A and B; --format flac writes trNN.flac\n"
+     "(the same samples, lossless) instead of 16-bit trNN.wav. When track files exist,\n"
+     "--yes answers Replace All; without it the answer is Cancel and nothing is imported.\n"},
+    {"export", "  sonnelo-cli export [--tracks LIST] [--convert] [--yes] SOURCE_FOLDER SONG_FOLDER\n",
+     "Copies the track files of SOURCE_FOLDER (trNN.wav, trNN.flac, trNN.aif or trNN.aiff;\n"
+     ".wav first) into the song, a new one when SONG is not there yet, and prints TRACK\n"
+     "TAB recorder file. SONG_FOLDER is VOLUME_FOLDER/SONG; a relative one is taken from\n"
+     "the current folder. LIST is like 1,3,5-8; without --tracks, every track file there.\n"
+     "--convert lets export convert files at another rate or sample format to 16-bit mono\n"
+     "at the song's rate. Questions get their default answer (Cancel) unless --yes\n"
+     "answers OK.\n"},
+    {"--version", "  sonnelo-cli --version                  the program's name and version\n", ""},
+};
+
+const CommandUsage* findUsage(const std::string& command)
+{
+    for (const CommandUsage& usage : kCommandUsages)
+        if (command == usage.name)
+            return &usage;
+    return nullptr;
 }
 
 }  // namespace
@@ -105,35 +146,54 @@ CliApp::CliApp(Workspace& workspace, FileSystem& fs, std::FILE* out, std::FILE* 
     , m_err(err)
     , m_cancelFlg(cancel)
     , m_errIsTerminal(errIsTerminal)
-{ }
+{
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (!error)
+        m_strCurrentFolder = current.string();
+}
 
 const char* CliApp::usageText()
 {
-    return "usage:\n"
-           "  sonnelo-cli volumes                    display name TAB mount folder, one per line\n"
-           "  sonnelo-cli songs VOLUME_FOLDER        song names in listing order\n"
-           "  sonnelo-cli info SONG_FOLDER           rate, bit depth, tracks that hold audio, locate A and B\n"
-           "  sonnelo-cli import [--ab] [--tracks LIST] [--format wav|flac] [--yes] SONG_FOLDER DEST_FOLDER\n"
-           "  sonnelo-cli export [--tracks LIST] [--convert] [--yes] SOURCE_FOLDER SONG_FOLDER\n"
-           "  sonnelo-cli --version                  the program's name and version\n"
-           "\n"
-           "SONG_FOLDER is VOLUME_FOLDER/SONG. LIST is like 1,3,5-8 (tracks 1 to 16); without\n"
-           "--tracks, every track that holds audio (import) or has its file trNN.wav (export;\n"
-           "trNN.flac, trNN.aif or trNN.aiff too, .wav first). --convert lets export convert\n"
-           "files at another rate or sample format to 16-bit mono at the song's rate.\n"
-           "--ab imports between locate points A and B; --format flac writes trNN.flac (the same\n"
-           "samples, lossless) instead of 16-bit trNN.wav. export copies the track files into\n"
-           "the song, a new one when SONG is not there yet, and prints TRACK TAB recorder file.\n"
-           "Questions get their default answer (Cancel) unless --yes answers OK (Replace All).\n";
+    static const std::string text = [] {
+        std::string lines = "usage:\n";
+        for (const CommandUsage& usage : kCommandUsages)
+            lines += usage.lines;
+        return lines +
+               "  sonnelo-cli COMMAND --help             the usage of one command\n"
+               "\n"
+               "SONG_FOLDER is VOLUME_FOLDER/SONG; a relative one is taken from the current folder.\n"
+               "LIST is like 1,3,5-8 (tracks 1 to 16); without --tracks, every track that holds\n"
+               "audio (import; with --ab, between A and B) or has its file trNN.wav (export;\n"
+               "trNN.flac, trNN.aif or trNN.aiff too, .wav first). --convert lets export convert\n"
+               "files at another rate or sample format to 16-bit mono at the song's rate.\n"
+               "--ab imports between locate points A and B; --format flac writes trNN.flac (the same\n"
+               "samples, lossless) instead of 16-bit trNN.wav. export copies the track files into\n"
+               "the song, a new one when SONG is not there yet, and prints TRACK TAB recorder file.\n"
+               "Questions get their default answer (Cancel) unless --yes answers OK (Replace All).\n"
+               "A value follows its option (--tracks 1-4) or an = (--tracks=1-4); one that begins\n"
+               "with -- only after = (--title=--x). -- ends the options.\n";
+    }();
+    return text.c_str();
 }
 
-int CliApp::usage(const std::string& problem)
+std::string CliApp::commandUsageText(const std::string& command)
 {
-    if (!problem.empty())
-        std::fprintf(m_err, "sonnelo-cli: %s\n", problem.c_str());
-    std::fputs(usageText(), m_err);
-    std::fputs(cdUsageText(), m_err);
-    return kExitUsage;
+    const CommandUsage* usage = findUsage(command);
+    if (!usage)
+        return {};
+    return std::string("usage:\n") + usage->lines + (*usage->details ? "\n" : "") + usage->details;
+}
+
+int CliApp::usage(const std::string& command, const std::string& problem)
+{
+    return usageError(m_err, command, problem);
+}
+
+int CliApp::commandHelp(const std::string& command)
+{
+    std::fputs(commandUsageText(command).c_str(), m_out);
+    return kExitOk;
 }
 
 int CliApp::fail(const std::string& message)
@@ -204,10 +264,57 @@ bool CliApp::splitSongFolder(const std::string& songFolder, RecorderSong& song)
     return true;
 }
 
+std::string CliApp::absoluteSongFolder(const std::string& songFolder, const std::string& currentFolder)
+{
+    namespace fs = std::filesystem;
+    std::string path = songFolder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty() || path.front() == '/' || currentFolder.empty())
+        return path;
+    const fs::path joined = fs::path(currentFolder) / path;
+    const fs::path name = joined.filename();
+    std::error_code error;
+    if (name == "." || name == "..") {
+        const fs::path folder = fs::weakly_canonical(joined, error);
+        std::string text = error ? joined.lexically_normal().string() : folder.string();
+        while (text.size() > 1 && text.back() == '/')  // the lexical rest of a folder not there
+            text.pop_back();
+        return text;
+    }
+    // The folders above the song are resolved as the system resolves them; the song
+    // keeps its name, even when it is a link or not there yet (a new song of export).
+    const fs::path volume = fs::weakly_canonical(joined.parent_path(), error);
+    return ((error ? joined.parent_path().lexically_normal() : volume) / name).string();
+}
+
+int CliApp::checkArguments(const std::string& command, OptionParser& parser,
+                           const std::vector<std::string>& args)
+{
+    switch (parser.parse(args)) {
+    case OptionParser::Outcome::Help:
+        return commandHelp(command);
+    case OptionParser::Outcome::Refused:
+        return usage(command, parser.problem());
+    case OptionParser::Outcome::Parsed:
+        break;
+    }
+    return -1;
+}
+
+bool CliApp::songOperand(const std::string& command, const std::string& operand, RecorderSong& song,
+                         int& status)
+{
+    if (splitSongFolder(absoluteSongFolder(operand, m_strCurrentFolder), song))
+        return true;
+    status = usage(command, "SONG_FOLDER must be VOLUME_FOLDER/SONG: " + operand);
+    return false;
+}
+
 int CliApp::run(const std::vector<std::string>& args)
 {
     if (args.empty())
-        return usage("no command given");
+        return usage("", "no command given");
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "volumes")
@@ -221,8 +328,17 @@ int CliApp::run(const std::vector<std::string>& args)
     if (command == "export")
         return cmdExport(rest);
     if (command == "--version") {
+        OptionParser parser;
+        if (const int status = checkArguments(command, parser, rest); status >= 0)
+            return status;
         std::fprintf(m_out, "sonnelo-cli %s\n", SONNELO_VERSION);
         return kExitOk;
+    }
+    if (command == "help" && !rest.empty()) {
+        // help COMMAND: the usage of that command.
+        if (rest.size() > 1)
+            return usage(command, "unexpected argument " + rest[1]);
+        return run({rest[0], "--help"});
     }
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(usageText(), m_out);
@@ -235,13 +351,16 @@ int CliApp::run(const std::vector<std::string>& args)
         if (code != -1)
             return code;
     }
-    return usage("unknown command: " + command);
+    if (command.size() > 1 && command[0] == '-')
+        return usage("", "unknown option " + command);
+    return usage("", "unknown command " + command);
 }
 
 int CliApp::cmdVolumes(const std::vector<std::string>& args)
 {
-    if (!args.empty())
-        return usage("volumes takes no arguments");
+    OptionParser parser;
+    if (const int status = checkArguments("volumes", parser, args); status >= 0)
+        return status;
     for (const Volume& v : m_workspace.removableMedia())
         std::fprintf(m_out, "%s\t%s\n", v.displayName.c_str(), v.folder.c_str());
     return kExitOk;
@@ -249,23 +368,29 @@ int CliApp::cmdVolumes(const std::vector<std::string>& args)
 
 int CliApp::cmdSongs(const std::vector<std::string>& args)
 {
-    if (args.size() != 1)
-        return usage("songs takes one VOLUME_FOLDER");
-    if (!requireFolder(args[0]))
+    OptionParser parser;
+    parser.operands({"VOLUME_FOLDER"});
+    if (const int status = checkArguments("songs", parser, args); status >= 0)
+        return status;
+    const std::string& volumeFolder = parser.operandValues()[0];
+    if (!requireFolder(volumeFolder))
         return kExitFailed;
-    for (const std::string& song : layout::listSongs(m_fs, args[0]))
+    for (const std::string& song : layout::listSongs(m_fs, volumeFolder))
         std::fprintf(m_out, "%s\n", song.c_str());
     return kExitOk;
 }
 
 int CliApp::cmdInfo(const std::vector<std::string>& args)
 {
-    if (args.size() != 1)
-        return usage("info takes one SONG_FOLDER");
+    OptionParser parser;
+    parser.operands({"SONG_FOLDER"});
+    int status = checkArguments("info", parser, args);
+    if (status >= 0)
+        return status;
     RecorderSong song;
-    if (!splitSongFolder(args[0], song))
-        return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + args[0]);
-    if (!requireFolder(args[0]))
+    if (!songOperand("info", parser.operandValues()[0], song, status))
+        return status;
+    if (!requireFolder(song.folder()))
         return kExitFailed;
     const SongInfo info = readSongInfo(m_fs, song);
     if (!info.adlRead)
@@ -281,23 +406,22 @@ int CliApp::cmdInfo(const std::vector<std::string>& args)
 int CliApp::cmdImport(const std::vector<std::string>& args)
 {
     TransferOptions options;
-    std::string problem;
-    if (!parseTransferOptions(args, true, options, problem))
-        return usage(problem);
+    OptionParser parser = transferParser(options, true);
+    int status = checkArguments("import", parser, args);
+    if (status >= 0)
+        return status;
     const bool ab = options.ab;
     const bool yes = options.yes;
     const bool tracksGiven = options.tracksGiven;
     const std::vector<int>& trackList = options.tracks;
-    const std::vector<std::string>& positional = options.positional;
-    if (positional.size() != 2)
-        return usage("import takes SONG_FOLDER and DEST_FOLDER");
+    const std::vector<std::string>& operands = parser.operandValues();
 
     ImportRequest request;
-    if (!splitSongFolder(positional[0], request.song))
-        return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + positional[0]);
-    if (!requireFolder(positional[0]) || !requireFolder(positional[1]))
+    if (!songOperand("import", operands[0], request.song, status))
+        return status;
+    if (!requireFolder(request.song.folder()) || !requireFolder(operands[1]))
         return kExitFailed;
-    request.destFolder = positional[1];
+    request.destFolder = operands[1];
     while (request.destFolder.size() > 1 && request.destFolder.back() == '/')
         request.destFolder.pop_back();
     request.abMode = ab;
@@ -315,9 +439,13 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
         for (int t : trackList)
             request.tracks[static_cast<std::size_t>(t - 1)] = true;
     } else {
-        request.tracks = info.available;
-        if (!info.anyAvailable())
-            return fail("the song has no track that holds audio");
+        // Between A and B: the tracks with audio there. Locate points out of order are
+        // left to the import, which says so.
+        const bool between = ab && info.locateRangeUsable();
+        request.tracks = between ? info.availableAB : info.available;
+        if (std::none_of(request.tracks.begin(), request.tracks.end(), [](bool b) { return b; }))
+            return fail(between ? "the song has no track that holds audio between locate points A and B"
+                                : "the song has no track that holds audio");
     }
 
     CliAlerts alerts(yes, m_err);
@@ -342,7 +470,9 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
         return interrupted("import");
     if (report.allWritten())
         return kExitOk;
-    const bool toldWhy = alerts.errorCount() > 0 || report.count(TrackResult::Skipped) > 0;
+    // The summary names a track that plays nothing; an alert or the hint told the rest.
+    const bool toldWhy = alerts.errorCount() > 0 || report.count(TrackResult::Skipped) > 0 ||
+                         report.count(TrackResult::Nothing) > 0;
     return toldWhy ? kExitFailed : fail("not every track was imported");
 }
 
@@ -366,22 +496,21 @@ void CliApp::printImportSummary(const ImportReport& report)
 int CliApp::cmdExport(const std::vector<std::string>& args)
 {
     TransferOptions options;
-    std::string problem;
-    if (!parseTransferOptions(args, false, options, problem, true))
-        return usage(problem);
+    OptionParser parser = transferParser(options, false);
+    int status = checkArguments("export", parser, args);
+    if (status >= 0)
+        return status;
     const bool yes = options.yes;
     const bool tracksGiven = options.tracksGiven;
     const std::vector<int>& trackList = options.tracks;
-    const std::vector<std::string>& positional = options.positional;
-    if (positional.size() != 2)
-        return usage("export takes SOURCE_FOLDER and SONG_FOLDER");
+    const std::vector<std::string>& operands = parser.operandValues();
 
     ExportRequest request;
-    request.sourceFolder = positional[0];
+    request.sourceFolder = operands[0];
     while (request.sourceFolder.size() > 1 && request.sourceFolder.back() == '/')
         request.sourceFolder.pop_back();
-    if (!splitSongFolder(positional[1], request.song))
-        return usage("SONG_FOLDER must be VOLUME_FOLDER/SONG: " + positional[1]);
+    if (!songOperand("export", operands[1], request.song, status))
+        return status;
     const std::string& songName = request.song.name();
     if (!requireFolder(request.sourceFolder) || !requireFolder(request.song.volumeFolder()))
         return kExitFailed;

@@ -422,28 +422,76 @@ TEST(CdCommands, UsageErrors)
     const struct {
         const char* command;
         std::vector<std::string> args;
-        const char* problem;
+        const char* problem;  // the line is "sonnelo-cli: COMMAND: PROBLEM; see sonnelo-cli --help"
     } cases[] = {
-        {"burn", {}, "at least one audio file"},
-        {"burn", {"--pregap", "x", "/m/a.wav"}, "--pregap needs whole seconds"},
-        {"burn", {"--pregap", "65536", "/m/a.wav"}, "--pregap needs whole seconds"},
-        {"burn", {"--pregap"}, "--pregap needs whole seconds"},
-        {"burn", {"--drive", "-1", "/m/a.wav"}, "--drive needs a drive index"},
-        {"burn", {"--fast", "/m/a.wav"}, "unknown option: --fast"},
-        {"burn", {"--drive", "1", "/m/a.wav"}, "is the disc image"},
-        {"cd-image", {"/tmp/out.cue"}, "OUT.cue and at least one audio file"},
-        {"cd-image", {"/tmp/out.bin", "/m/a.wav"}, "must end in .cue"},
-        {"cd-image", {"--drive", "0", "/tmp/out.cue", "/m/a.wav"}, "unknown option: --drive"},
-        {"eject", {"--yes"}, "unknown option: --yes"},
+        {"burn", {}, "missing FILE"},
+        {"burn", {"--pregap", "x", "/m/a.wav"}, "--pregap needs whole seconds from 0 to 65535"},
+        {"burn", {"--pregap", "65536", "/m/a.wav"}, "--pregap needs whole seconds from 0 to 65535"},
+        {"burn", {"--pregap"}, "--pregap needs whole seconds from 0 to 65535"},
+        {"burn", {"--pregap", "--yes", "/m/a.wav"}, "--pregap needs whole seconds from 0 to 65535"},
+        {"burn", {"--pregap=", "/m/a.wav"}, "--pregap needs whole seconds from 0 to 65535"},
+        {"burn", {"--drive", "-1", "/m/a.wav"}, "--drive needs a drive index (see sonnelo-cli drives)"},
+        {"burn", {"--fast", "/m/a.wav"}, "unknown option --fast"},
+        {"burn", {"-f", "/m/a.wav"}, "unknown option -f"},
+        {"burn", {"--yes=no", "/m/a.wav"}, "--yes takes no value"},
+        {"burn",
+         {"--drive", "1", "/m/a.wav"},
+         "drive 1 is the disc image: write it with cd-image OUT.cue FILE..."},
+        {"cd-image", {}, "missing OUT.cue and FILE"},
+        {"cd-image", {"/tmp/out.cue"}, "missing FILE"},
+        {"cd-image", {"/tmp/out.bin", "/m/a.wav"}, "the image's name must end in .cue: /tmp/out.bin"},
+        {"cd-image", {"--drive", "0", "/tmp/out.cue", "/m/a.wav"}, "unknown option --drive"},
+        {"eject", {"--yes"}, "unknown option --yes"},
         {"burn", {"/m/a.wav", "--title"}, "--title needs a text"},
+        {"burn", {"--title", "--help", "/m/a.wav"}, "--title needs a text"},
         {"cd-image", {"/tmp/out.cue", "/m/a.wav", "--performer"}, "--performer needs a text"},
-        {"erase", {"--simulate"}, "unknown option: --simulate"},
-        {"erase", {"file"}, "erase takes no file"},
+        {"erase", {"--simulate"}, "unknown option --simulate"},
+        {"erase", {"file"}, "unexpected argument file"},
+        {"drives", {"--drive", "0"}, "unknown option --drive"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cli.run(c.command, c.args), 2) << c.problem;
-        EXPECT_TRUE(contains(cli.err(), c.problem)) << cli.err();
-        EXPECT_TRUE(contains(cli.err(), "usage:")) << cli.err();
+        EXPECT_EQ(cli.err(),
+                  std::string("sonnelo-cli: ") + c.command + ": " + c.problem + "; see sonnelo-cli --help\n");
+        EXPECT_EQ(cli.out(), "");
     }
     EXPECT_TRUE(cli.fake().m_burns.empty());
+}
+
+TEST(CdCommands, HelpPrintsTheCommandsUsageAndDoesNothing)
+{
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    for (const char* command : {"drives", "cd-image", "burn", "erase", "eject"}) {
+        for (const char* help : {"--help", "-h"}) {
+            EXPECT_EQ(cli.run(command, {"/m/a.wav", help}), 0) << command;
+            EXPECT_EQ(cli.out().rfind(std::string("usage:\n  sonnelo-cli ") + command + " ", 0), 0u)
+                << cli.out();
+            EXPECT_EQ(cli.err(), "");
+        }
+    }
+    EXPECT_TRUE(cli.fake().m_burns.empty());
+    EXPECT_TRUE(cli.fake().m_erases.empty());
+}
+
+// A value that begins with "--" is never the value of the option before it, so a
+// forgotten one is told; after "=" it is.
+TEST(CdCommands, ATextThatBeginsWithTwoDashesIsGivenAfterEquals)
+{
+    test::TempDir dir;
+    const std::string a = writeWav(dir, "01 Intro.wav", 1, 588);
+    const std::string dashed = writeWav(dir, "--02.wav", 1, 588);
+    CdCli cli;
+    cli.fake().addDrive("ACME", "Burner", blankCdr());
+    ASSERT_EQ(
+        cli.run("burn", {"--yes", "--title=--Live--", "--performer", "-x-", "--pregap=0", "--", a, dashed}),
+        0)
+        << cli.err();
+    ASSERT_EQ(cli.fake().m_burns.size(), 1u);
+    const BurnRequest& request = cli.fake().m_burns[0].second;
+    EXPECT_EQ(request.title, "--Live--");
+    EXPECT_EQ(request.performer, "-x-");
+    ASSERT_EQ(request.tracks.size(), 2u);
+    EXPECT_EQ(request.tracks[1].title, "--02");
+    EXPECT_EQ(request.tracks[1].preGapBlocks, 0u);
 }

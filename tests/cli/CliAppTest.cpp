@@ -201,6 +201,62 @@ TEST(CliApp, FarPastSourceWarningOnStderr)
         << run.err;
 }
 
+TEST(CliApp, TrackThatPlaysNothingIsNamedAndFails)
+{
+    CliSong s;
+    CliRun nine = runCli(s.workspace, s.fs, {"import", "--tracks", "9", s.songFolder(), s.destFolder});
+    EXPECT_EQ(nine.code, 1);
+    EXPECT_EQ(nine.out, "0 tracks imported into " + s.destFolder + "\n");
+    EXPECT_EQ(nine.err,
+              "sonnelo-cli: tr09.wav: track 9 plays nothing in this song; nothing was written for it\n");
+    EXPECT_EQ(s.trackRuns(9), "missing");
+
+    // With a track that plays, the rest is written and the run still fails.
+    CliRun some = runCli(s.workspace, s.fs, {"import", "--tracks", "1,9", s.songFolder(), s.destFolder});
+    EXPECT_EQ(some.code, 1);
+    EXPECT_EQ(s.trackRuns(1), "X1[0,100)");
+    EXPECT_NE(some.err.find("sonnelo-cli: tr09.wav: track 9 plays nothing in this song"), std::string::npos)
+        << some.err;
+}
+
+TEST(CliApp, OffersAndImportsTheTracksThatPlay)
+{
+    // Track 2: audio, then a Silence event past its last Cut; track 4: a Cut covered
+    // whole by a later Silence; track 5: audio only before A.
+    CliSong s;
+    s.writeSong(AdlBuilder()
+                    .rate(48000)
+                    .cut(1, 2, "src1.wav", 0, 0, 300)
+                    .silence(2, 2, 200, 900)
+                    .cut(3, 4, "src1.wav", 0, 100, 200)
+                    .silence(4, 4, 0, 500)
+                    .cut(5, 5, "src1.wav", 0, 0, 50)
+                    .cut(6, 2, "src1.wav", 1000, 1000, 1100)
+                    .locate(100, 1050));
+    CliRun info = runCli(s.workspace, s.fs, {"info", s.songFolder()});
+    EXPECT_EQ(info.code, 0);
+    EXPECT_NE(info.out.find("tracks\t2,5\n"), std::string::npos) << info.out;
+
+    CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(s.trackRuns(2), "X1[0,200) S800 X1[1000,1100)");
+    EXPECT_EQ(s.trackRuns(5), "X1[0,50)");
+    EXPECT_EQ(s.trackRuns(4), "missing");
+
+    // Between A and B by default only the tracks with audio there.
+    CliRun ab = runCli(s.workspace, s.fs, {"import", "--ab", "--yes", s.songFolder(), s.destFolder});
+    EXPECT_EQ(ab.code, 0) << ab.err;
+    EXPECT_EQ(ab.out, "1 track imported into " + s.destFolder + "\n");
+    EXPECT_EQ(s.trackRuns(2), "X1[100,200) S800 X1[1000,1050)");
+
+    s.writeSong(AdlBuilder().rate(48000).cut(1, 2, "src1.wav", 0, 0, 50).locate(100, 200));
+    CliRun none = runCli(s.workspace, s.fs, {"import", "--ab", s.songFolder(), s.destFolder});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.err.find("the song has no track that holds audio between locate points A and B"),
+              std::string::npos)
+        << none.err;
+}
+
 TEST(CliApp, ExistingFileIsKeptWithoutYes)
 {
     CliSong s;
@@ -235,12 +291,6 @@ TEST(CliApp, FailuresAndUsageErrors)
         int code;
         const char* errPart;
     } cases[] = {
-        {{}, 2, "usage:"},
-        {{"frobnicate"}, 2, "unknown command: frobnicate"},
-        {{"songs"}, 2, "usage:"},
-        {{"import", s.songFolder()}, 2, "SONG_FOLDER and DEST_FOLDER"},
-        {{"import", "--tracks", "0", s.songFolder(), s.destFolder}, 2, "--tracks"},
-        {{"import", "--bogus", s.songFolder(), s.destFolder}, 2, "unknown option: --bogus"},
         {{"songs", s.dir.file("nowhere")}, 1, "not a folder"},
         {{"import", s.songFolder(), s.dir.file("nowhere")}, 1, "not a folder"},
         {{"info", s.volumeFolder + "/NoSong"}, 1, "not a folder"},

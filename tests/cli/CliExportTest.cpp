@@ -129,10 +129,6 @@ TEST(CliExport, UsageErrorsAndMissingFiles)
         int code;
         const char* errPart;
     } cases[] = {
-        {{"export", s.sourceFolder}, 2, "SOURCE_FOLDER and SONG_FOLDER"},
-        {{"export", "--tracks", "0-2", s.sourceFolder, s.songArg("Song01")}, 2, "--tracks"},
-        {{"export", "--ab", s.sourceFolder, s.songArg("Song01")}, 2, "unknown option: --ab"},
-        {{"export", s.sourceFolder, "Song01"}, 2, "SONG_FOLDER must be VOLUME_FOLDER/SONG"},
         {{"export", s.dir.file("nowhere"), s.songArg("Song01")}, 1, "not a folder"},
         {{"export", s.sourceFolder, s.dir.file("nowhere") + "/Song01"}, 1, "not a folder"},
         {{"export", "--tracks", "2", s.sourceFolder, s.songArg("Song01")}, 1, "no track file for track 2"},

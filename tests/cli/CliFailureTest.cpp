@@ -70,12 +70,12 @@ TEST(CliFailure, EveryFailureSaysWhyOnStderr)
         std::string errPart;
     } cases[] = {
         {{}, 2, "no command given"},
-        {{"bogus"}, 2, "unknown command: bogus"},
-        {{"volumes", "extra"}, 2, "volumes takes no arguments"},
-        {{"songs"}, 2, "songs takes one VOLUME_FOLDER"},
+        {{"bogus"}, 2, "unknown command bogus"},
+        {{"volumes", "extra"}, 2, "volumes: unexpected argument extra"},
+        {{"songs"}, 2, "songs: missing VOLUME_FOLDER"},
         {{"songs", nowhere}, 1, "not a folder: " + nowhere},
         {{"info", s.song("Missing")}, 1, "not a folder"},
-        {{"info", "Song01"}, 2, "SONG_FOLDER must be VOLUME_FOLDER/SONG"},
+        {{"info", "/"}, 2, "info: SONG_FOLDER must be VOLUME_FOLDER/SONG: /"},
         {{"info", s.song("Broken")}, 1, refused + " (" + s.song("Broken") + "/Broken.adl)"},
         {{"info", s.song("NoAdl")}, 1, "Can't open adl file. No such file or directory"},
         {{"import", s.song("Broken"), s.destFolder}, 1, refused},

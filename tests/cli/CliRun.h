@@ -28,13 +28,18 @@ inline std::string readAll(std::FILE* f)
     return text;
 }
 
-// Runs the command line front end with its output caught in temporary files.
+// Runs the command line front end with its output caught in temporary files; relative
+// song folders from currentFolder when given, the CD commands on disc when given.
 inline CliRun runCli(Workspace& ws, FileSystem& fs, const std::vector<std::string>& args,
-                     const std::atomic<bool>& cancel)
+                     const std::atomic<bool>& cancel, const std::string& currentFolder = {},
+                     DiscRecording* disc = nullptr)
 {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     cli::CliApp app(ws, fs, out, err, cancel, false);
+    if (!currentFolder.empty())
+        app.setCurrentFolder(currentFolder);
+    app.setDiscRecording(disc);
     const int code = app.run(args);
     CliRun run{code, readAll(out), readAll(err)};
     std::fclose(out);

@@ -48,6 +48,7 @@
 #include "adl/CAdl.h"
 #include "support/AdlBuilder.h"
 #include "support/TempDir.h"
+#include "support/ToolArgs.h"
 #include "support/WavBuilder.h"
 
 #include <algorithm>
@@ -133,8 +134,20 @@ struct Options {
     bool selfCheck = false;  // only check the checks on planted damage
 };
 
-bool parseOptions(int argc, char** argv, Options& options)
+// -1 to go on, else the exit status (--help, or a usage error).
+int parseOptions(int argc, char** argv, Options& options)
 {
+    const char* usage =
+        "crash_kill_cli [--runs N] [--seed S] [--scenario abc] [--duration-ms MS] [--cli PATH] [--self-check]";
+    const int status = test::checkToolArgs(argc, argv, usage,
+                                           {{"--runs", true},
+                                            {"--seed", true},
+                                            {"--scenario", true},
+                                            {"--duration-ms", true},
+                                            {"--cli", true},
+                                            {"--self-check", false}});
+    if (status >= 0)
+        return status;
     if (const char* env = std::getenv("SONNELO_CRASH_RUNS"))
         options.runs = std::atoi(env);
     if (const char* env = std::getenv("SONNELO_CRASH_SEED"))
@@ -157,13 +170,15 @@ bool parseOptions(int argc, char** argv, Options& options)
         else if (a == "--self-check")
             options.selfCheck = true;
         else {
-            std::fprintf(stderr,
-                         "usage: crash_kill_cli [--runs N] [--seed S] [--scenario abc] [--duration-ms MS] "
-                         "[--cli PATH] [--self-check]\n");
-            return false;
+            std::fprintf(stderr, "crash_kill_cli: unexpected argument %s\nusage: %s\n", a.c_str(), usage);
+            return 2;
         }
     }
-    return options.runs >= 0;
+    if (options.runs < 0) {
+        std::fprintf(stderr, "crash_kill_cli: --runs needs a count of 0 or more\n");
+        return 2;
+    }
+    return -1;
 }
 
 // ---- Processes ---------------------------------------------------------------------
@@ -883,8 +898,8 @@ bool selfCheck(const Options& options)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!parseOptions(argc, argv, options))
-        return 2;
+    if (const int status = parseOptions(argc, argv, options); status >= 0)
+        return status;
     if (::access(options.cli.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "crash_kill_cli: cannot run %s\n", options.cli.c_str());
         return 2;

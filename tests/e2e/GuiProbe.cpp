@@ -9,6 +9,7 @@
 #include "linux/CueBinDiscRecording.h"
 #include "linux/LinuxWorkspace.h"
 #include "linux/LocalFileSystem.h"
+#include "support/ToolArgs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +23,14 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // After Qt has taken its own options out of argv.
+    const char* usage = "e2e_gui_probe [VOLUME_DISPLAY_NAME]";
+    if (const int status = sonnelo::test::checkToolArgs(argc, argv, usage); status >= 0)
+        return status;
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return 2;
+    }
     // The probe neither reads nor writes the user's remembered window and folders.
     QStandardPaths::setTestModeEnabled(true);
     sonnelo::LinuxWorkspace workspace;

@@ -1,6 +1,7 @@
 // Writes a recorder song for the end-to-end test: SONG_FOLDER/<name>.adl with Cut
 // events on tracks 1 and 2 and their mono 16-bit 48 kHz sources, every sample known.
 #include "support/AdlBuilder.h"
+#include "support/ToolArgs.h"
 #include "support/WavBuilder.h"
 
 #include <cstdio>
@@ -12,8 +13,11 @@ using namespace sonnelo::test;
 
 int main(int argc, char* argv[])
 {
+    const char* usage = "e2e_make_song SONG_FOLDER";
+    if (const int status = checkToolArgs(argc, argv, usage); status >= 0)
+        return status;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: e2e_make_song SONG_FOLDER\n");
+        std::fprintf(stderr, "usage: %s\n", usage);
         return 2;
     }
     const std::filesystem::path folder = argv[1];

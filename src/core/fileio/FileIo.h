@@ -14,6 +14,10 @@
 // Failures return -1 / false / a short count with errno set.
 namespace sonnelo::fileio {
 
+// Whether an open follows a symbolic link at the final name. Refuse gives -1 with ELOOP
+// for a link, as O_NOFOLLOW does.
+enum class LinkRule { Follow, Refuse };
+
 // Opens with the flags given (O_CLOEXEC is added).
 int Open(const char* path, int flags, mode_t mode = 0666);
 // Opens only a regular file and never blocks: the open is non-blocking (a FIFO with no

@@ -70,13 +70,27 @@ std::string farPastWarning(int track, const std::string& path,
     return line;
 }
 
+std::string pastEndStartWarning(int track, const std::string& path,
+                                const std::vector<TrackAssembly::PastEndStart>& events, std::uint32_t rate)
+{
+    std::string line = "Track " + std::to_string(track) + " (" + trackFileName(path) +
+                       "): an event starts past the end of its source; it plays silence:";
+    bool first = true;
+    for (const TrackAssembly::PastEndStart& e : events) {
+        line += (first ? " entry " : "; entry ") + std::to_string(e.entryNo) + ", " + e.source +
+                " from sample " + std::to_string(e.inPoint) + " (the file holds " +
+                std::to_string(e.sourceSamples) + " samples), " + secondsText(e.silence, rate) + " seconds";
+        first = false;
+    }
+    return line;
+}
+
 }  // namespace
 
 bool ImportReport::allWritten() const
 {
-    return std::all_of(tracks.begin(), tracks.end(), [](const TrackReport& t) {
-        return t.result == TrackResult::Written || t.result == TrackResult::Nothing;
-    });
+    return std::all_of(tracks.begin(), tracks.end(),
+                       [](const TrackReport& t) { return t.result == TrackResult::Written; });
 }
 
 int ImportReport::count(TrackResult result) const
@@ -174,17 +188,17 @@ std::vector<ImportJob::TrackPlan> ImportJob::planTracks(const ImportRequest& req
         plan.track = track;
         plan.path = TrackOutputFile::pathOf(request.destFolder, track, request.format);
         plan.existed = somethingAt(plan.path);
-        EVENTPOS fileEndPos;
-        CTimeCode fileEndTc;
-        search.searchFileEndPos(static_cast<std::uint16_t>(track), fileEndPos, fileEndTc);
-        plan.fileEnd = fileEndTc.m_word;
+        plan.fileEnd = trackFileEnd(search, static_cast<std::uint16_t>(track));
         // The A-B import is the whole track cut to song positions A..B.
         plan.windowEnd = plan.fileEnd;
         if (request.abMode) {
             plan.windowStart = song.locateA;
             plan.windowEnd = std::max(song.locateA, std::min(song.locateB, plan.fileEnd));
         }
-        if (plan.fileEnd == 0)
+        // A window of silence alone makes no file.
+        plan.plays =
+            takesSourceSample(search, static_cast<std::uint16_t>(track), plan.windowStart, plan.windowEnd);
+        if (!plan.plays)
             plan.windowStart = plan.windowEnd = 0;
         plans.push_back(plan);
     }
@@ -222,9 +236,12 @@ void ImportJob::failTrack(TrackReport& report, const std::string& message)
     m_alerts.inform(importFailedTitle(report.track), message);
 }
 
-void ImportJob::dropOldFile(const TrackPlan& plan, TrackReport& report)
+void ImportJob::dropOldFile(const ImportRequest& request, const TrackPlan& plan, TrackReport& report)
 {
     report.result = TrackResult::Nothing;
+    report.reason =
+        "track " + std::to_string(plan.track) +
+        (request.abMode ? " plays nothing between locate points A and B" : " plays nothing in this song");
     if (!plan.existed)
         return;
     if (const Result removed = m_fs.removeFile(plan.path); !removed) {
@@ -266,8 +283,8 @@ void ImportJob::importTrack(const ImportRequest& request, const SongTimeline& so
                             ImportReport& job, bool& stopImport)
 {
     const int track = plan.track;
-    if (plan.fileEnd == 0) {
-        dropOldFile(plan, report);
+    if (!plan.plays) {
+        dropOldFile(request, plan, report);
         return;
     }
     if (plan.units() > kMaxTrackSamples) {
@@ -316,12 +333,17 @@ void ImportJob::importTrack(const ImportRequest& request, const SongTimeline& so
                               : assembly.failure());
         return;
     }
-    const bool beyondA = request.abMode && plan.fileEnd > window.start;
-    if (end == TrackWalkEnd::NothingToPlay || (beyondA && !assembly.sourced())) {
-        // Nothing to play, or the track goes on past A yet no sample between A and B
-        // comes from a source.
+    if (end == TrackWalkEnd::NothingToPlay || !assembly.sourced()) {
         out.discard();
-        dropOldFile(plan, report);
+        dropOldFile(request, plan, report);
+        return;
+    }
+    if (assembly.written() != plan.units()) {
+        // The walk stopped short of the window's end: a file with a hole is no track.
+        out.discard();
+        failTrack(report, fileMessage(plan.path) + "\nThe events of track " + std::to_string(track) +
+                              " could not be followed past song position " +
+                              std::to_string(window.start + assembly.written()) + "; nothing was written.");
         return;
     }
 
@@ -348,6 +370,8 @@ void ImportJob::importTrack(const ImportRequest& request, const SongTimeline& so
                                "could still lose it.");
     if (!assembly.farPastSilence().empty())
         job.warnings.push_back(farPastWarning(track, plan.path, assembly.farPastSilence(), rate));
+    if (!assembly.pastEndStarts().empty())
+        job.warnings.push_back(pastEndStartWarning(track, plan.path, assembly.pastEndStarts(), rate));
 }
 
 }  // namespace sonnelo

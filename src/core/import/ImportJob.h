@@ -50,7 +50,7 @@ struct TrackReport {
     int track = 0;
     TrackResult result = TrackResult::NotStarted;
     std::string path;    // the track's file under its final name
-    std::string reason;  // Failed: why, as the alert said it
+    std::string reason;  // Failed: why, as the alert said it; Nothing: why there is nothing
     PreviousFile previous = PreviousFile::None;
 };
 
@@ -66,7 +66,7 @@ struct ImportReport {
     // each. Any of them makes the run less than asked.
     std::vector<std::string> losses;
 
-    bool allWritten() const;  // every chosen track Written or Nothing
+    bool allWritten() const;  // every chosen track Written
     int count(TrackResult result) const;
 };
 
@@ -97,6 +97,7 @@ private:
         std::uint32_t fileEnd = 0;
         std::uint32_t windowStart = 0;  // song position of output sample 0
         std::uint32_t windowEnd = 0;    // song position just past the last output sample
+        bool plays = false;             // a sample of the window comes from a source
         std::uint64_t units() const { return windowEnd - windowStart; }
     };
     std::vector<TrackPlan> planTracks(const ImportRequest& request, const SongTimeline& song,
@@ -108,7 +109,7 @@ private:
     bool enoughSpace(const ImportRequest& request, const TrackPlan& plan, TrackReport& report);
     void failTrack(TrackReport& report, const std::string& message);
     // A track with nothing to import replaces an old file by no file.
-    void dropOldFile(const TrackPlan& plan, TrackReport& report);
+    void dropOldFile(const ImportRequest& request, const TrackPlan& plan, TrackReport& report);
 
     FileSystem& m_fs;
     const Workspace& m_workspace;

@@ -1,6 +1,8 @@
 #include "import/SongInfo.h"
 
+#include "import/CTrackSearch.h"
 #include "import/SongTimeline.h"
+#include "import/TrackWalk.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 #include "recorder/SampleRate.h"
@@ -17,25 +19,14 @@ bool SongInfo::anyAvailable() const
     return std::any_of(available.begin(), available.end(), [](bool b) { return b; });
 }
 
-std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events)
+std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events, std::uint32_t from,
+                                     std::uint32_t to)
 {
+    const CTrackSearch search(events);
     std::array<bool, 16> available{};
-    std::array<std::uint32_t, 16> furthest{};
-    for (const auto& e : events) {
-        if (e.destCh < 1 || e.destCh > 16)
-            continue;
-        // An event that plays nothing (its end not after its start) neither offers a
-        // track nor takes one away: the import leaves it out too.
-        if (e.destEnd <= e.destSt)
-            continue;
-        const std::size_t t = e.destCh - 1u;
-        if (e.eventType == TimelineEvent::kCut) {
-            available[t] = true;
-            furthest[t] = std::max(furthest[t], e.destEnd);
-        } else if (e.destEnd > furthest[t]) {
-            available[t] = false;
-        }
-    }
+    for (int track = 1; track <= layout::kTrackCount; ++track)
+        available[static_cast<std::size_t>(track - 1)] =
+            takesSourceSample(search, static_cast<std::uint16_t>(track), from, to);
     return available;
 }
 
@@ -71,6 +62,8 @@ SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song)
         return info;
     info.adlRead = true;
     info.available = availableTracks(timeline.events);
+    if (timeline.locateA < timeline.locateB)
+        info.availableAB = availableTracks(timeline.events, timeline.locateA, timeline.locateB);
     info.sampleRateCode = timeline.sampleRateCode;
     info.rateText = rateTextOfCode(timeline.sampleRateCode);
     info.locateA = timeline.locateA;

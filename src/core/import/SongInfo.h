@@ -11,9 +11,10 @@ namespace sonnelo {
 
 // What the import panel shows of a song before anything is imported.
 struct SongInfo {
-    bool adlRead = false;              // the song's ADL file opened and read
-    std::string adlRefusal;            // why it was not, when adlRead is false
-    std::array<bool, 16> available{};  // available[t - 1]: track t holds audio
+    bool adlRead = false;                // the song's ADL file opened and read
+    std::string adlRefusal;              // why it was not, when adlRead is false
+    std::array<bool, 16> available{};    // available[t - 1]: track t holds audio
+    std::array<bool, 16> availableAB{};  // and some of it between locate points A and B
     std::uint16_t sampleRateCode = 0;
     std::string rateText;  // "48000", "44100", ... or "" for an unknown code
     std::string bitText;   // "16", "24", " 8", or "?" (only when adlRead)
@@ -36,12 +37,12 @@ std::string locatePointsText(const SongInfo& info);
 // Reads the song's ADL file and the format of the song folder's first WAV file.
 SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song);
 
-// The tracks that hold audio: a Cut event makes its track available and raises its
-// furthest end; any other event that ends after that furthest end makes it unavailable.
-// In stored order, so a later Cut event makes a track available again. Events that
-// play nothing (end not after start) are not looked at.
+// The tracks that hold audio: those whose import takes at least one sample from a
+// source, found by the walk the import itself makes (so a Cut that a later Silence
+// covers whole offers nothing). Between song positions from and to (excluded) when given.
 struct TimelineEvent;
-std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events);
+std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events, std::uint32_t from = 0,
+                                     std::uint32_t to = 0xFFFFFFFFu);
 
 // The text of an ADL sample-rate code, "" for an unknown one.
 std::string rateTextOfCode(std::uint16_t code);

@@ -34,14 +34,19 @@ std::string TrackAssembly::sourceProblem(const TimelineEvent& e, std::string& pa
     if (found != m_sourceProblems.end())
         return found->second;
     std::string problem;
-    const WaveFormat format = readWaveFormat(path);
+    // A link in the song folder could lead anywhere: sources are opened only as the
+    // files themselves.
+    const WaveFormat format = readWaveFormat(path, fileio::LinkRule::Refuse);
     if (!format.opened) {
         // Opened once more for the system's reason (readWaveFormat keeps none).
         std::string why = "The source file can not be opened.";
-        const int fd = fileio::OpenRegular(path.c_str(), O_RDONLY);
+        const int fd = fileio::OpenRegular(path.c_str(), O_RDONLY | O_NOFOLLOW);
         if (fd >= 0) {
             fileio::Close(fd);
             why += "\nnot a WAV file";
+        } else if (errno == ELOOP && fileio::IsLink(path)) {
+            why = m_song.name() + "/" + e.srcFileName +
+                  " is a symbolic link; sources are not followed out of the song folder.";
         } else {
             why += "\n" + fileio::ErrorText(errno);
         }
@@ -67,7 +72,8 @@ bool TrackAssembly::writeRange(const TrackPiece& piece, const std::string& srcPa
             // Past what any source file can hold: the source has ended, so silence.
             ok = m_out.WriteZeroData(n * 2u, outByte);
         } else {
-            ok = m_out.CopyData(srcPath, n * 2u, static_cast<std::uint32_t>(srcSample * 2), outByte);
+            ok = m_out.CopyData(srcPath, n * 2u, static_cast<std::uint32_t>(srcSample * 2), outByte,
+                                fileio::LinkRule::Refuse);
         }
         if (!ok) {
             const int error = m_out.GetSystemError();
@@ -105,6 +111,23 @@ void TrackAssembly::noteFarPast(const TrackPiece& piece, const std::string& srcP
         m_farPastSilence[e.srcFileName] += n - audible;
 }
 
+bool TrackAssembly::notePastEndStart(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
+                                     std::uint32_t to)
+{
+    const TimelineEvent& e = m_search.events()[piece.eventIndex];
+    const std::uint64_t held = m_sourceSamples[srcPath];
+    if (e.srcSt < held)
+        return false;
+    auto found = std::find_if(m_pastEndStarts.begin(), m_pastEndStarts.end(), [&](const PastEndStart& p) {
+        return p.entryNo == e.entryNo && p.source == e.srcFileName && p.inPoint == e.srcSt;
+    });
+    if (found == m_pastEndStarts.end())
+        found = m_pastEndStarts.insert(m_pastEndStarts.end(),
+                                       PastEndStart{e.entryNo, e.srcFileName, e.srcSt, held, 0});
+    found->silence += to - from;
+    return true;
+}
+
 bool TrackAssembly::writePiece(const TrackPiece& piece)
 {
     const std::uint64_t pieceEnd = std::uint64_t{piece.songPos} + piece.length;
@@ -121,7 +144,8 @@ bool TrackAssembly::writePiece(const TrackPiece& piece)
                 m_strFailure = problem;
                 return false;
             }
-            noteFarPast(piece, srcPath, from, to);
+            if (!notePastEndStart(piece, srcPath, from, to))
+                noteFarPast(piece, srcPath, from, to);
         }
         if (!writeRange(piece, srcPath, from, to))
             return false;

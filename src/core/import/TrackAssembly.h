@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace sonnelo {
 
@@ -43,6 +44,17 @@ public:
     // Silence laid down past the end of sources whose events run far past them (more
     // silence than the source holds audio), in samples, by source file name.
     const std::map<std::string, std::uint64_t>& farPastSilence() const { return m_farPastSilence; }
+    // Events whose source in-point lies at or past their source's end: they play silence.
+    struct PastEndStart {
+        std::uint32_t entryNo = 0;
+        std::string source;
+        std::uint32_t inPoint = 0;        // the event's first source sample
+        std::uint64_t sourceSamples = 0;  // what the source holds
+        std::uint64_t silence = 0;        // samples of the window it plays
+    };
+    const std::vector<PastEndStart>& pastEndStarts() const { return m_pastEndStarts; }
+    // Samples laid into the output so far.
+    std::uint64_t written() const { return m_written; }
 
 private:
     // Why the event's source cannot play ("" = it can), once per source file.
@@ -54,6 +66,9 @@ private:
     // event runs far past that source.
     void noteFarPast(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
                      std::uint32_t to);
+    // True, with the piece's silence counted, when its event starts past its source's end.
+    bool notePastEndStart(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
+                          std::uint32_t to);
 
     const RecorderSong& m_song;
     const CTrackSearch& m_search;
@@ -65,6 +80,7 @@ private:
     std::map<std::string, std::string> m_sourceProblems;   // source path -> why it cannot play
     std::map<std::string, std::uint64_t> m_sourceSamples;  // source path -> samples it holds
     std::map<std::string, std::uint64_t> m_farPastSilence;
+    std::vector<PastEndStart> m_pastEndStarts;  // in the order the walk meets them
     std::string m_strFailure;
     bool m_sourcedFlg = false;  // a sample inside the window comes from a source
     std::uint64_t m_written = 0;

@@ -119,4 +119,28 @@ TrackWalkEnd walkTrack(const CTrackSearch& search, std::uint16_t track, std::uin
     }
 }
 
+std::uint32_t trackFileEnd(const CTrackSearch& search, std::uint16_t track)
+{
+    EVENTPOS endPos;
+    CTimeCode fileEnd;
+    search.searchFileEndPos(track, endPos, fileEnd);
+    return fileEnd.m_word;
+}
+
+bool takesSourceSample(const CTrackSearch& search, std::uint16_t track, std::uint32_t from, std::uint32_t to)
+{
+    const std::uint32_t fileEnd = trackFileEnd(search, track);
+    if (from >= to || fileEnd == 0)
+        return false;
+    bool taken = false;
+    walkTrack(search, track, fileEnd, [&](const TrackPiece& piece) {
+        if (piece.songPos >= to)
+            return false;
+        const std::uint64_t pieceEnd = std::uint64_t{piece.songPos} + piece.length;
+        taken = piece.kind == TrackPiece::Kind::Copy && pieceEnd > from;
+        return !taken;
+    });
+    return taken;
+}
+
 }  // namespace sonnelo

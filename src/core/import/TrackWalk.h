@@ -29,4 +29,12 @@ enum class TrackWalkEnd {
 TrackWalkEnd walkTrack(const CTrackSearch& search, std::uint16_t track, std::uint32_t fileEnd,
                        const std::function<bool(const TrackPiece&)>& sink);
 
+// The song position where the track's file ends; 0 when it has none.
+std::uint32_t trackFileEnd(const CTrackSearch& search, std::uint16_t track);
+
+// True when the walk of the track lays at least one source sample between song positions
+// from and to (to excluded). As the edit list says: whether the source file holds that
+// sample is not looked at (past its end it plays silence).
+bool takesSourceSample(const CTrackSearch& search, std::uint16_t track, std::uint32_t from, std::uint32_t to);
+
 }  // namespace sonnelo

@@ -52,11 +52,11 @@ std::string formatTagName(const WaveFormat& format)
     }
 }
 
-WaveFormat readWaveFormat(const std::string& path)
+WaveFormat readWaveFormat(const std::string& path, fileio::LinkRule links)
 {
     WaveFormat format;
     CWave wave;
-    if (!wave.OpenFile(path, true))
+    if (!wave.OpenFile(path, true, links))
         return format;
     format.opened = true;
     format.read = wave.GetFormat(format.channels, format.bits, format.rate);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileio/FileIo.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,8 +20,9 @@ struct WaveFormat {
     std::uint32_t dataBytes = 0;  // the data chunk's size, at most the file's length
 };
 
-// Reads the format of the file, read-only; all zeros when it cannot be opened.
-WaveFormat readWaveFormat(const std::string& path);
+// Reads the format of the file, read-only; all zeros when it cannot be opened (with
+// LinkRule::Refuse, also when the name is a symbolic link).
+WaveFormat readWaveFormat(const std::string& path, fileio::LinkRule links = fileio::LinkRule::Follow);
 
 // The name of a format tag for a message ("IEEE float", "A-law", ...).
 std::string formatTagName(const WaveFormat& format);

@@ -61,8 +61,10 @@ TransferSummary importSummary(const ImportReport& report)
     summary.folder = report.destFolder;
     summary.headline = counted(report.count(TrackResult::Written), "imported into ") + report.destFolder;
     // Skip Existing is the user's own answer, not a problem.
+    // A chosen track that plays nothing is less than asked too.
     summary.problem = report.cancelled || report.count(TrackResult::Failed) > 0 ||
-                      report.count(TrackResult::Cancelled) > 0 || report.count(TrackResult::NotStarted) > 0;
+                      report.count(TrackResult::Cancelled) > 0 || report.count(TrackResult::NotStarted) > 0 ||
+                      report.count(TrackResult::Nothing) > 0;
 
     std::vector<std::string> complete;
     std::vector<std::string> skipped;
@@ -79,8 +81,12 @@ TransferSummary importSummary(const ImportReport& report)
             skipped.push_back(name);
             break;
         case TrackResult::Nothing:
-            if (t.previous == PreviousFile::Removed)
-                perTrack.push_back(name + ": nothing to import, the previous file was removed");
+            perTrack.push_back(name + ": " +
+                               (t.reason.empty() ? std::string("nothing to import") : t.reason) +
+                               "; nothing was written for it" +
+                               (t.previous == PreviousFile::Removed        ? ", the previous file was removed"
+                                : t.previous == PreviousFile::LeftAsBefore ? ", the previous file was kept"
+                                                                           : ""));
             break;
         case TrackResult::Failed:
             perTrack.push_back(name + ": failed, " +

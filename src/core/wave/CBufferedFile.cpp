@@ -25,7 +25,7 @@ CBufferedFile::~CBufferedFile()
         Close();
 }
 
-bool CBufferedFile::Open(const std::string& path, Mode mode)
+bool CBufferedFile::Open(const std::string& path, Mode mode, sonnelo::fileio::LinkRule links)
 {
     if (IsOpen())
         return false;
@@ -33,18 +33,19 @@ bool CBufferedFile::Open(const std::string& path, Mode mode)
     if (path.empty() || path.find('\0') != std::string::npos)
         return false;
 
+    const int noFollow = links == sonnelo::fileio::LinkRule::Refuse ? O_NOFOLLOW : 0;
     int fd = -1;
     switch (mode) {
     case Mode::Read:
-        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDONLY);
+        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDONLY | noFollow);
         break;
     case Mode::ReadWrite:
-        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR);
+        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR | noFollow);
         break;
     case Mode::Create:
         // O_TRUNC empties only a regular file (a FIFO or device is left as it is, then
         // refused); emptying it after the open instead costs a writeback of the old data.
-        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR | O_CREAT | O_TRUNC);
+        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | noFollow);
         break;
     case Mode::CreateNew:
         fd = sonnelo::fileio::CreateExclusive(path.c_str(), O_RDWR);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileio/FileIo.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,8 +36,9 @@ public:
     CBufferedFile& operator=(const CBufferedFile&) = delete;
 
     // Regular files only, never blocking: false when the path holds a NUL byte, names a
-    // folder, FIFO, device or socket, or the system refuses it.
-    bool Open(const std::string& path, Mode mode);
+    // folder, FIFO, device or socket, or the system refuses it. With LinkRule::Refuse a
+    // symbolic link at the name is refused (ELOOP) in every mode.
+    bool Open(const std::string& path, Mode mode, fileio::LinkRule links = fileio::LinkRule::Follow);
     // Takes over a descriptor already open for reading and writing (a temporary file
     // the caller created exclusively); it is closed by Close.
     bool Adopt(int fd);

@@ -301,11 +301,11 @@ CWave::LoopResult CWave::CopyBlocks(CBufferedFile& source, std::uint32_t length,
 // ---------------------------------------------------------------------------------
 // File access
 
-bool CWave::OpenFile(const std::string& path, bool readOnly)
+bool CWave::OpenFile(const std::string& path, bool readOnly, sonnelo::fileio::LinkRule links)
 {
     if (IsOpen() || !HasWavExtension(path))
         return false;
-    if (!m_file.Open(path, readOnly ? CBufferedFile::Mode::Read : CBufferedFile::Mode::ReadWrite))
+    if (!m_file.Open(path, readOnly ? CBufferedFile::Mode::Read : CBufferedFile::Mode::ReadWrite, links))
         return false;
     m_pathName = path;
     m_readOnly = readOnly;
@@ -617,14 +617,14 @@ bool CWave::FailWrite()
 }
 
 bool CWave::CopyData(const std::string& sourcePath, std::uint32_t length, std::uint32_t sourceOffset,
-                     std::uint32_t destOffset)
+                     std::uint32_t destOffset, sonnelo::fileio::LinkRule links)
 {
     if (m_readOnly)
         return false;
     CBufferedFile source;
     std::uint64_t sourceHeader = 0;
     std::uint32_t sourceSize = 0;
-    if (!source.Open(sourcePath, CBufferedFile::Mode::Read)) {
+    if (!source.Open(sourcePath, CBufferedFile::Mode::Read, links)) {
         m_error = WAVE_ERR_OPEN;
         m_nSystemError = source.LastErrno();
         return false;

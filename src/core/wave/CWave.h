@@ -55,8 +55,9 @@ public:
     // --- File access ---
 
     // Opens an existing file whose path ends in ".wav" or ".WAV". Writable unless
-    // readOnly; never created or truncated. False if a file is already open.
-    bool OpenFile(const std::string& path, bool readOnly);
+    // readOnly; never created or truncated. False if a file is already open, or with
+    // LinkRule::Refuse when the name is a symbolic link.
+    bool OpenFile(const std::string& path, bool readOnly, fileio::LinkRule links = fileio::LinkRule::Follow);
     enum class CreateMode {
         Replace,    // a regular file of that name is emptied
         Exclusive,  // refused when anything has the name, a symbolic link included
@@ -139,9 +140,10 @@ public:
     static CopySource ReadCopySource(const std::string& sourcePath);
     // Copies length bytes from sourceOffset in the source's data to destOffset in this
     // file's data. Where the source ends first, the rest of the range is silence. The
-    // data size then runs to the end of the file.
+    // data size then runs to the end of the file. With LinkRule::Refuse a source that is
+    // a symbolic link cannot be opened.
     bool CopyData(const std::string& sourcePath, std::uint32_t length, std::uint32_t sourceOffset,
-                  std::uint32_t destOffset);
+                  std::uint32_t destOffset, fileio::LinkRule links = fileio::LinkRule::Follow);
     bool WriteZeroData(std::uint32_t length, std::uint32_t destOffset);
     bool WriteData(const std::uint8_t* buffer, std::uint32_t length, std::uint32_t destOffset);
 

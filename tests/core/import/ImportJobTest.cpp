@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"ABSilenceBeforeAudio", {X(1, 300, 500)}, true, 200, 400, "S100 X1[0,100)"},
         AssemblyCase{"ABSilenceUpToB", {X(1, 0, 200), Y(2, 600, 700)}, true, 100, 400, "X1[100,200) S200"},
         AssemblyCase{"ABAllAudioAfterB", {X(1, 300, 400)}, true, 100, 200, "missing"},
-        AssemblyCase{"ABAllAudioBeforeA", {X(1, 0, 50)}, true, 100, 200, ""},
+        AssemblyCase{"ABAllAudioBeforeA", {X(1, 0, 50)}, true, 100, 200, "missing"},
         AssemblyCase{"ABEndsAtTrackEnd", {X(1, 0, 300)}, true, 100, 1000, "X1[100,300)"},
         // A-B as the whole track cut to A..B: the event that plays at A is the one
         // the whole-song import plays there, also when an earlier one ends before A.
@@ -104,6 +104,25 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{
             "ABSilencePullsEndBeforeB", {X(1, 0, 1000), Sil(2, 300, 1500)}, true, 100, 600, "X1[100,300)"},
         AssemblyCase{"FileEndZero", {Sil(2, 0, 200), X(1, 0, 100)}, false, 0, 0, "missing"},
+        // Audio, then a Silence event running past the last Cut: the audio before it is the track.
+        AssemblyCase{"SilencePastTheLastCut", {X(1, 0, 300), Sil(2, 200, 500)}, false, 0, 0, "X1[0,200)"},
+        AssemblyCase{
+            "SilencePastTheLastCutAB", {X(1, 0, 300), Sil(2, 200, 500)}, true, 100, 400, "X1[100,200)"},
+        AssemblyCase{"SilencePastTwoCuts",
+                     {X(1, 0, 100), Y(2, 150, 300), Sil(3, 250, 900)},
+                     false,
+                     0,
+                     0,
+                     "X1[0,100) S50 X2[0,100)"},
+        // The file end reaches into a Silence event that covers the only Cut: no file.
+        AssemblyCase{
+            "OnlySilenceBeforeTheFileEnd", {X(1, 200, 300), Sil(2, 100, 400)}, false, 0, 0, "missing"},
+        AssemblyCase{"ABOnlySilenceBetween",
+                     {X(1, 0, 100), Sil(2, 100, 200), X(3, 300, 400)},
+                     true,
+                     120,
+                     280,
+                     "missing"},
         AssemblyCase{"EmptyEventLeftOut", {X(1, 0, 100), Y(2, 50, 50)}, false, 0, 0, "X1[0,100)"}),
     [](const auto& info) { return info.param.name; });
 
@@ -241,11 +260,78 @@ TEST(ImportJob, OldFileThatCannotBeRemovedIsReported)
     EXPECT_EQ(report.tracks[1].previous, PreviousFile::LeftAsBefore);
 }
 
+TEST(ImportJob, ChosenTrackThatPlaysNothingIsNamedWithoutAFile)
+{
+    struct Case {
+        const char* name;
+        std::vector<Ev> events;
+        bool ab;
+        const char* reason;
+    } cases[] = {
+        {"NoEvents", {}, false, "track 1 plays nothing in this song"},
+        {"CutCoveredBySilence",
+         {X(1, 100, 200), Sil(2, 0, 300)},
+         false,
+         "track 1 plays nothing in this song"},
+        {"ABAudioOutsideAB",
+         {X(1, 0, 100), X(2, 500, 600)},
+         true,
+         "track 1 plays nothing between locate points A and B"},
+    };
+    for (const Case& c : cases) {
+        ImportFixture f;
+        f.source(1);
+        f.writeSong(songOf(c.events).locate(200, 400));
+        const ImportReport report = f.run(f.request({1}, c.ab));
+        ASSERT_EQ(report.tracks.size(), 1u) << c.name;
+        EXPECT_EQ(report.tracks[0].result, TrackResult::Nothing) << c.name;
+        EXPECT_EQ(report.tracks[0].reason, c.reason) << c.name;
+        EXPECT_FALSE(report.allWritten()) << c.name << ": less than asked";
+        EXPECT_EQ(f.trackRuns(1), "missing") << c.name;
+        EXPECT_TRUE(f.alerts.shown().empty()) << c.name;
+        EXPECT_EQ(f.progress.maximum(), 0.0) << c.name << ": no samples to count";
+    }
+}
+
+TEST(ImportJob, EventStartingPastItsSourcesEndPlaysSilenceWithAWarning)
+{
+    ImportFixture f;
+    f.source(1, 2000);
+    f.source(2, 2000);
+    // Entry 2 starts at sample 2500 of a 2000-sample source; entry 3 runs past its source
+    // by less than the source's length, which stays quiet.
+    f.writeSong(AdlBuilder()
+                    .cut(1, 1, "src1.wav", 0, 0, 100)
+                    .cut(2, 1, "src2.wav", 2500, 100, 100 + 44100)
+                    .cut(3, 1, "src1.wav", 1900, 100 + 44100, 100 + 44100 + 200));
+    const ImportReport report = f.run(f.request({1}));
+    EXPECT_TRUE(report.allWritten());
+    EXPECT_TRUE(f.alerts.shown().empty());
+    EXPECT_EQ(f.trackRuns(1), "X1[0,100) S44100 X1[1900,2000) S100");
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_EQ(report.warnings[0],
+              "Track 1 (tr01.wav): an event starts past the end of its source; it plays "
+              "silence: entry 2, src2.wav from sample 2500 (the file holds 2000 samples), "
+              "1.0 seconds");
+
+    // Only the stretch between A and B counts; a start just at the end is past it too.
+    std::filesystem::remove(f.trackPath(1));
+    f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 2000, 0, 88200).locate(0, 22050));
+    const ImportReport ab = f.run(f.request({1}, true));
+    ASSERT_EQ(ab.warnings.size(), 1u);
+    EXPECT_NE(ab.warnings[0].find("entry 1, src1.wav from sample 2000 (the file holds 2000 samples), 0.5 "
+                                  "seconds"),
+              std::string::npos)
+        << ab.warnings[0];
+    EXPECT_EQ(ab.warnings[0].find("far past"), std::string::npos) << "told once, as a start past the end";
+}
+
 struct SourceFailureCase {
     const char* name;
     const char* fileName;
     std::uint16_t bits, channels;  // 0: no file at all
     const char* messagePart;
+    const char* linkTo = nullptr;  // fileName is a symbolic link to this
 };
 
 class SourceFailure : public ::testing::TestWithParam<SourceFailureCase> { };
@@ -257,6 +343,9 @@ TEST_P(SourceFailure, TrackRemovedWithAlertNextTrackImported)
     f.source(1);
     if (c.bits != 0)
         f.source(3, 2000, c.bits, c.channels);
+    std::filesystem::copy_file(f.volumeFolder + "/" + f.songName + "/src1.wav", f.dir.file("outside.wav"));
+    if (c.linkTo)
+        std::filesystem::create_symlink(c.linkTo, f.volumeFolder + "/" + f.songName + "/" + c.fileName);
     AdlBuilder song;
     song.cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 1, c.fileName, 0, 100, 200).cut(3, 2, "src1.wav", 0, 0, 100);
     f.writeSong(song);
@@ -272,15 +361,26 @@ TEST_P(SourceFailure, TrackRemovedWithAlertNextTrackImported)
     EXPECT_FALSE(report.allWritten());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SourceFailure,
-                         ::testing::Values(SourceFailureCase{"Missing", "gone.wav", 0, 0, "gone.wav"},
-                                           SourceFailureCase{"MissingSaysWhy", "gone.wav", 0, 0,
-                                                             "can not be opened.\nNo such file or directory"},
-                                           SourceFailureCase{"OutsideSongFolder", "../src1.wav", 0, 0,
-                                                             "../src1.wav"},
-                                           SourceFailureCase{"TwentyFourBit", "src3.wav", 24, 1, "24 bit"},
-                                           SourceFailureCase{"Stereo", "src3.wav", 16, 2, "2 channel"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceFailure,
+    ::testing::Values(SourceFailureCase{"Missing", "gone.wav", 0, 0, "gone.wav"},
+                      SourceFailureCase{"MissingSaysWhy", "gone.wav", 0, 0,
+                                        "can not be opened.\nNo such file or directory"},
+                      SourceFailureCase{"OutsideSongFolder", "../src1.wav", 0, 0, "../src1.wav"},
+                      SourceFailureCase{"TwentyFourBit", "src3.wav", 24, 1, "24 bit"},
+                      SourceFailureCase{"Stereo", "src3.wav", 16, 2, "2 channel"},
+                      // A good file behind the link, in the folder or out of it.
+                      SourceFailureCase{"SymbolicLink", "link.wav", 0, 0,
+                                        "\nSong01/link.wav is a symbolic link; sources "
+                                        "are not followed out of the song folder.",
+                                        "src1.wav"},
+                      SourceFailureCase{"LinkOutOfTheSong", "vek80001.wav", 0, 0,
+                                        "\nSong01/vek80001.wav is a symbolic link; "
+                                        "sources are not followed out of the song folder.",
+                                        "../../outside.wav"},
+                      SourceFailureCase{"DanglingLink", "link.wav", 0, 0,
+                                        "Song01/link.wav is a symbolic link", "gone.wav"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ImportJob, EveryFailedWriteIsToldWithTheSystemsReason)
 {

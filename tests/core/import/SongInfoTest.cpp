@@ -2,22 +2,37 @@
 
 #include "import/SongInfo.h"
 #include "import/TimelineEvent.h"
+#include "support/EditListModel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
 
 namespace {
 
-TimelineEvent ev(std::uint8_t ch, std::uint16_t type, std::uint32_t end, std::uint32_t st = 0)
+TimelineEvent ev(std::uint16_t entry, std::uint8_t ch, std::uint16_t type, std::uint32_t st,
+                 std::uint32_t end)
 {
     TimelineEvent e;
+    e.entryNo = entry;
     e.destCh = ch;
     e.eventType = type;
     e.destSt = st;
     e.destEnd = end;
+    e.srcFileName = "src1.wav";
     return e;
+}
+TimelineEvent cut(std::uint16_t entry, std::uint8_t ch, std::uint32_t st, std::uint32_t end)
+{
+    return ev(entry, ch, TimelineEvent::kCut, st, end);
+}
+TimelineEvent sil(std::uint16_t entry, std::uint8_t ch, std::uint32_t st, std::uint32_t end)
+{
+    return ev(entry, ch, TimelineEvent::kSilence, st, end);
 }
 
 std::string availableText(const std::array<bool, 16>& a)
@@ -28,30 +43,83 @@ std::string availableText(const std::array<bool, 16>& a)
     return s;
 }
 
+// What the edit list says: track t is offered when some position plays a source sample.
+std::string modelText(const std::vector<TimelineEvent>& events, std::uint32_t from = 0,
+                      std::uint32_t to = 0xFFFFFFFFu)
+{
+    const EditListModel model(events);
+    std::array<bool, 16> a{};
+    for (std::uint16_t t = 1; t <= 16; ++t)
+        a[t - 1u] = model.takesSourceSample(t, from, to);
+    return availableText(a);
+}
+
 }  // namespace
 
-TEST(SongInfo, AvailableTracksFollowCutAndNonCutEventsInStoredOrder)
+TEST(SongInfo, TrackOfferedExactlyWhenItsImportTakesASourceSample)
 {
     struct Case {
         const char* name;
         std::vector<TimelineEvent> events;
         const char* expected;
     } cases[] = {
-        {"CutsOnOneAndThree", {ev(1, 1, 10), ev(3, 1, 10)}, "1010000000000000"},
-        {"LaterNonCutEndsAfter", {ev(2, 1, 100), ev(2, 2, 150)}, "0000000000000000"},
-        {"NonCutEndsBefore", {ev(2, 1, 100), ev(2, 2, 50)}, "0100000000000000"},
-        {"LaterCutMakesAvailableAgain", {ev(2, 1, 100), ev(2, 2, 150), ev(2, 1, 20)}, "0100000000000000"},
-        {"OutsideOneToSixteen", {ev(0, 1, 10), ev(17, 1, 10), ev(200, 1, 10)}, "0000000000000000"},
-        {"OtherTypeCountsAsNonCut", {ev(16, 7, 5)}, "0000000000000000"},
-        {"SixteenthTrack", {ev(16, 1, 5)}, "0000000000000001"},
+        {"CutsOnOneAndThree", {cut(1, 1, 0, 10), cut(2, 3, 0, 10)}, "1010000000000000"},
+        {"CutCoveredWholeByLaterSilence", {cut(1, 2, 100, 200), sil(2, 2, 50, 300)}, "0000000000000000"},
+        {"CutCoveredExactlyByLaterSilence", {cut(1, 2, 100, 200), sil(2, 2, 100, 200)}, "0000000000000000"},
+        {"TwoCutsCoveredByOneSilence",
+         {cut(1, 2, 0, 100), cut(2, 2, 200, 300), sil(3, 2, 0, 400)},
+         "0000000000000000"},
+        {"SilencePastTheLastCutAfterAudio", {cut(1, 2, 0, 100), sil(2, 2, 50, 300)}, "0100000000000000"},
+        {"SilenceStoredFirstButLaterEntry", {sil(2, 2, 0, 300), cut(1, 2, 0, 100)}, "0000000000000000"},
+        {"SilenceOfEarlierEntryUnderCut", {cut(2, 2, 0, 100), sil(1, 2, 0, 300)}, "0100000000000000"},
+        {"CutOnTopOfCoveringSilence",
+         {cut(1, 2, 0, 100), sil(2, 2, 0, 300), cut(3, 2, 250, 260)},
+         "0100000000000000"},
+        {"CutThenOverlappingHigherEntryCut", {cut(1, 4, 0, 100), cut(2, 4, 50, 150)}, "0001000000000000"},
+        {"HigherCutCoveredLowerStillPlays",
+         {cut(1, 4, 0, 100), cut(2, 4, 50, 150), sil(3, 4, 40, 160)},
+         "0001000000000000"},
+        {"AudioAfterTheSilence",
+         {cut(1, 5, 0, 100), sil(2, 5, 0, 100), cut(3, 5, 500, 600)},
+         "0000100000000000"},
+        {"SilenceOnly", {sil(1, 6, 0, 100)}, "0000000000000000"},
+        {"OutsideOneToSixteen",
+         {cut(1, 0, 0, 10), cut(2, 17, 0, 10), cut(3, 200, 0, 10)},
+         "0000000000000000"},
+        {"SixteenthTrack", {cut(1, 16, 0, 5)}, "0000000000000001"},
+        // Aux, Vid and Alt events name a source too: the import plays it.
+        {"OtherTypePlaysItsSource", {ev(1, 7, 7, 0, 5)}, "0000001000000000"},
         // Events that play nothing offer nothing and take nothing away.
-        {"CutEndingAtItsStart", {ev(1, 1, 300, 300)}, "0000000000000000"},
-        {"CutEndingBeforeItsStart", {ev(1, 1, 100, 300)}, "0000000000000000"},
-        {"EmptyCutBesidePlayingOne", {ev(4, 1, 100), ev(4, 1, 500, 500)}, "0001000000000000"},
-        {"EmptyNonCutAfterCut", {ev(2, 1, 100), ev(2, 2, 500, 500)}, "0100000000000000"},
+        {"CutEndingAtItsStart", {cut(1, 1, 300, 300)}, "0000000000000000"},
+        {"CutEndingBeforeItsStart", {cut(1, 1, 300, 100)}, "0000000000000000"},
+        {"EmptyCutBesidePlayingOne", {cut(1, 4, 0, 100), cut(2, 4, 500, 500)}, "0001000000000000"},
+        {"EmptySilenceAfterCut", {cut(1, 2, 0, 100), sil(2, 2, 50, 50)}, "0100000000000000"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        EXPECT_EQ(modelText(c.events), c.expected) << c.name << ": the table disagrees with the model";
         EXPECT_EQ(availableText(availableTracks(c.events)), c.expected) << c.name;
+    }
+}
+
+TEST(SongInfo, OfferedTracksAgreeWithTheEditListOnRandomSongs)
+{
+    std::mt19937 rng(31);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<TimelineEvent> events;
+        std::vector<std::uint16_t> entries = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        std::shuffle(entries.begin(), entries.end(), rng);
+        const int n = 1 + static_cast<int>(rng() % 8);
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t st = rng() % 60;
+            const std::uint32_t end = st + rng() % 40;
+            const auto ch = static_cast<std::uint8_t>(1 + rng() % 3);
+            events.push_back(rng() % 3 == 0 ? sil(entries[i], ch, st, end) : cut(entries[i], ch, st, end));
+        }
+        ASSERT_EQ(availableText(availableTracks(events)), modelText(events)) << "round " << round;
+        const std::uint32_t a = rng() % 60;
+        const std::uint32_t b = a + 1 + rng() % 40;
+        ASSERT_EQ(availableText(availableTracks(events, a, b)), modelText(events, a, b)) << "round " << round;
+    }
 }
 
 TEST(SongInfo, RateAndBitDepthFromSongFolder)
@@ -68,6 +136,7 @@ TEST(SongInfo, RateAndBitDepthFromSongFolder)
     EXPECT_EQ(info.rateText, "48000");
     EXPECT_EQ(info.bitText, " 8");
     EXPECT_EQ(availableText(info.available), "0010000000000000");
+    EXPECT_EQ(availableText(info.availableAB), "0000000000000000");  // its audio ends before A
     EXPECT_EQ(info.locateA, 100u);
     EXPECT_EQ(info.locateB, 200u);
 }

@@ -1,7 +1,9 @@
 #include "import/TrackWalk.h"
+#include "support/EditListModel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -220,4 +222,43 @@ TEST(Walk, EveryRandomSongEnds)
     // Without empty events the whole-song walk never stops early on these songs.
     EXPECT_EQ(ends[static_cast<int>(TrackWalkEnd::NothingToPlay)], 0);
     EXPECT_EQ(ends[static_cast<int>(TrackWalkEnd::Overlap)], 0);
+}
+
+TEST(Walk, LaysEverySampleWhereTheEditListPutsIt)
+{
+    // Distinct entry numbers, so the edit list alone says what plays where: the walk
+    // must give the same sample at every position of the file, and past the file's end
+    // the edit list must play nothing but silence.
+    std::mt19937 rng(99);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<TimelineEvent> events;
+        std::vector<std::uint16_t> entries = {1, 2, 3, 4, 5, 6, 7, 8};
+        std::shuffle(entries.begin(), entries.end(), rng);
+        const int n = 1 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t st = rng() % 40;
+            const std::uint32_t end = st + 1 + rng() % 30;
+            events.push_back(rng() % 3 == 0 ? silence(entries[i], st, end)
+                                            : cut(entries[i], st, end, 1000u * (i + 1)));
+        }
+        const CTrackSearch search(events);
+        const test::EditListModel model(events);
+        const std::uint32_t fileEnd = fileEndOf(search);
+        std::vector<std::int64_t> walked(fileEnd, -2);
+        if (fileEnd > 0) {
+            const TrackWalkEnd end = walkTrack(search, 1, fileEnd, [&](const TrackPiece& p) {
+                for (std::uint32_t k = 0; k < p.length; ++k) {
+                    walked[p.songPos + k] =
+                        p.kind == TrackPiece::Kind::Silence ? test::EditListModel::kSilence : p.srcPos + k;
+                }
+                return true;
+            });
+            ASSERT_EQ(end, TrackWalkEnd::Complete) << "round " << round;
+        }
+        for (std::uint32_t pos = 0; pos < 80; ++pos) {
+            const std::int64_t expected = model.sampleAt(1, pos);
+            const std::int64_t got = pos < fileEnd ? walked[pos] : test::EditListModel::kSilence;
+            ASSERT_EQ(got, expected) << "round " << round << ", position " << pos;
+        }
+    }
 }

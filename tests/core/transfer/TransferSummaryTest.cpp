@@ -82,14 +82,30 @@ TEST(TransferSummary, Import)
          "1 track imported into /home/x/Session1",
          {"Skipped, the existing file was kept: tr02.wav"}},
         {"failed, skipped, removed",
-         imported({track(1, TrackResult::Skipped, PreviousFile::LeftAsBefore),
-                   track(2, TrackResult::Nothing, PreviousFile::Removed),
-                   track(3, TrackResult::Failed, PreviousFile::None, "disk full")}),
+         imported(
+             {track(1, TrackResult::Skipped, PreviousFile::LeftAsBefore),
+              track(2, TrackResult::Nothing, PreviousFile::Removed, "track 2 plays nothing in this song"),
+              track(3, TrackResult::Failed, PreviousFile::None, "disk full")}),
          true,
          "0 tracks imported into /home/x/Session1",
          {"Skipped, the existing file was kept: tr01.wav",
-          "tr02.wav: nothing to import, the previous file was removed",
+          "tr02.wav: track 2 plays nothing in this song; nothing was written for it, the previous file "
+          "was removed",
           "tr03.wav: failed, nothing was written: disk full"}},
+        // A chosen track with nothing to play is less than asked, never plain success.
+        {"one plays nothing",
+         imported({track(1, TrackResult::Written),
+                   track(9, TrackResult::Nothing, PreviousFile::None, "track 9 plays nothing in this song")}),
+         true,
+         "1 track imported into /home/x/Session1",
+         {"Complete: tr01.wav", "tr09.wav: track 9 plays nothing in this song; nothing was written for it"}},
+        {"plays nothing, old file could not go",
+         imported({track(4, TrackResult::Nothing, PreviousFile::LeftAsBefore,
+                         "track 4 plays nothing between locate points A and B")}),
+         true,
+         "0 tracks imported into /home/x/Session1",
+         {"tr04.wav: track 4 plays nothing between locate points A and B; nothing was written for it, the "
+          "previous file was kept"}},
     };
     for (Case& c : cases) {
         const TransferSummary s = importSummary(c.report);

@@ -224,10 +224,16 @@ TEST(CVekToPc, TracksWhoseEventsPlayNothingAreNotOffered)
     f.song("Song01", AdlBuilder()
                          .cut(1, 1, "src1.wav", 0, 0, 100)
                          .cut(2, 2, "src1.wav", 0, 300, 300)
-                         .cut(3, 3, "src1.wav", 0, 500, 200));
+                         .cut(3, 3, "src1.wav", 0, 500, 200)
+                         // Covered whole by a later Silence: nothing plays.
+                         .cut(4, 4, "src1.wav", 0, 100, 200)
+                         .silence(5, 4, 0, 300)
+                         // Audio, then a Silence past the last Cut: the audio plays.
+                         .cut(6, 5, "src1.wav", 0, 0, 200)
+                         .silence(7, 5, 100, 400));
     f.panel.vekDriveComboSetCurSel(0);
     f.panel.songNameComboSetCurSel(0);
-    EXPECT_EQ(cellStates(f.panel), "1000000000000000");
+    EXPECT_EQ(cellStates(f.panel), "1000100000000000");
 }
 
 TEST(CVekToPc, FormatComboChoosesFlac)

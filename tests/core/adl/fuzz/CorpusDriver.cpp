@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ToolArgs.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -71,6 +73,10 @@ std::string Load(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    const char* usage = "adl_fuzz_corpus [--mutations N] FILE_OR_FOLDER...";
+    if (const int status = sonnelo::test::checkToolArgs(argc, argv, usage, {{"--mutations", true}});
+        status >= 0)
+        return status;
     int mutations = 0;
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -86,12 +92,15 @@ int main(int argc, char** argv)
                     files.push_back(entry.path());
             std::sort(files.begin(), files.end());
             inputs.insert(inputs.end(), files.begin(), files.end());
-        } else {
+        } else if (std::filesystem::is_regular_file(arg)) {
             inputs.emplace_back(arg);
+        } else {
+            std::fprintf(stderr, "adl_fuzz_corpus: no such file or folder: %s\n", arg.c_str());
+            return 2;
         }
     }
     if (inputs.empty()) {
-        std::fprintf(stderr, "usage: %s [--mutations N] <file or folder>...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s\n", usage);
         return 2;
     }
 

@@ -6,6 +6,7 @@
 
 #include "support/AdlBuilder.h"
 #include "support/AdlNewSong.h"
+#include "support/ToolArgs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,11 @@ using Section = AdlBuilder::Section;
 
 int main(int argc, char** argv)
 {
+    const char* usage = "adl_fuzz_seeds FOLDER";
+    if (const int status = sonnelo::test::checkToolArgs(argc, argv, usage); status >= 0)
+        return status;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s\n", usage);
         return 2;
     }
     const std::string dir = argv[1];
