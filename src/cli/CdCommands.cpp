@@ -1,14 +1,13 @@
 #include "cli/CdCommands.h"
 
-#include "audio/AudioSource.h"
 #include "cd/CdBurnPlan.h"
+#include "cd/CdImageName.h"
 #include "cd/CdMessages.h"
 #include "cd/CdTrackPlan.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliOptions.h"
 #include "cli/CliProgress.h"
 #include "cli/ExitCodes.h"
-#include "linux/CueBinDiscRecording.h"
 #include "platform/DiscRecording.h"
 #include "platform/FileSystem.h"
 
@@ -27,7 +26,8 @@ struct CdOptions {
     std::uint16_t preGapSeconds = DiscRecording::kDefaultPreGapSeconds;
     bool yes = false;
     bool simulate = false;
-    std::string title;  // CD-TEXT of the disc
+    bool padShort = false;  // tracks under 4 seconds padded with silence, else refused
+    std::string title;      // CD-TEXT of the disc
     std::string performer;
 };
 
@@ -45,12 +45,6 @@ bool parseCount(const std::string& text, unsigned long limit, unsigned long& val
 }
 
 // An audio file that opens but has more channels than a CD, to tell it from a missing one.
-bool hasTooManyChannels(const std::string& path)
-{
-    AudioSource source;
-    return source.open(path) && source.format().channels > 2;
-}
-
 std::string withoutFinalStop(std::string text)
 {
     if (!text.empty() && text.back() == '.')
@@ -98,7 +92,7 @@ private:
     }
 
     // The options of command into options, those allowed of "drive", "pregap", "yes",
-    // "simulate" and "text" (--title, --performer), with the operands parser was given.
+    // "simulate", "pad" (--pad-short) and "text" (--title, --performer), with the operands parser was given.
     // False with the exit status when the command ends here (its usage, or a usage error).
     bool parse(const std::string& command, const std::vector<std::string>& args, const std::string& allowed,
                OptionParser& parser, CdOptions& options, int& status)
@@ -108,6 +102,8 @@ private:
             parser.flag("--yes", options.yes);
         if (allows("simulate"))
             parser.flag("--simulate", options.simulate);
+        if (allows("pad"))
+            parser.flag("--pad-short", options.padShort);
         if (allows("text")) {
             parser.option(
                 "--title", [&options](const std::string& v) { return options.title = v, true; },
@@ -176,13 +172,15 @@ private:
             const std::string& path = files[i];
             const std::optional<AudioTrack> track = m_disc.audioTrackForFile(path);
             if (!track) {
-                if (hasTooManyChannels(path))
-                    alerts.inform("Only mono and stereo audio files can be CD tracks.", path);
-                else
-                    alerts.inform(CdBurnPlan::missingFileText(i + 1, path));
+                alerts.inform(CdBurnPlan::missingFileText(i + 1, path, checkAudioTrack(path).reason));
                 return false;
             }
             const CdTrackAdder::Verdict verdict = adder.offer(track->lengthBlocks());
+            if (verdict == CdTrackAdder::Verdict::TooLarge) {
+                alerts.inform(CdTrackAdder::verdictText(verdict),
+                              cdplan::tooLargeDetail(adder.offeredBlocks(), adder.freeBlocks()));
+                return false;
+            }
             if (verdict != CdTrackAdder::Verdict::Accept) {
                 alerts.inform(CdTrackAdder::verdictText(verdict));
                 return false;
@@ -231,10 +229,29 @@ private:
         return request;
     }
 
+    // The plan of the listed tracks, or a failure status: a refusal is said on stderr.
+    bool planDisc(const std::vector<CdTrackEntry>& list, std::uint32_t freeBlocks, const CdOptions& options,
+                  CliAlerts& alerts, CdBurnPlan& plan, int& status)
+    {
+        plan = CdBurnPlan::make(m_disc, list, freeBlocks,
+                                options.padShort ? CdBurnPlan::ShortTracks::Pad
+                                                 : CdBurnPlan::ShortTracks::Refuse);
+        if (plan.ready())
+            return true;
+        alerts.inform(plan.message(), plan.detail());
+        status = plan.outcome() == CdBurnPlan::Outcome::ShortTrack
+                     ? fail("nothing written (use --pad-short to pad short tracks with silence to 4 seconds)")
+                     : kExitFailed;
+        return false;
+    }
+
     int report(const AlertSpec& alert, const Result& result)
     {
         if (result) {
+            // The title, then what the job did beyond the files (the padded tracks).
             std::fprintf(m_out, "%s\n", alert.title.c_str());
+            if (!alert.message.empty())
+                std::fprintf(m_out, "%s\n", alert.message.c_str());
             return kExitOk;
         }
         if (result.wasCancelled()) {
@@ -275,12 +292,11 @@ private:
         parser.operands({"OUT.cue", "FILE"}, true);
         CdOptions options;
         int status = kExitOk;
-        if (!parse("cd-image", args, "pregap yes simulate text", parser, options, status))
+        if (!parse("cd-image", args, "pregap yes simulate pad text", parser, options, status))
             return status;
         const std::vector<std::string>& operands = parser.operandValues();
         const std::string cue = operands[0];
-        if (cue.size() < 5 ||
-            (cue.compare(cue.size() - 4, 4, ".cue") != 0 && cue.compare(cue.size() - 4, 4, ".CUE") != 0))
+        if (!cdimage::isCueName(cue))
             return usage("cd-image", "the image's name must end in .cue: " + cue);
         const std::vector<std::string> files(operands.begin() + 1, operands.end());
 
@@ -300,12 +316,10 @@ private:
         std::vector<CdTrackEntry> list;
         if (!assemble(files, options.preGapSeconds, media.freeBlocks, list, alerts))
             return kExitFailed;
-        const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
-        if (!plan.ready()) {
-            alerts.inform(plan.message());
-            return kExitFailed;
-        }
-        const std::string bin = CueBinDiscRecording::binPathFor(cue);
+        CdBurnPlan plan;
+        if (!planDisc(list, media.freeBlocks, options, alerts, plan, status))
+            return status;
+        const std::string bin = cdimage::binPathFor(cue);
         for (const std::string& path : {cue, bin}) {
             if (!options.simulate && m_fs.exists(path) &&
                 !alerts.confirm("The disc image file " + path + " already exists.", "Replace it?"))
@@ -317,7 +331,7 @@ private:
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
         const Result result =
             runWithProgress([&] { return m_disc.burn(image, request, m_cancelFlg); }, bytesPerPercent);
-        return report(cdtext::burnResult(result, true), result);
+        return report(cdtext::burnResult(result, plan.job(true, options.simulate)), result);
     }
 
     int cmdBurn(const std::vector<std::string>& args)
@@ -326,7 +340,7 @@ private:
         parser.operands({"FILE"}, true);
         CdOptions options;
         int status = kExitOk;
-        if (!parse("burn", args, "drive pregap yes simulate text", parser, options, status))
+        if (!parse("burn", args, "drive pregap yes simulate pad text", parser, options, status))
             return status;
         const std::vector<std::string>& files = parser.operandValues();
         DiscDrive drive;
@@ -344,11 +358,9 @@ private:
         std::vector<CdTrackEntry> list;
         if (!assemble(files, options.preGapSeconds, media.freeBlocks, list, alerts))
             return kExitFailed;
-        const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
-        if (!plan.ready()) {
-            alerts.inform(plan.message());
-            return kExitFailed;
-        }
+        CdBurnPlan plan;
+        if (!planDisc(list, media.freeBlocks, options, alerts, plan, status))
+            return status;
         const std::size_t n = plan.tracks().size();
         // A simulation leaves the disc as it was: nothing to confirm.
         if (!options.simulate &&
@@ -362,7 +374,7 @@ private:
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
         const Result result = runWithProgress(
             [&] { return m_disc.burn(options.drive, request, m_cancelFlg); }, bytesPerPercent);
-        return report(cdtext::burnResult(result, false), result);
+        return report(cdtext::burnResult(result, plan.job(false, options.simulate)), result);
     }
 
     int cmdErase(const std::vector<std::string>& args)
@@ -438,7 +450,9 @@ const char* const kTracksText =
     "Tracks are mono or stereo audio files (WAV, AIFF, FLAC...), at most 99, in the order\n"
     "given, each after a pre-gap of SECONDS (2 unless given); any that is not 16-bit stereo\n"
     "44.1 kHz WAV is converted (very high quality resampling, dither) as it is written.\n"
-    "--title and --performer are the disc's CD-TEXT; each track is titled by its file name.\n";
+    "--title and --performer are the disc's CD-TEXT; each track is titled by its file name.\n"
+    "A track must last at least 4 seconds (its pre-gap not counted); --pad-short pads a\n"
+    "shorter one with silence at its end to 4 seconds, else it is refused.\n";
 
 const std::vector<CdCommandUsage>& cdCommandUsages()
 {
@@ -447,7 +461,7 @@ const std::vector<CdCommandUsage>& cdCommandUsages()
          "The last drive is the disc image; INDEX in the other commands is from this list.\n"},
         {"cd-image",
          "  sonnelo-cli cd-image [--pregap SECONDS] [--title T] [--performer P] [--simulate]\n"
-         "                   [--yes] OUT.cue FILE...\n",
+         "                   [--pad-short] [--yes] OUT.cue FILE...\n",
          std::string(
              "Writes the files as the tracks of an audio CD image, OUT.cue and OUT.bin beside it.\n") +
              kTracksText +
@@ -455,7 +469,7 @@ const std::vector<CdCommandUsage>& cdCommandUsages()
              "with --yes. Burn an image with: cdrdao write --swap OUT.cue\n"},
         {"burn",
          "  sonnelo-cli burn [--drive INDEX] [--pregap SECONDS] [--title T] [--performer P]\n"
-         "                   [--simulate] [--yes] FILE...\n",
+         "                   [--simulate] [--pad-short] [--yes] FILE...\n",
          std::string("Burns the files as the tracks of an audio CD in drive INDEX (0 unless given) and\n"
                      "closes the disc.\n") +
              kTracksText + "--simulate burns with the laser off. It burns only with --yes.\n"},

@@ -8,6 +8,7 @@
 #include "export/ExportJob.h"
 #include "export/ExportSources.h"
 #include "export/SongName.h"
+#include "fileio/FileIo.h"
 #include "import/ImportJob.h"
 #include "import/SongInfo.h"
 #include "platform/FileSystem.h"
@@ -400,6 +401,9 @@ int CliApp::cmdInfo(const std::vector<std::string>& args)
     std::fprintf(m_out, "tracks\t%s\n", joinTracks(info.available).c_str());
     std::fprintf(m_out, "locate A\t%u\n", info.locateA);
     std::fprintf(m_out, "locate B\t%u\n", info.locateB);
+    // What the edit list holds but the tracks above do not play.
+    for (const std::string& problem : info.editListProblems)
+        std::fprintf(m_out, "unread\t%s\n", problem.c_str());
     return kExitOk;
 }
 
@@ -443,9 +447,14 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
         // left to the import, which says so.
         const bool between = ab && info.locateRangeUsable();
         request.tracks = between ? info.availableAB : info.available;
-        if (std::none_of(request.tracks.begin(), request.tracks.end(), [](bool b) { return b; }))
+        request.wholeSongAsked = true;
+        if (std::none_of(request.tracks.begin(), request.tracks.end(), [](bool b) { return b; })) {
+            for (const std::string& problem : info.editListProblems)
+                std::fprintf(m_err, "sonnelo-cli: %s, %s\n", fileio::NameOf(adlPath).c_str(),
+                             problem.c_str());
             return fail(between ? "the song has no track that holds audio between locate points A and B"
                                 : "the song has no track that holds audio");
+        }
     }
 
     CliAlerts alerts(yes, m_err);
@@ -469,7 +478,7 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     if (m_cancelFlg.load() || report.cancelled)
         return interrupted("import");
     if (report.allWritten())
-        return kExitOk;
+        return report.losses.empty() ? kExitOk : kExitFailed;  // the summary named each loss
     // The summary names a track that plays nothing; an alert or the hint told the rest.
     const bool toldWhy = alerts.errorCount() > 0 || report.count(TrackResult::Skipped) > 0 ||
                          report.count(TrackResult::Nothing) > 0;

@@ -11,9 +11,11 @@ constexpr std::size_t kBlockFrames = 588 * 16;  // 16 sectors of sound a block
 
 }  // namespace
 
-ConvertedSectorReader::ConvertedSectorReader(std::string path, std::uint64_t frames)
+ConvertedSectorReader::ConvertedSectorReader(std::string path, std::uint64_t frames,
+                                             std::uint64_t silenceBytes)
     : m_strPath(std::move(path))
     , m_nFrames(frames)
+    , m_silenceBytes(silenceBytes)
 { }
 
 bool ConvertedSectorReader::open()

@@ -1,5 +1,6 @@
 #include "linux/CueBinDiscRecording.h"
 
+#include "cd/CdImageName.h"
 #include "fileio/FileIo.h"
 #include "fileio/TempFile.h"
 #include "linux/CueSheet.h"
@@ -116,21 +117,9 @@ void CueBinDiscRecording::setProgress(const DiscProgress& progress)
     m_progress = progress;
 }
 
-bool CueBinDiscRecording::endsWithCue(const std::string& path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return ext == ".cue";
-}
-
 std::string CueBinDiscRecording::binPathFor(const std::string& cuePath)
 {
-    if (endsWithCue(cuePath))
-        return cuePath.substr(0, cuePath.size() - 4) + ".bin";
-    return cuePath + ".bin";
+    return cdimage::binPathFor(cuePath);
 }
 
 Result CueBinDiscRecording::burn(int drive, const BurnRequest& request, const std::atomic<bool>& cancel)

@@ -24,12 +24,8 @@ public:
     Result erase(int drive, const std::atomic<bool>& cancel) override;
     DiscProgress progress() const override;
 
-    // The BIN file that goes with a cue path: NAME.cue gives NAME.bin (any other name
-    // gets ".bin" appended).
+    // The BIN file that goes with a cue path (cdimage::binPathFor).
     static std::string binPathFor(const std::string& cuePath);
-
-    // True when the path ends in ".cue", in any case: a name the image's sheet can keep.
-    static bool endsWithCue(const std::string& path);
 
 private:
     Result writeImage(const BurnRequest& request, const std::atomic<bool>& cancel);

@@ -1,5 +1,7 @@
 #include "linux/CueSheet.h"
 
+#include "cd/CdTrackPlan.h"
+
 #include <cstdio>
 
 namespace sonnelo {
@@ -11,11 +13,7 @@ std::vector<CueTrackSpan> CueSheet::layout(const std::vector<DiscTrack>& tracks)
     std::uint64_t at = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         CueTrackSpan span;
-        span.preGapBlocks = tracks[i].preGapBlocks;
-        if (i == 0)
-            span.preGapBlocks = span.preGapBlocks > DiscRecording::kDefaultPreGapBlocks
-                                    ? span.preGapBlocks - DiscRecording::kDefaultPreGapBlocks
-                                    : 0;
+        span.preGapBlocks = cdplan::storedPreGapBlocks(i, tracks[i].preGapBlocks);
         span.startBlock = at + span.preGapBlocks;
         span.lengthBlocks = tracks[i].audio.lengthBlocks();
         at = span.startBlock + span.lengthBlocks;

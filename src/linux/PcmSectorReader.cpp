@@ -9,10 +9,12 @@
 
 namespace sonnelo {
 
-PcmSectorReader::PcmSectorReader(std::string path, std::uint64_t offset, std::uint64_t dataBytes)
+PcmSectorReader::PcmSectorReader(std::string path, std::uint64_t offset, std::uint64_t dataBytes,
+                                 std::uint64_t silenceBytes)
     : m_strPath(std::move(path))
     , m_offset(offset)
     , m_dataBytes(dataBytes)
+    , m_silenceBytes(silenceBytes)
 { }
 
 PcmSectorReader::~PcmSectorReader()

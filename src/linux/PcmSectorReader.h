@@ -8,12 +8,14 @@
 
 namespace sonnelo {
 
-// Reads one stretch of a file's bytes (a WAV file's sample data) and then zeros up to
-// the end of the last 2352-byte CD sector, so that a track is always whole sectors.
+// Reads one stretch of a file's bytes (a WAV file's sample data), then the silence a
+// short track is padded with, then zeros up to the end of the last 2352-byte CD
+// sector, so that a track is always whole sectors.
 // Every call but the last delivers the full amount asked for.
 class PcmSectorReader : public TrackSectorReader {
 public:
-    PcmSectorReader(std::string path, std::uint64_t offset, std::uint64_t dataBytes);
+    PcmSectorReader(std::string path, std::uint64_t offset, std::uint64_t dataBytes,
+                    std::uint64_t silenceBytes = 0);
     ~PcmSectorReader() override;
     PcmSectorReader(const PcmSectorReader&) = delete;
     PcmSectorReader& operator=(const PcmSectorReader&) = delete;
@@ -26,8 +28,8 @@ public:
     long read(unsigned char* buffer, std::size_t size) override;
 
     std::uint64_t dataBytes() const { return m_dataBytes; }
-    // The data rounded up to whole sectors: everything read() delivers.
-    std::uint64_t paddedBytes() const override { return paddedSize(m_dataBytes); }
+    // The data and the silence rounded up to whole sectors: everything read() delivers.
+    std::uint64_t paddedBytes() const override { return paddedSize(m_dataBytes + m_silenceBytes); }
     std::uint64_t position() const { return m_position; }
     const std::string& error() const override { return m_strError; }
 
@@ -35,6 +37,7 @@ private:
     std::string m_strPath;
     std::uint64_t m_offset;
     std::uint64_t m_dataBytes;
+    std::uint64_t m_silenceBytes;
     std::uint64_t m_position = 0;  // bytes delivered so far, padding included
     int m_fd = -1;
     std::string m_strError;

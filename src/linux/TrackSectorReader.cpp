@@ -8,8 +8,9 @@ namespace sonnelo {
 std::unique_ptr<TrackSectorReader> TrackSectorReader::forTrack(const AudioTrack& track)
 {
     if (track.converts)
-        return std::make_unique<ConvertedSectorReader>(track.filePath, track.frames());
-    return std::make_unique<PcmSectorReader>(track.filePath, track.dataOffset, track.dataBytes);
+        return std::make_unique<ConvertedSectorReader>(track.filePath, track.frames(), track.silenceBytes);
+    return std::make_unique<PcmSectorReader>(track.filePath, track.dataOffset, track.dataBytes,
+                                             track.silenceBytes);
 }
 
 }  // namespace sonnelo

@@ -10,7 +10,8 @@
 namespace sonnelo {
 
 // One track's sound as a disc takes it: 16-bit little-endian stereo frames at 44100 Hz,
-// then zeros to the end of the last 2352-byte sector. The image drive and the burn
+// then the track's silence (a short track padded to 4 seconds) and zeros to the end of
+// the last 2352-byte sector. The image drive and the burn
 // source pull from it the same way, whether the track is an exact copy or converted.
 class TrackSectorReader {
 public:

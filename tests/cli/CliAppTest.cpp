@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 
@@ -163,6 +164,57 @@ TEST(CliApp, ImportEndsWithItsSummaryLine)
               std::string::npos)
         << full.err;
     EXPECT_NE(full.err.find("sonnelo-cli: Not started: track 3\n"), std::string::npos) << full.err;
+}
+
+TEST(CliApp, EditListLinesThatCouldNotBeReadAreToldByInfoAndFailTheImport)
+{
+    CliSong s;
+    const std::string damaged = "\t\t(Entry)\t0002\t(Cut)\tF\t\"src1.wav\"\t1\t3\t00.00.00.00/0000"
+                                "\t00.0x.00.12/0960\t00.00.01.00/0000\t_";
+    AdlBuilder song;
+    song.rate(48000).cut(1, 1, "src1.wav", 0, 0, 100).line(AdlBuilder::Section::EventList, damaged);
+    s.writeSong(song);
+    const std::string text = song.text();
+    const std::string lineNo =
+        std::to_string(1 + std::count(text.begin(), text.begin() + text.find(damaged), '\n'));
+    const std::string problem = "line " + lineNo + ": event 0002, track 3: bad timecode 00.0x.00.12/0960";
+
+    CliRun info = runCli(s.workspace, s.fs, {"info", s.songFolder()});
+    EXPECT_EQ(info.code, 0);
+    EXPECT_EQ(info.out,
+              "rate\t48000\nbits\t16\ntracks\t1\nlocate A\t0\nlocate B\t0\nunread\t" + problem + "\n");
+
+    // Without --tracks the whole song was asked for: track 3's audio is missing.
+    CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "1 track imported into " + s.destFolder + "\n");
+    EXPECT_NE(run.err.find("sonnelo-cli: Not imported: Song01.adl, " + problem + "\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(s.trackRuns(1), "X1[0,100)");
+
+    // Track 1 alone was asked for and arrived whole.
+    CliRun one =
+        runCli(s.workspace, s.fs, {"import", "--tracks", "1", "--yes", s.songFolder(), s.destFolder});
+    EXPECT_EQ(one.code, 0) << one.err;
+    CliRun three =
+        runCli(s.workspace, s.fs, {"import", "--tracks", "1,3", "--yes", s.songFolder(), s.destFolder});
+    EXPECT_EQ(three.code, 1);
+    EXPECT_NE(three.err.find("Not imported: Song01.adl, " + problem), std::string::npos) << three.err;
+}
+
+TEST(CliApp, SongWhoseOnlyLinesCouldNotBeReadNamesThem)
+{
+    CliSong s;
+    const std::string damaged = "\t\t(Entry)\t0001\t(Cut)\tF\t\"src1.wav\"\t1\t2\t00.00.00.00|0000"
+                                "\t00.00.00.00|0000\t25.00.00.00/0000\t_";
+    s.writeSong(AdlBuilder().line(AdlBuilder::Section::EventList, damaged));
+    CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(
+        run.err.find(": event 0001, track 2: timecode 25.00.00.00/0000 is out of range: past 4294967295 "
+                     "samples\nsonnelo-cli: the song has no track that holds audio\n"),
+        std::string::npos)
+        << run.err;
 }
 
 TEST(CliApp, ImportFormatFlac)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -208,4 +209,30 @@ TEST(CliExport, ConvertsOnlyWithConvert)
     EXPECT_NE(noYes.err.find("Overwrite this song?: song name : Song01 [Cancel]"), std::string::npos)
         << noYes.err;
     EXPECT_EQ(s.entryLines().size(), 2u);
+}
+
+TEST(CliExport, AShortFileKeepsItsSoundWhenConverted)
+{
+    // 10 ms at 48000 Hz into the 44100 Hz song: shorter than the resampler's delay.
+    CliExport s;
+    std::vector<std::int16_t> pcm;
+    for (int f = 0; f < 480; ++f)
+        pcm.push_back(
+            static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * M_PI * 1000.0 * f / 48000))));
+    WavBuilder().fmt(1, 48000, 16).data(WavBuilder::pcm16(pcm)).write(s.sourceFolder + "/tr03.wav");
+    const CliRun converted =
+        s.cli({"export", "--convert", "--yes", "--tracks", "3", s.sourceFolder, s.songArg("Song01")});
+    ASSERT_EQ(converted.code, 0) << converted.err;
+
+    const Bytes data = ExportFixture::dataOf(s.songFile("vek80001.wav"));
+    const std::uint64_t frames = convertedFrames(480, 48000, 44100);
+    ASSERT_EQ(data.size(), 2 * frames);
+    double signal = 0, difference = 0;
+    for (std::uint64_t f = 0; f < frames; ++f) {
+        const double want = 16000 * std::sin(2 * M_PI * 1000.0 * double(f) / 44100);
+        const double got = static_cast<std::int16_t>(le16At(data, static_cast<std::size_t>(2 * f)));
+        signal += want * want;
+        difference += (got - want) * (got - want);
+    }
+    EXPECT_LT(difference, 0.01 * signal) << "signal " << signal << " difference " << difference;
 }

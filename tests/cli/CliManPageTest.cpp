@@ -66,7 +66,7 @@ TEST(CliManPage, DescribesEveryCommandAndOption)
         EXPECT_EQ(commands.count((*it)[1]), 1u) << "no COMMANDS entry for " << (*it)[1];
     EXPECT_GE(commandCount, 11);
 
-    const std::regex option(R"(\[(--[a-z]+))");
+    const std::regex option(R"(\[(--[a-z][a-z-]*))");
     int optionCount = 0;
     for (std::sregex_iterator it(usage.begin(), usage.end(), option), end; it != end; ++it, ++optionCount)
         EXPECT_EQ(options.count((*it)[1]), 1u) << "no OPTIONS entry for " << (*it)[1];

@@ -136,6 +136,29 @@ TEST(BurnDiscSource, ReadsExactlyTheTrackPaddedToWholeSectors)
     burn::burn_source_free(source);  // frees the data and the struct (checked by the sanitizer build)
 }
 
+TEST(BurnDiscSource, AShortTrackGoesOnWithItsSilenceToExactlyFourSeconds)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("t.wav");
+    const std::size_t data = 2 * kSector + 7;
+    const std::vector<unsigned char> body = writeFile(path, 44, data + 500);  // the file goes on
+    AudioTrack track{path, 44, data};
+    track.silenceBytes = 300 * kSector - data;
+    std::string error;
+    burn::burn_source* source = BurnDiscRecording::newPcmSource(track, error);
+    ASSERT_NE(source, nullptr) << error;
+    EXPECT_EQ(source->get_size(source), static_cast<off_t>(300 * kSector));
+    std::vector<unsigned char> got;
+    unsigned char sector[kSector];
+    for (int n; (n = source->read(source, sector, static_cast<int>(kSector))) > 0;)
+        got.insert(got.end(), sector, sector + n);
+    burn::burn_source_free(source);
+    ASSERT_EQ(got.size(), 300 * kSector);
+    EXPECT_TRUE(std::equal(body.begin(), body.begin() + static_cast<long>(data), got.begin()));
+    EXPECT_TRUE(std::all_of(got.begin() + static_cast<long>(data), got.end(),
+                            [](unsigned char c) { return c == 0; }));
+}
+
 TEST(BurnDiscSource, AMissingFileGivesNoSource)
 {
     test::TempDir dir;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -140,6 +141,34 @@ TEST(ConvertedImage, TrackLengthsAreTheConvertedLengthsAndMonoFillsBothChannels)
                            bin.begin() + static_cast<long>(cdAt)));
 }
 
+TEST(ConvertedImage, AShortResampledTrackKeepsItsSound)
+{
+    // 400 frames (8 ms) are less than the resampler's delay: its end must be drained.
+    test::TempDir dir;
+    const std::string path = writeWav(dir, "short.wav", 2, 48000, 24, 400);
+    const DiscTrack track = trackOf(path, 0);
+    const std::uint64_t frames = convertedFrames(400, 48000, 44100);
+    ASSERT_EQ(track.audio.frames(), frames);
+    const std::string cue = dir.file("disc.cue");
+    CueBinDiscRecording image;
+    const std::atomic<bool> cancel{false};
+    ASSERT_TRUE(image.burn(0, BurnRequest{{track}, cue}, cancel));
+    const Bytes bin = test::readFileBytes(dir.file("disc.bin"));
+    ASSERT_EQ(bin.size(), kSector);
+
+    // The same 441 Hz sine at 44100 Hz, the right channel inverted.
+    double signal = 0, difference = 0;
+    for (std::uint64_t f = 0; f < frames; ++f) {
+        const double want = 0.5 * 8388607.0 / 256.0 * std::sin(2 * M_PI * 0.01 * static_cast<double>(f));
+        const double left = sampleAt(bin, f * 4), right = sampleAt(bin, f * 4 + 2);
+        signal += 2 * want * want;
+        difference += (left - want) * (left - want) + (right + want) * (right + want);
+    }
+    EXPECT_LT(difference, 0.01 * signal) << "signal " << signal << " difference " << difference;
+    for (std::uint64_t at = frames * 4; at < bin.size(); at += 2)
+        ASSERT_EQ(sampleAt(bin, at), 0) << at;
+}
+
 TEST(ConvertedImage, TheBurnSourceDeliversWhatTheImageHolds)
 {
     test::TempDir dir;
@@ -164,6 +193,38 @@ TEST(ConvertedImage, TheBurnSourceDeliversWhatTheImageHolds)
     ASSERT_EQ(got.size(), bin.size());
     for (std::size_t at = 0; at < got.size(); at += 2)
         ASSERT_LE(std::abs(sampleAt(got, at) - sampleAt(bin, at)), 2) << at;
+}
+
+TEST(ConvertedImage, AShortTrackGetsItsSilenceAfterTheConvertedSound)
+{
+    test::TempDir dir;
+    // 1 s of mono at 48 kHz: 44100 frames once converted, then silence to 4 s.
+    const std::string mono = writeWav(dir, "mono.wav", 1, 48000, 16, 48000);
+    DiscTrack track = trackOf(mono);
+    ASSERT_TRUE(track.audio.converts);
+    ASSERT_EQ(track.audio.frames(), 44100u);
+    track.audio.silenceBytes = 300 * kSector - 44100 * 4;
+    const std::string cue = dir.file("disc.cue");
+    CueBinDiscRecording image;
+    const std::atomic<bool> cancel{false};
+    ASSERT_TRUE(image.burn(0, BurnRequest{{track}, cue}, cancel));
+
+    const Bytes bin = test::readFileBytes(dir.file("disc.bin"));
+    ASSERT_EQ(bin.size(), 300 * kSector);
+    EXPECT_NE(sampleAt(bin, (44100 - 100) * 4), 0);
+    EXPECT_TRUE(std::all_of(bin.begin() + 44100 * 4, bin.end(), [](std::uint8_t b) { return b == 0; }));
+
+    // The burn source gives the same 4 seconds.
+    std::string error;
+    burn::burn_source* source = BurnDiscRecording::newPcmSource(track.audio, error);
+    ASSERT_NE(source, nullptr) << error;
+    EXPECT_EQ(static_cast<std::uint64_t>(source->get_size(source)), 300 * kSector);
+    std::uint64_t delivered = 0;
+    std::vector<unsigned char> piece(kSector);
+    for (int n; (n = source->read(source, piece.data(), static_cast<int>(piece.size()))) > 0;)
+        delivered += static_cast<std::uint64_t>(n);
+    burn::burn_source_free(source);
+    EXPECT_EQ(delivered, 300 * kSector);
 }
 
 TEST(ConvertedImage, AFileChangedSinceItWasMeasuredFails)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 using namespace sonnelo;
 using sonnelo::test::Bytes;
@@ -23,12 +24,23 @@ std::optional<AudioTrack> measure(const std::string& path)
 
 }  // namespace
 
-TEST(DiscRecordingMeasure, SpecialFilesAreRefusedAtOnce)
+TEST(DiscRecordingMeasure, SpecialFilesAreRefusedAtOnceWithWhatTheyAre)
 {
     test::TempDir dir;
     test::SpecialFiles special(dir, ".wav");
-    for (const auto& entry : special.entries())
+    const std::map<std::string, std::string> reasons = {
+        {"FIFO", "it is a FIFO, not a regular file"},
+        {"character device", "it is a device, not a regular file"},
+        {"socket", "it is a socket, not a regular file"},
+        {"folder", "it is a folder, not a regular file"},
+        {"link to a FIFO", "it is a FIFO, not a regular file"},
+    };
+    for (const auto& entry : special.entries()) {
         EXPECT_FALSE(measure(entry.path)) << entry.kind;
+        const AudioTrackCheck check = checkAudioTrack(entry.path);
+        EXPECT_FALSE(check.missing) << entry.kind;
+        EXPECT_EQ(check.reason, reasons.at(entry.kind)) << entry.kind;
+    }
 }
 
 TEST(DiscRecordingMeasure, ACdFormatFileGivesItsDataOffsetAndSize)
@@ -83,26 +95,71 @@ TEST(DiscRecordingMeasure, OtherAudioFilesConvertToTheirConvertedLength)
     }
 }
 
-TEST(DiscRecordingMeasure, FilesThatCannotBeTracksGiveNone)
+TEST(DiscRecordingMeasure, FilesThatCannotBeTracksGiveNoneAndSayWhy)
 {
     test::TempDir dir;
+    const Bytes cdWav = WavBuilder().fmt(2, 44100, 16).data(WavBuilder::pattern(400)).bytes();
+    const Bytes otherWav = WavBuilder().fmt(1, 48000, 16).data(WavBuilder::pattern(400)).bytes();
     const struct {
         const char* name;
-        WavBuilder wav;
+        Bytes bytes;
+        const char* reason;
     } cases[] = {
-        {"nodata.wav", WavBuilder().fmt(2, 44100, 16)},
-        {"empty.wav", WavBuilder().fmt(2, 44100, 16).data({})},
-        {"noformat.wav", WavBuilder().data(WavBuilder::pattern(400))},
-        {"six.wav", WavBuilder().fmt(6, 44100, 16).data(WavBuilder::pattern(1200))},
-        {"cut.wav", WavBuilder().fmt(2, 44100, 16).data(WavBuilder::pattern(400)).truncate(30)},
+        {"nodata.wav", WavBuilder().fmt(2, 44100, 16).bytes(), "no audio, it has no data chunk"},
+        {"empty.wav", WavBuilder().fmt(2, 44100, 16).data({}).bytes(), "no audio, it holds no samples"},
+        {"empty48.wav", WavBuilder().fmt(1, 48000, 16).data({}).bytes(), "no audio, it holds no samples"},
+        {"zero.wav", {}, "no audio, the file is empty"},
+        {"nochannels.wav", WavBuilder().fmt(0, 44100, 16).data(WavBuilder::pattern(400)).bytes(),
+         "no audio, the header declares 0 channels"},
+        {"six.wav", WavBuilder().fmt(6, 44100, 16).data(WavBuilder::pattern(1200)).bytes(),
+         "6 channels; a CD track takes mono or stereo"},
+        // Cut inside the RIFF header, the format chunk, before and inside the data header.
+        {"cut2.wav", Bytes(cdWav.begin(), cdWav.begin() + 2), "the header is cut short"},
+        {"cut20.wav", Bytes(cdWav.begin(), cdWav.begin() + 20), "the header is cut short"},
+        {"cut36.wav", Bytes(cdWav.begin(), cdWav.begin() + 36), "the header is cut short"},
+        {"cut30.wav", Bytes(otherWav.begin(), otherWav.begin() + 30), "the header is cut short"},
+        {"cut42.wav", Bytes(otherWav.begin(), otherWav.begin() + 42), "the header is cut short"},
+        {"tooshort.wav", WavBuilder().fmt(1, 192000, 16).data(WavBuilder::pattern(2)).bytes(),
+         "no audio, less than one frame at 44100 Hz"},
+        {"notes.wav", Bytes{'l', 'y', 'r', 'i', 'c', 's', '\n'},
+         "it is not audio that can be read (Format not recognised)"},
     };
     for (const auto& c : cases) {
-        c.wav.write(dir.file(c.name));
+        test::writeFileBytes(dir.file(c.name), c.bytes);
         EXPECT_FALSE(measure(dir.file(c.name))) << c.name;
+        const AudioTrackCheck check = checkAudioTrack(dir.file(c.name));
+        EXPECT_FALSE(check.track) << c.name;
+        EXPECT_FALSE(check.missing) << c.name;
+        EXPECT_EQ(check.reason, c.reason) << c.name;
     }
-    EXPECT_FALSE(measure(dir.file("missing.wav")));
-    std::filesystem::create_directory(dir.file("folder.wav"));
-    EXPECT_FALSE(measure(dir.file("folder.wav")));
+    const AudioTrackCheck missing = checkAudioTrack(dir.file("missing.wav"));
+    EXPECT_FALSE(missing.track);
+    EXPECT_TRUE(missing.missing);
+    EXPECT_EQ(missing.reason, "");
+    EXPECT_TRUE(checkAudioTrack(dir.file("missing/a.wav")).missing);
+}
+
+TEST(DiscRecordingMeasure, FlacOfAWidthTheReaderDoesNotDecodeSaysItsWidth)
+{
+    // The stream information alone, as the encoder writes it for 12 and 20 bits a sample
+    // (44100 Hz, mono, 4410 samples): the reader refuses the width before any frame.
+    test::TempDir dir;
+    for (int bits : {12, 20}) {
+        Bytes flac = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34};  // the last metadata block, 34 bytes
+        Bytes info(34, 0);
+        info[0] = 0x10, info[2] = 0x10;  // block sizes 4096
+        const std::uint32_t rate = 44100;
+        info[10] = std::uint8_t(rate >> 12), info[11] = std::uint8_t(rate >> 4);
+        info[12] = std::uint8_t((rate & 0xF) << 4 | (0 << 1) | ((bits - 1) >> 4));
+        info[13] = std::uint8_t(((bits - 1) & 0xF) << 4);
+        info[16] = 0x11, info[17] = 0x3A;  // 4410 samples
+        flac.insert(flac.end(), info.begin(), info.end());
+        const std::string path = dir.file("w" + std::to_string(bits) + ".flac");
+        test::writeFileBytes(path, flac);
+        EXPECT_EQ(checkAudioTrack(path).reason,
+                  "it is FLAC of " + std::to_string(bits) +
+                      " bits a sample, a width the audio reader does not decode");
+    }
 }
 
 TEST(DiscRecordingMeasure, ADataSizePastTheFileEndBurnsWhatIsThere)

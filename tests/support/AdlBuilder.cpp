@@ -162,9 +162,15 @@ AdlBuilder& AdlBuilder::cut(int entryNo, int destCh, const std::string& fileName
 
 AdlBuilder& AdlBuilder::silence(int entryNo, int destCh, std::uint32_t destSt, std::uint32_t destEnd)
 {
-    m_entries.push_back("\t\t(Entry)\t" + Padded(entryNo, 4) + "\t(Silence)\t" + std::to_string(destCh) +
-                        "\t" + tcf(destSt) + "\t" + tcf(destEnd) + "\t_");
+    m_entries.push_back(silenceLine(entryNo, destCh, tcf(destSt), tcf(destEnd)));
     return *this;
+}
+
+std::string AdlBuilder::silenceLine(int entryNo, int destCh, const std::string& destSt,
+                                    const std::string& destEnd)
+{
+    return "\t\t(Entry)\t" + Padded(entryNo, 4) + "\t(Silence)\t" + std::to_string(destCh) + "\t" + destSt +
+           "\t" + destEnd + "\t_";
 }
 
 AdlBuilder& AdlBuilder::line(Section section, const std::string& text)

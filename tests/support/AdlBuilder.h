@@ -68,6 +68,9 @@ public:
     static std::string entryLine(int entryNo, int destCh, const std::string& fileName,
                                  const std::string& srcSt, const std::string& destSt,
                                  const std::string& destEnd);
+    // A Silence entry line as the writer makes it.
+    static std::string silenceLine(int entryNo, int destCh, const std::string& destSt,
+                                   const std::string& destEnd);
 
 private:
     std::vector<std::string> sectionLines(Section section) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adl/AdlLineProblem.h"
 #include "adl/CAdlStream.h"
 #include "timecode/CTimeCode.h"
 
@@ -15,7 +16,9 @@ class Alerts;
 // held open, with the content of its sections in fixed-size records.
 //
 // Opening reads all seven sections; a file missing one, or with an empty line inside
-// one, is refused. A file made by CreateFile gets its sections appended one after the
+// one, is refused (an AES31 list from another system lacks the recorder's memory list
+// and tempo map). An entry line that cannot be read is no event: it is kept, with its
+// reason, in GetLineProblems. A file made by CreateFile gets its sections appended one after the
 // other; an opened file gets lines inserted before a list's closing line, each change
 // replacing the whole file (written aside, then renamed over it), never editing it. Every line
 // written ends in CR LF; lines read may end in LF, CR LF or CR alone.
@@ -173,6 +176,7 @@ public:
     bool IsOpen() const { return m_file.IsOpen(); }
     // Why the last OpenFile (or section reader) refused the file, naming the section or
     // the line (counted from 1 whatever the line ends): "no <TRACKLIST> section",
+    // "not a recorder edit list: no <MEMLIST> section",
     // "line 31: empty line in the <EVENT_LIST> section", "Permission denied"... or why
     // the last AddEvent failed. Empty while nothing was refused.
     const std::string& GetErrorReason() const { return m_strErrorReason; }
@@ -250,6 +254,14 @@ public:
     void GetEventSrcFileName(char* destination, int index) const;
     std::string GetEventSrcFileName(int index) const;
 
+    // The entry lines of the last read that are not events, each with why, in file
+    // order: a field missing, not a number or not a known value, a time that is not
+    // a TCF, past the 32-bit count or at another rate than the sequence's, a track
+    // outside 1 to 16.
+    const std::vector<AdlLineProblem>& GetLineProblems() const { return m_lineProblems; }
+    // Entry lines after the 5000th event, which the recorder does not play.
+    int GetLeftOutEntries() const { return m_nLeftOutEntries; }
+
     void GetVersion(_VERSION& version) const { version = m_version; }
     void GetProject(_PROJECT& project) const { project = m_project; }
     void GetSequence(_SEQUENCE& sequence) const { sequence = m_sequence; }
@@ -282,7 +294,7 @@ public:
     // Numbers the memory itself (the caller's no is not used).
     bool AddMemory(_MEMORY& memory);
     // Numbers the entry itself and gives the three times the frame mode of the
-    // sequence start (the caller's record keeps that). On failure shows "Error A" and
+    // sequence start and the sequence's rate (the caller's record keeps both). On failure shows "Error A" and
     // returns false.
     bool AddEvent(_EVENT& event);
 
@@ -328,7 +340,6 @@ private:
     bool InsertInList(const char* openTag, const char* closeTag, const std::string& line);
     bool CreateSection(const char* tag, const char* openLine, const char* closeLine);
     bool WriteSection(const char* tag, const char* openLine, const char* closeLine, const std::string& body);
-    bool ParseEntry(const char* line, _EVENT& event) const;
     void ShowErrorA();
     const _EVENT* EventAt(int index) const;
 
@@ -341,6 +352,8 @@ private:
     CAdlStream m_file;
     std::uint32_t m_savedPos;
     std::vector<_EVENT> m_event;
+    std::vector<AdlLineProblem> m_lineProblems;
+    int m_nLeftOutEntries = 0;
     bool m_created;
     sonnelo::Alerts* m_pAlerts;
     int m_lineNo = 0;  // the line ReadSectionLine read last, from 1

@@ -5,6 +5,7 @@
 
 #include "adl/CAdl.h"
 
+#include "adl/AdlEntryLine.h"
 #include "adl/AdlText.h"
 #include "adl/CAdlTokenizer.h"
 #include "adl/SampleRates.h"
@@ -30,50 +31,6 @@ bool Contains(const char* line, const char* tag)
     return std::strstr(line, tag) != nullptr;
 }
 
-std::uint16_t EventTypeCode(std::string_view text)
-{
-    if (text == "(Cut)")
-        return CAdl::kEventCut;
-    if (text == "(Silence)")
-        return CAdl::kEventSilence;
-    if (text == "(Aux)")
-        return CAdl::kEventAux;
-    if (text == "(Vid)")
-        return CAdl::kEventVid;
-    if (text == "(Alt)")
-        return CAdl::kEventAlt;
-    return 0;
-}
-
-std::uint16_t SourceTypeCode(std::string_view text)
-{
-    if (text == "F")
-        return CAdl::kSourceFile;
-    if (text == "T")
-        return CAdl::kSourceTape;
-    return 0;
-}
-
-std::uint16_t StatusCode(std::string_view text)
-{
-    switch (text.empty() ? '\0' : text[0]) {
-    case 'R':
-        return 1;
-    case 'E':
-        return 2;
-    case 'D':
-        return 3;
-    case 'X':
-        return 4;
-    case 'M':
-        return 5;
-    case '_':
-        return 6;
-    default:
-        return 0;
-    }
-}
-
 std::uint16_t SampleRateCode(std::string_view text)
 {
     for (const SampleRate& rate : kSampleRates) {
@@ -92,20 +49,6 @@ std::uint16_t FrameRateCode(std::string_view text)
     if (text == "30")
         return 5;
     return 0;  // "29" is written but not read back
-}
-
-// A name written between double quotes gives the bare name: the field without its
-// first character, cut at its last double quote. A field without any double quote is
-// taken whole.
-std::string_view SourceFileName(std::string_view field)
-{
-    if (field.find('"') == std::string_view::npos)
-        return field;
-    field.remove_prefix(1);
-    const std::size_t lastQuote = field.rfind('"');
-    if (lastQuote != std::string_view::npos)
-        field = field.substr(0, lastQuote);
-    return field;
 }
 
 // Text after the last line end is not read, so a tag there is not seen.
@@ -174,7 +117,11 @@ bool CAdl::RefuseMissingSection(const char* openTag)
     if (m_readStop == ReadStop::LongLine || m_readStop == ReadStop::ReadError)
         return RefuseUnreadLine();
     m_missingSectionFlg = true;
-    m_strErrorReason = std::string("no ") + openTag + " section";
+    // Only the recorder writes these two; a list from another system has neither.
+    const bool recorderOnly =
+        std::strcmp(openTag, "<MEMLIST>") == 0 || std::strcmp(openTag, "<TEMPO_MAP>") == 0;
+    m_strErrorReason =
+        std::string(recorderOnly ? "not a recorder edit list: " : "") + "no " + openTag + " section";
     if (m_readStop == ReadStop::UnendedLastLine)
         m_strErrorReason += UnendedLastLineNote(m_lineNo);
     return false;
@@ -395,61 +342,11 @@ bool CAdl::AdlGetTempoMap()
     return RefuseUnclosedSection("<TEMPO_MAP>", openLineNo, "</TEMPO_MAP>");
 }
 
-bool CAdl::ParseEntry(const char* line, _EVENT& event) const
-{
-    CAdlTokenizer fields(line);
-    fields.NextField();  // "(Entry)"
-    const std::string_view number = fields.NextField();
-    const std::string_view type = fields.NextField();
-    if (number.empty() || type.empty())
-        return false;
-    event.entryNo = ParseDecimalTo<std::uint16_t>(number);
-
-    if (type == "(Silence)") {
-        // No source: destination channel, start, end and status follow the type.
-        const std::string_view destCh = fields.NextField();
-        const std::string_view destSt = fields.NextField();
-        const std::string_view destEnd = fields.NextField();
-        const std::string_view status = fields.NextField();
-        if (status.empty())
-            return false;
-        event.eventType = kEventSilence;
-        event.srcType = kSourceNone;
-        CopyField(event.srcFileName, {});
-        event.srcCh = 0;
-        event.srcSt.SetWord(0, 5, 2);
-        event.destCh = ParseDecimalTo<std::uint8_t>(destCh);
-        ParseTcfField(event.destSt, destSt);
-        ParseTcfField(event.destEnd, destEnd);
-        event.status = StatusCode(status);
-        return true;
-    }
-
-    const std::string_view srcType = fields.NextField();
-    const std::string_view fileName = fields.NextField();
-    const std::string_view srcCh = fields.NextField();
-    const std::string_view destCh = fields.NextField();
-    const std::string_view srcSt = fields.NextField();
-    const std::string_view destSt = fields.NextField();
-    const std::string_view destEnd = fields.NextField();
-    const std::string_view status = fields.NextField();
-    if (status.empty())
-        return false;  // fields are never empty, so a missing last one means fewer fields
-    event.eventType = EventTypeCode(type);
-    event.srcType = SourceTypeCode(srcType);
-    CopyField(event.srcFileName, SourceFileName(fileName));
-    event.srcCh = ParseDecimalTo<std::uint8_t>(srcCh);
-    event.destCh = ParseDecimalTo<std::uint8_t>(destCh);
-    ParseTcfField(event.srcSt, srcSt);
-    ParseTcfField(event.destSt, destSt);
-    ParseTcfField(event.destEnd, destEnd);
-    event.status = StatusCode(status);
-    return true;
-}
-
 bool CAdl::AdlGetEventList()
 {
     m_event.clear();
+    m_lineProblems.clear();
+    m_nLeftOutEntries = 0;
     if (!FindLine("<EVENT_LIST>"))
         return RefuseMissingSection("<EVENT_LIST>");
     const int openLineNo = m_lineNo;
@@ -458,20 +355,38 @@ bool CAdl::AdlGetEventList()
     const std::int64_t size = m_file.Size();
     if (size > 0)
         m_event.reserve(static_cast<std::size_t>(std::min<std::int64_t>(kMaxEvents, size / 70 + 1)));
+    const SampleRate* songRate = sampleRateOfCode(m_sequence.sampleRate);
+    const std::uint8_t songRateIndex = songRate ? songRate->timeRateIndex : 0;
+    int linesPastLimit = 0;
     char line[kLineSize];
     while (ReadSectionLine(line)) {
-        if (Contains(line, "</EVENT_LIST>") || GetEventCount() >= kMaxEvents)
+        if (Contains(line, "</EVENT_LIST>"))
             return true;
         CAdlTokenizer fields(line);
         const std::string_view keyword = fields.NextField();
+        if (GetEventCount() >= kMaxEvents) {
+            // The recorder plays the first 5000 entries; the rest are only counted.
+            ++linesPastLimit;
+            if (keyword == "(Entry)")
+                ++m_nLeftOutEntries;
+            continue;
+        }
         if (keyword.empty())
             return RefuseLine(EmptyLineText("<EVENT_LIST>"));
         if (keyword != "(Entry)")
             continue;
         _EVENT event;
-        if (ParseEntry(line, event))
+        AdlLineProblem problem;
+        if (readEntryLine(line, songRateIndex, event, problem)) {
             m_event.push_back(event);
+        } else {
+            problem.lineNo = m_lineNo;
+            m_lineProblems.push_back(std::move(problem));
+        }
     }
+    // A full list needs no closing line after it: any line ends it.
+    if (linesPastLimit > 0)
+        return true;
     return RefuseUnclosedSection("<EVENT_LIST>", openLineNo, "</EVENT_LIST>");
 }
 

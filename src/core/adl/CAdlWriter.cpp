@@ -386,9 +386,15 @@ bool CAdl::AddMemory(_MEMORY& memory)
 bool CAdl::AddEvent(_EVENT& event)
 {
     const std::uint8_t mode = EventFrameMode(m_sequence);
+    // A time at another rate than the song's is a line the reader refuses: the song's
+    // rate wins where a timecode can show it.
+    const SampleRate* songRate = sampleRateOfCode(m_sequence.sampleRate);
+    const std::uint8_t songRateIndex = songRate ? songRate->timeRateIndex : 0;
     for (CTimeCode* tc : {&event.srcSt, &event.destSt, &event.destEnd}) {
         tc->m_frameMode = mode;
-        if (!ValidRateIndex(tc->m_rateIndex))
+        if (songRateIndex != 0)
+            tc->m_rateIndex = songRateIndex;
+        else if (!ValidRateIndex(tc->m_rateIndex))
             tc->m_rateIndex = EventRateIndex(m_sequence);
     }
 

@@ -25,8 +25,7 @@ AudioConverter::~AudioConverter()
         soxr_delete(m_pResampler);
 }
 
-Result AudioConverter::start(AudioSource& source, const AudioTarget& target,
-                                  const ConversionOptions& options)
+Result AudioConverter::start(AudioSource& source, const AudioTarget& target, const ConversionOptions& options)
 {
     if (m_pResampler != nullptr)
         soxr_delete(m_pResampler);
@@ -195,7 +194,10 @@ bool AudioConverter::produceConverted()
         const std::size_t capacity = m_resampled.size() / m_nWorkChannels;
         std::size_t consumed = 0, made = 0;
         soxr_error_t error = nullptr;
-        if (m_nWorkUsed < m_nWorkFrames)
+        // A call that takes input may hand back nothing yet (the filter's delay holds more
+        // than a short file's output); only an empty answer to the drain means the end.
+        const bool draining = m_nWorkUsed == m_nWorkFrames;
+        if (!draining)
             error = soxr_process(m_pResampler, work + m_nWorkUsed * m_nWorkChannels,
                                  m_nWorkFrames - m_nWorkUsed, &consumed, m_resampled.data(), capacity, &made);
         else  // the source is done: drain what the resampler still holds
@@ -203,7 +205,7 @@ bool AudioConverter::produceConverted()
         if (error != nullptr)
             return fail(std::string("The resampler failed: ") + error);
         m_nWorkUsed += consumed;
-        if (made == 0 && m_sourceDoneFlg && m_nWorkUsed == m_nWorkFrames) {
+        if (draining && made == 0) {
             finish();  // drained: silence makes up the exact length
             break;
         }

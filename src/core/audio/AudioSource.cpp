@@ -1,5 +1,7 @@
 #include "audio/AudioSource.h"
 
+#include "audio/HeaderCheck.h"
+
 #include <sndfile.h>
 
 #include <cerrno>
@@ -70,24 +72,53 @@ std::string containerName(int sfFormat)
     }
 }
 
+// What a file that is not a regular file is, for a message.
+const char* kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a file";
+}
+
+// The library's reason without its final stop, to sit inside a sentence.
+std::string clause(std::string text)
+{
+    while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
 // Opens a regular file for reading without ever waiting on it: O_NONBLOCK keeps a FIFO
 // from blocking the open; the type is checked on the open descriptor, so nothing can be
-// swapped in between. Returns the descriptor or -1 with the reason.
-int openRegularFile(const std::string& path, std::string& reason)
+// swapped in between. Returns the descriptor or -1 with the sentence and the clause.
+int openRegularFile(const std::string& path, std::string& sentence, std::string& refusal)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        reason = std::strerror(errno);
+        sentence = std::strerror(errno);
+        refusal = "it can not be opened: " + sentence;
+        // A socket refuses any open (ENXIO): say what it is, not the system's puzzle.
+        struct stat st { };
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            refusal = std::string("it is ") + kindOf(st.st_mode) + ", not a regular file";
         return -1;
     }
     struct stat st { };
     if (::fstat(fd, &st) != 0) {
-        reason = std::strerror(errno);
+        sentence = std::strerror(errno);
+        refusal = "it can not be opened: " + sentence;
         ::close(fd);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
-        reason = S_ISDIR(st.st_mode) ? "It is a folder, not an audio file." : "It is not a regular file.";
+        sentence = S_ISDIR(st.st_mode) ? "It is a folder, not an audio file." : "It is not a regular file.";
+        refusal = std::string("it is ") + kindOf(st.st_mode) + ", not a regular file";
         ::close(fd);
         return -1;
     }
@@ -111,29 +142,45 @@ AudioSource::~AudioSource()
 Result AudioSource::open(const std::string& path)
 {
     close();
-    std::string reason;
-    const int fd = openRegularFile(path, reason);
+    auto refuse = [&](const std::string& sentence, std::string refusal) {
+        m_strRefusal = std::move(refusal);
+        return Result::failure(audioFileMessage(path, sentence));
+    };
+    std::string sentence, refusal;
+    const int fd = openRegularFile(path, sentence, refusal);
     if (fd < 0)
-        return Result::failure(audioFileMessage(path, "The file can not be opened: " + reason));
+        return refuse("The file can not be opened: " + sentence, refusal);
     struct stat st { };
     if (::fstat(fd, &st) == 0 && st.st_size == 0) {
         ::close(fd);
-        return Result::failure(audioFileMessage(path, "The file is empty."));
+        return refuse("The file is empty.", "no audio, the file is empty");
     }
     SF_INFO info{};
-    // The descriptor stays ours (close_desc false): the library's own error path would
-    // otherwise close it too, and a second close could hit another thread's file.
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    // The library gets a descriptor of its own to close: its error path closes the one it
+    // is given even when told not to, and a second close of ours could hit another
+    // thread's file. Ours stays open for the header's walk and for close().
+    const int libraryFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (libraryFd < 0) {
+        const std::string why = std::strerror(errno);
+        ::close(fd);
+        return refuse("The file can not be opened: " + why, "it can not be opened: " + why);
+    }
+    SNDFILE* file = sf_open_fd(libraryFd, SFM_READ, &info, SF_TRUE);
     if (file == nullptr) {
         const std::string why = sf_strerror(nullptr);
+        // The library names what it tripped over; the header's own walk can say why.
+        std::string problem = headerProblem(fd);
         ::close(fd);
-        return Result::failure(audioFileMessage(path, "The file is not audio that can be read: " + why));
+        if (problem.empty())
+            problem = "it is not audio that can be read (" + clause(why) + ")";
+        return refuse("The file is not audio that can be read: " + why, problem);
     }
     if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
         sf_close(file);
         ::close(fd);
-        return Result::failure(
-            audioFileMessage(path, "The file declares no channels or no sample rate."));
+        return refuse("The file declares no channels or no sample rate.",
+                      info.channels <= 0 ? "no audio, the header declares 0 channels"
+                                         : "the header declares no sample rate");
     }
     // A stream that does not declare its length (a FLAC written on the fly can say 0)
     // would be converted to a wrong, planned length: refuse it rather than lose audio.
@@ -142,7 +189,13 @@ Result AudioSource::open(const std::string& path)
         (info.frames == 0 && info.channels <= 64 && sf_readf_float(file, probe, 1) > 0)) {
         sf_close(file);
         ::close(fd);
-        return Result::failure(audioFileMessage(path, "The file does not declare its length."));
+        return refuse("The file does not declare its length.", "it does not declare its length");
+    }
+    if (info.frames == 0) {
+        // Opened, but nothing to play: a header cut before its data reads this way too.
+        m_strRefusal = headerProblem(fd);
+        if (m_strRefusal.empty())
+            m_strRefusal = "no audio, it holds no samples";
     }
     m_pFile = file;
     m_nFd = fd;
@@ -171,6 +224,7 @@ void AudioSource::close()
     m_nFd = -1;
     m_strPath.clear();
     m_format = AudioFormat{};
+    m_strRefusal.clear();
 }
 
 std::size_t AudioSource::read(std::int16_t* out, std::size_t frames)

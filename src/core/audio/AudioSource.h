@@ -41,11 +41,17 @@ public:
     // The library's reason when the last read stopped on an error; "" when it did not.
     std::string readError() const;
 
+    // Why the last open failed, or why the opened file holds no audio, as a clause that
+    // follows "could not be read: " ("it is a FIFO, not a regular file", "the header is
+    // cut short", "no audio, the file is empty"); "" when the file opened with samples.
+    const std::string& refusal() const { return m_strRefusal; }
+
 private:
     sf_private_tag* m_pFile = nullptr;
     int m_nFd = -1;
     std::string m_strPath;
     AudioFormat m_format;
+    std::string m_strRefusal;
 };
 
 // "file : PATH" then the reason on its own line: the product's message for a file.

@@ -9,7 +9,8 @@
 namespace sonnelo {
 
 // One track of the disc being assembled: the number shown, the audio file, its length
-// text, the pause written before it and its CD-TEXT title.
+// text, the pause written before it, its CD-TEXT title, and whether it is shorter than
+// a CD track may be.
 class CCdWriterTrackItem {
 public:
     static std::unique_ptr<CCdWriterTrackItem> trackItemWithParam(const std::string& track,
@@ -28,6 +29,9 @@ public:
     const std::string& getTime() const { return m_strTime; }
     const std::string& getTitle() const { return m_strTitle; }
     std::uint16_t getPreGapValue() const { return m_preGap; }
+    // Shorter than the CD's 4-second minimum when it was last measured.
+    bool isShort() const { return m_shortFlg; }
+    void setShort(bool isShort) { m_shortFlg = isShort; }
     // The pre-gap as "%d".
     std::string getPreGap() const { return std::to_string(m_preGap); }
 
@@ -48,6 +52,7 @@ private:
     std::string m_strTime;
     std::uint16_t m_preGap = DiscRecording::kDefaultPreGapSeconds;  // seconds
     std::string m_strTitle;                                         // CD-TEXT, UTF-8
+    bool m_shortFlg = false;
 };
 
 }  // namespace sonnelo

@@ -1,5 +1,7 @@
 #include "cd/CdMessages.h"
 
+#include "cd/CdTrackPlan.h"
+
 namespace sonnelo::cdtext {
 
 std::string driveBusyText()
@@ -91,14 +93,56 @@ AlertSpec notice(std::string title)
 
 }  // namespace
 
-AlertSpec burnResult(const Result& result, bool image)
+namespace {
+
+std::string successTitle(const DiscJob& job)
 {
-    if (result)
-        return notice(image ? "The disc image was written." : "The disc was written.");
+    if (!job.simulate)
+        return job.image ? "The disc image was written." : "The disc was written.";
+    if (job.image)
+        return "The image would take " + cdplan::megabytesText(job.imageBytes) + "; nothing was written.";
+    return "The simulated burn finished; the laser was off and nothing was written to the disc.";
+}
+
+std::string cancelledTitle(const DiscJob& job)
+{
+    if (!job.simulate)
+        return job.image ? "Writing the disc image was cancelled." : "The burn was cancelled.";
+    return job.image ? "Checking the disc image was cancelled; nothing was written."
+                     : "The simulated burn was cancelled; nothing was written to the disc.";
+}
+
+std::string failedTitle(const DiscJob& job)
+{
+    if (!job.simulate)
+        return job.image ? "The disc image could not be written." : "The disc could not be written.";
+    return job.image ? "The disc image check failed; nothing was written."
+                     : "The simulated burn failed; nothing was written to the disc.";
+}
+
+}  // namespace
+
+AlertSpec burnResult(const Result& result, const DiscJob& job)
+{
+    if (result) {
+        std::string padded;
+        for (const std::string& line : job.paddedTracks)
+            padded += (padded.empty() ? "" : "\n") + line;
+        return inform(successTitle(job), padded, AlertKind::Information);
+    }
     if (result.wasCancelled())
-        return notice(image ? "Writing the disc image was cancelled." : "The burn was cancelled.");
-    return inform(image ? "The disc image could not be written." : "The disc could not be written.",
-                  result.reason());
+        return notice(cancelledTitle(job));
+    return inform(failedTitle(job), result.reason());
+}
+
+AlertSpec shortTrackQuestion(const std::string& refusal, std::size_t shortCount)
+{
+    return AlertSpec{refusal,
+                     shortCount == 1 ? "Pad the track with silence at its end to last 4 seconds?"
+                                     : "Pad these tracks with silence at their ends to last 4 seconds each?",
+                     {"Cancel", kPadShortButton},
+                     0,
+                     AlertKind::Question};
 }
 
 AlertSpec eraseResult(const Result& result)

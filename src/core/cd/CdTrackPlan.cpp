@@ -65,6 +65,84 @@ std::string tooLargeDetail(std::uint64_t totalBlocks, std::uint32_t freeBlocks)
     return "The tracks take " + clockText(totalBlocks) + ", the disc holds " + clockText(freeBlocks) + ".";
 }
 
+bool isShortTrack(std::uint64_t dataBytes)
+{
+    return (dataBytes + AudioTrack::kBlockBytes - 1) / AudioTrack::kBlockBytes < kMinTrackBlocks;
+}
+
+std::uint64_t shortTrackPadding(std::uint64_t dataBytes)
+{
+    return isShortTrack(dataBytes) ? kMinTrackBytes - dataBytes : 0;
+}
+
+std::string secondsText(std::uint64_t dataBytes)
+{
+    const std::uint64_t tenths = dataBytes * 10 / kBytesPerSecond;
+    if (tenths == 0)
+        return "less than 0.1 seconds";
+    if (tenths == 10)
+        return "1 second";
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0)
+        text += "." + std::to_string(tenths % 10);
+    return text + " seconds";
+}
+
+namespace {
+
+std::string trackAndName(std::size_t trackNumber, const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return "Track " + std::to_string(trackNumber) + " (" +
+           (slash == std::string::npos ? path : path.substr(slash + 1)) + ")";
+}
+
+}  // namespace
+
+std::string shortTrackText(std::size_t trackNumber, const std::string& path, std::uint64_t dataBytes)
+{
+    return trackAndName(trackNumber, path) + " lasts " + secondsText(dataBytes) +
+           "; a CD track must last at least 4 seconds.";
+}
+
+std::string paddedTrackText(std::size_t trackNumber, const std::string& path)
+{
+    return trackAndName(trackNumber, path) + " was padded with silence to 4 seconds.";
+}
+
+std::string shortTracksNote(std::size_t count)
+{
+    if (count == 0)
+        return {};
+    return std::to_string(count) + (count == 1 ? " track" : " tracks") + " shorter than 4 seconds";
+}
+
+std::uint64_t storedPreGapBlocks(std::size_t index, std::uint64_t preGapBlocks)
+{
+    if (index > 0)
+        return preGapBlocks;
+    return preGapBlocks > DiscRecording::kDefaultPreGapBlocks
+               ? preGapBlocks - DiscRecording::kDefaultPreGapBlocks
+               : 0;
+}
+
+std::uint64_t imageBlocks(const std::vector<DiscTrack>& tracks)
+{
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        total += storedPreGapBlocks(i, tracks[i].preGapBlocks) + tracks[i].audio.lengthBlocks();
+    return total;
+}
+
+std::string megabytesText(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kTenth = 100000;  // bytes in 0.1 MB
+    const std::uint64_t tenths = (bytes + kTenth / 2) / kTenth;
+    if (tenths >= 100)
+        return std::to_string((bytes + 500000) / 1000000) + " MB";
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
 std::string preGapDigits(const std::string& text)
 {
     std::size_t n = 0;

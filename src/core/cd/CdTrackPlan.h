@@ -26,6 +26,13 @@ constexpr std::uint32_t kBlocksPerSecond = 75;
 constexpr std::uint32_t kBytesPerSecond = 176400;
 constexpr std::size_t kMaxTracks = 99;
 
+// The shortest track a CD holds: 4 seconds of its own sound, its pre-gap not counted.
+constexpr std::uint32_t kMinTrackSeconds = 4;
+constexpr std::uint64_t kMinTrackBlocks = kMinTrackSeconds * kBlocksPerSecond;
+constexpr std::uint64_t kMinTrackBytes = kMinTrackBlocks * AudioTrack::kBlockBytes;  // 705600
+
+constexpr const char* kShortTrackTip = "shorter than 4 seconds, the CD's minimum";
+
 constexpr const char* kTooLargeText = "Total write size are too large.";
 constexpr const char* kTrackOverflowText = "Track over flow.";
 
@@ -67,6 +74,39 @@ inline bool overCapacity(std::uint64_t totalBlocks, std::uint32_t freeBlocks)
 // The message under "Total write size are too large.": "The tracks take 81:02, the disc
 // holds 79:57."
 std::string tooLargeDetail(std::uint64_t totalBlocks, std::uint32_t freeBlocks);
+
+// A track of so many sample bytes is shorter than the CD's minimum: less than 300
+// blocks once its last partial block is padded.
+bool isShortTrack(std::uint64_t dataBytes);
+
+// The silence that makes a short track last exactly 4 seconds (705600 bytes with it);
+// 0 for a track that is long enough.
+std::uint64_t shortTrackPadding(std::uint64_t dataBytes);
+
+// A length as said in a message, in tenths cut down (never rounded up to the minimum):
+// "2.5 seconds", "1 second", "less than 0.1 seconds".
+std::string secondsText(std::uint64_t dataBytes);
+
+// "Track 3 (intro.wav) lasts 2.5 seconds; a CD track must last at least 4 seconds."
+// with the file's name without its folder.
+std::string shortTrackText(std::size_t trackNumber, const std::string& path, std::uint64_t dataBytes);
+
+// "Track 3 (intro.wav) was padded with silence to 4 seconds."
+std::string paddedTrackText(std::size_t trackNumber, const std::string& path);
+
+// What the capacity bar adds for short tracks: "1 track shorter than 4 seconds", "2
+// tracks shorter than 4 seconds"; empty for none.
+std::string shortTracksNote(std::size_t count);
+
+// The pre-gap an image stores before the track at index: all of it, except that the
+// first track's 2 seconds are the disc's own pause before the program area.
+std::uint64_t storedPreGapBlocks(std::size_t index, std::uint64_t preGapBlocks);
+
+// The blocks of a CUE/BIN image of the tracks: each stored pre-gap and each track.
+std::uint64_t imageBlocks(const std::vector<DiscTrack>& tracks);
+
+// A size in decimal megabytes: whole from 10 MB ("612 MB"), one decimal below ("0.7 MB").
+std::string megabytesText(std::uint64_t bytes);
 
 // A track's title at first: its file's name without folder and without the last
 // extension ("01 Intro.flac" gives "01 Intro"; a name that is only ".wav" stays whole).

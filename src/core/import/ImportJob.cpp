@@ -137,6 +137,12 @@ ImportReport ImportJob::run(const ImportRequest& request)
         report.tracks.push_back(track);
     }
     report.started = true;
+    // What the edit list could not place on the chosen tracks never arrives: say so.
+    std::array<bool, 16> asked = request.tracks;
+    if (request.wholeSongAsked)
+        asked.fill(true);
+    for (const std::string& text : editListLossTexts(song, asked))
+        report.losses.push_back("Not imported: " + fileio::NameOf(adlPath) + ", " + text);
 
     // Asked once, after every check and before the first file is written.
     const Overwrite answer = askOverwrite(request, plans);

@@ -23,7 +23,10 @@ class Workspace;
 struct ImportRequest {
     RecorderSong song;
     std::array<bool, 16> tracks{};  // tracks[t - 1]: track t chosen
-    bool abMode = false;            // between locate points A and B instead of the whole song
+    // No tracks were named: all the song's audio was asked for, so the edit list's lines
+    // that could not be read are losses whatever their track.
+    bool wholeSongAsked = false;
+    bool abMode = false;  // between locate points A and B instead of the whole song
     std::string destFolder;
     ImportFormat format = ImportFormat::Wav16;
 };

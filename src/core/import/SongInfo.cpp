@@ -68,6 +68,8 @@ SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song)
     info.rateText = rateTextOfCode(timeline.sampleRateCode);
     info.locateA = timeline.locateA;
     info.locateB = timeline.locateB;
+    info.editListProblems = editListProblemTexts(timeline);
+    info.unreadLines = static_cast<int>(timeline.lineProblems.size());
 
     // The bit depth of the first WAV file of the song folder, in listing order.
     info.bitText = "?";

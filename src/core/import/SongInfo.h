@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sonnelo {
 
@@ -20,6 +21,10 @@ struct SongInfo {
     std::string bitText;   // "16", "24", " 8", or "?" (only when adlRead)
     std::uint32_t locateA = 0;
     std::uint32_t locateB = 0;
+    // The edit list's lines that could not be read and the entries it left out, one
+    // text each ("line 47: event 0002, track 2: bad timecode 00.0x.00.12/0960").
+    std::vector<std::string> editListProblems;
+    int unreadLines = 0;  // how many of them are lines; the rest tell the entries left out
 
     bool anyAvailable() const;
     // Import between the locate points needs A before B.

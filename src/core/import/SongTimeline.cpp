@@ -35,8 +35,39 @@ bool loadSongTimeline(const std::string& adlPath, SongTimeline& song, std::strin
     song.sampleRateCode = adl.GetSeqSampleRate();
     song.locateA = adl.GetMemoryLocateTime(1).GetTotalWord();
     song.locateB = adl.GetMemoryLocateTime(2).GetTotalWord();
+    song.lineProblems = adl.GetLineProblems();
+    song.leftOutEntries = adl.GetLeftOutEntries();
     adl.CloseFile();
     return true;
+}
+
+namespace {
+
+std::vector<std::string> problemTexts(const SongTimeline& song, const std::array<bool, 16>* chosen)
+{
+    std::vector<std::string> texts;
+    for (const AdlLineProblem& problem : song.lineProblems) {
+        const bool onChosenTrack = problem.track >= 1 && problem.track <= 16 && chosen &&
+                                   (*chosen)[static_cast<std::size_t>(problem.track - 1)];
+        // A line whose track could not be read may have been any track's.
+        if (!chosen || problem.track == 0 || onChosenTrack)
+            texts.push_back(problem.text());
+    }
+    if (song.leftOutEntries > 0)
+        texts.push_back(adlLeftOutText(song.leftOutEntries));
+    return texts;
+}
+
+}  // namespace
+
+std::vector<std::string> editListProblemTexts(const SongTimeline& song)
+{
+    return problemTexts(song, nullptr);
+}
+
+std::vector<std::string> editListLossTexts(const SongTimeline& song, const std::array<bool, 16>& chosen)
+{
+    return problemTexts(song, &chosen);
 }
 
 }  // namespace sonnelo

@@ -46,12 +46,31 @@ struct AudioTrack {
     // Decoded and converted while written (AudioConverter to 44100 Hz stereo 16-bit);
     // dataBytes is then the converted length, dataOffset unused.
     bool converts = false;
+    // Zeros written after the sound: a track shorter than a CD's 4-second minimum padded
+    // to it. Not part of frames().
+    std::uint64_t silenceBytes = 0;
 
     std::uint64_t frames() const { return dataBytes / kFrameBytes; }
 
+    // The sound and the silence after it: what the disc gets before the sector padding.
+    std::uint64_t discBytes() const { return dataBytes + silenceBytes; }
+
     // Length in blocks; a partial last block counts whole (it is padded with silence).
-    std::uint64_t lengthBlocks() const { return (dataBytes + kBlockBytes - 1) / kBlockBytes; }
+    std::uint64_t lengthBlocks() const { return (discBytes() + kBlockBytes - 1) / kBlockBytes; }
 };
+
+// What measuring a file as a track found: the track, or why there is none.
+struct AudioTrackCheck {
+    std::optional<AudioTrack> track;
+    bool missing = false;  // nothing by that name
+    // Why the file makes no track, as a clause after "could not be read: " ("it is a
+    // FIFO, not a regular file", "6 channels; a CD track takes mono or stereo"); empty
+    // with a track or when missing.
+    std::string reason;
+};
+
+// Measures a file as audioTrackForFile does, keeping the reason of a refusal.
+AudioTrackCheck checkAudioTrack(const std::string& path);
 
 // One track of a disc to write, with the silence written before it.
 struct DiscTrack {

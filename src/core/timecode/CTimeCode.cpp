@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace sonnelo {
 
@@ -224,9 +225,8 @@ void CTimeCode::TcWordToTime(std::uint32_t count)
     m_time.msec = static_cast<std::uint16_t>(msec > 999 ? 999 : msec);
 }
 
-bool CTimeCode::ParseTcf(const char* text, std::uint32_t& count)
+bool CTimeCode::ParseTcfFields(const char* text)
 {
-    count = 0;
     const bool dropMark = text[8] == ',' || text[8] == ';';
     switch (text[2]) {
     case '=':
@@ -270,8 +270,60 @@ bool CTimeCode::ParseTcf(const char* text, std::uint32_t& count)
     m_time.frame = static_cast<std::int8_t>(readDecimal(text + 9));
     m_time.sample = static_cast<std::uint16_t>(readDecimal(text + 12));
     m_time.subframe = 0;
+    return true;
+}
+
+bool CTimeCode::ParseTcf(const char* text, std::uint32_t& count)
+{
+    count = 0;
+    if (!ParseTcfFields(text))
+        return false;
     count = TcTimeToWord();
     return true;
+}
+
+std::uint64_t CTimeCode::TcTimeToWideWord() const
+{
+    if (!ValidModeAndRate())
+        return 0;
+    const FrameModeRow& row = tc_md_T[m_frameMode - 1];
+    const std::int64_t d = row.samplesPerTwoFrames[m_rateIndex - 1];
+    const bool pullDown = isPullDownMode(m_frameMode);
+    const std::int64_t sample = pullDown ? TcConvert1001to1000(m_time.sample) : m_time.sample;
+    std::int64_t frames = std::int64_t{m_time.minute} * row.framesPerMinute +
+                          std::int64_t{m_time.second} * row.framesPerSecond + m_time.frame;
+    if (row.dropFrame)
+        frames += 2 * (m_time.minute / 10);
+    const std::int64_t count = (d * row.framesPerHour / 2) * m_time.hour + (frames * d + 1) / 2 + sample;
+    if (count < 0)
+        return 0;
+    const auto n = static_cast<std::uint64_t>(count);
+    return pullDown ? (n / 1000) * 1001 + n % 1000 : n;
+}
+
+bool CTimeCode::IsTcfForm(const char* text)
+{
+    if (text == nullptr || ::strnlen(text, kTcfLength + 1) != kTcfLength)
+        return false;
+    for (int i : {0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 14, 15}) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    const char family = text[2];
+    if (std::strchr("=.:|", family) == nullptr || text[5] != family)
+        return false;
+    const bool dropFamily = family == ':' || family == '|';
+    if (text[8] != '.' && !(dropFamily && (text[8] == ',' || text[8] == ';')))
+        return false;
+    return std::strchr("L|/,", text[11]) != nullptr;
+}
+
+std::uint64_t CTimeCode::TcfWideCount(const char* text)
+{
+    CTimeCode tc;
+    if (text == nullptr || ::strnlen(text, kTcfLength + 1) != kTcfLength || !tc.ParseTcfFields(text))
+        return 0;
+    return tc.TcTimeToWideWord();
 }
 
 bool CTimeCode::SetTcf(const char* text)

@@ -73,6 +73,16 @@ public:
     std::uint32_t TcTcfToTotalWord(const char* text);
     void GetTcf(char* buffer);
 
+    // True when text is a TCF exactly as the format lays it out: 16 characters, digits
+    // in the five number fields, the first two separators the same family character,
+    // the third "." (or "," / ";" marking drop frame in the ":" and "|" families) and a
+    // rate character. SetTcf takes more than this (signs, spaces, any second separator).
+    static bool IsTcfForm(const char* text);
+    // The sample count SetTcf gives a text of that form, computed without the 32-bit
+    // wrap, so that a time past the largest count shows (25 hours at 48000 Hz); 0 for a
+    // text SetTcf rejects.
+    static std::uint64_t TcfWideCount(const char* text);
+
     static const FrameModeRow tc_md_T[6];
     static const std::uint16_t FS_WORD[3];
 
@@ -85,6 +95,9 @@ public:
 private:
     bool ValidModeAndRate() const;
     bool ParseTcf(const char* text, std::uint32_t& count);
+    // Steps of ParseTcf before the count: mode, rate and m_time from the text.
+    bool ParseTcfFields(const char* text);
+    std::uint64_t TcTimeToWideWord() const;
 };
 
 }  // namespace sonnelo

@@ -61,10 +61,11 @@ TransferSummary importSummary(const ImportReport& report)
     summary.folder = report.destFolder;
     summary.headline = counted(report.count(TrackResult::Written), "imported into ") + report.destFolder;
     // Skip Existing is the user's own answer, not a problem.
-    // A chosen track that plays nothing is less than asked too.
+    // A chosen track that plays nothing, or audio asked for that did not arrive, makes
+    // the run less than asked, every file written or not.
     summary.problem = report.cancelled || report.count(TrackResult::Failed) > 0 ||
                       report.count(TrackResult::Cancelled) > 0 || report.count(TrackResult::NotStarted) > 0 ||
-                      report.count(TrackResult::Nothing) > 0;
+                      report.count(TrackResult::Nothing) > 0 || !report.losses.empty();
 
     std::vector<std::string> complete;
     std::vector<std::string> skipped;
@@ -111,6 +112,7 @@ TransferSummary importSummary(const ImportReport& report)
     summary.lines.insert(summary.lines.end(), perTrack.begin(), perTrack.end());
     if (!notStarted.empty())
         summary.lines.push_back("Not started: " + trackRange(notStarted));
+    summary.lines.insert(summary.lines.end(), report.losses.begin(), report.losses.end());
     summary.lines.insert(summary.lines.end(), report.warnings.begin(), report.warnings.end());
     return summary;
 }

@@ -14,7 +14,7 @@ struct ImportReport;
 // command line say the same.
 struct TransferSummary {
     bool show = false;     // false: the run asked nothing and did nothing; say nothing
-    bool problem = false;  // something failed or was cancelled
+    bool problem = false;  // something failed, was cancelled or did not arrive
     std::string headline;
     std::vector<std::string> lines;
     std::string folder;  // where the written files are

@@ -3,6 +3,7 @@
 #include "gui/shell/Settings.h"
 
 #include "cd/CdBurnPlan.h"
+#include "cd/CdImageName.h"
 #include "cd/CdMessages.h"
 #include "cd/CdSourceListing.h"
 #include "cd/CdTrackPlan.h"
@@ -12,7 +13,6 @@
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/TableColumns.h"
-#include "linux/CueBinDiscRecording.h"
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
 #include "recorder/RecorderLayout.h"
@@ -623,6 +623,7 @@ void CCdWriter::addTrackFiles(const std::vector<TrackFile>& files, int at)
         const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(path);
         const std::uint64_t blocks = audio ? audio->lengthBlocks() : 0;
         m_mapLengthBlocks[path] = blocks;
+        m_listAudioTrack->setShortTrack(audio && cdplan::isShortTrack(audio->dataBytes), i);
         list.push_back(CdTrackEntry{path, blocks, m_listAudioTrack->getPreGapValue(i)});
     }
     CdTrackAdder adder(media.freeBlocks, list);
@@ -634,7 +635,8 @@ void CCdWriter::addTrackFiles(const std::vector<TrackFile>& files, int at)
         const std::optional<AudioTrack> audio = m_disc.audioTrackForFile(file.path);
         if (!audio) {
             // Gone, changed or not audio: say which, and go on with the others.
-            m_alerts.inform(CdBurnPlan::missingFileText(static_cast<std::size_t>(row) + 1, file.path));
+            m_alerts.inform(CdBurnPlan::missingFileText(static_cast<std::size_t>(row) + 1, file.path,
+                                                        checkAudioTrack(file.path).reason));
             continue;
         }
         const CdTrackAdder::Verdict verdict = adder.offer(audio->lengthBlocks());
@@ -650,6 +652,7 @@ void CCdWriter::addTrackFiles(const std::vector<TrackFile>& files, int at)
         m_mapLengthBlocks[file.path] = audio->lengthBlocks();
         m_listAudioTrack->insertItem(std::to_string(row + 1), file.name, file.path,
                                      cdplan::timeText(audio->dataBytes), row);
+        m_listAudioTrack->setShortTrack(cdplan::isShortTrack(audio->dataBytes), row);
         ++row;
     }
     m_listAudioTrack->renumber();  // the tracks after an insertion move down
@@ -671,20 +674,33 @@ void CCdWriter::updateCapacity()
     const std::uint32_t free = medium ? m_mediaInfo->freeBlocks : 0;
     const double fraction = medium ? cdplan::capacityFraction(total, free) : 0.0;
     m_barCapacity->setValue(static_cast<int>(std::min(fraction, 1.0) * m_barCapacity->maximum()));
-    m_barCapacity->setFormat(QString::fromStdString(cdplan::capacityText(total, medium, free)));
     const bool over = medium && cdplan::overCapacity(total, free);
-    // Past the end the bar turns red: its chunk and its text. A palette with no role set
-    // takes the panel's again.
+    const int shortCount = m_listAudioTrack->shortTrackCount();
+    const std::string shortNote = cdplan::shortTracksNote(static_cast<std::size_t>(shortCount));
+    std::string text = cdplan::capacityText(total, medium, free);
+    if (!shortNote.empty())
+        text += ", " + shortNote;
+    m_barCapacity->setFormat(QString::fromStdString(text));
+    // Past the end the bar turns red: its chunk and its text; a short track turns its
+    // text the track list's warning colour. A palette with no role set takes the
+    // panel's again.
     QPalette palette;
     if (over) {
         palette.setColor(QPalette::Highlight, QColor(0xc0, 0x1c, 0x28));
         palette.setColor(QPalette::HighlightedText, Qt::white);
         palette.setColor(QPalette::Text, QColor(0xc0, 0x1c, 0x28));
         palette.setColor(QPalette::WindowText, QColor(0xc0, 0x1c, 0x28));
+    } else if (shortCount > 0) {
+        palette.setColor(QPalette::Text, QColor(CCdWriterTrackList::kShortTrackColor));
+        palette.setColor(QPalette::WindowText, QColor(CCdWriterTrackList::kShortTrackColor));
     }
     m_barCapacity->setPalette(palette);
     m_barCapacity->setProperty("overCapacity", over);
-    m_barCapacity->setToolTip(over ? QString::fromStdString(cdplan::tooLargeDetail(total, free)) : QString());
+    m_barCapacity->setProperty("shortTracks", shortCount);
+    std::string tip = over ? cdplan::tooLargeDetail(total, free) : std::string();
+    if (!shortNote.empty())
+        tip += (tip.empty() ? "" : "\n") + shortNote + ", the CD's minimum.";
+    m_barCapacity->setToolTip(QString::fromStdString(tip));
 }
 
 bool CCdWriter::eventFilter(QObject* watched, QEvent* event)
@@ -790,9 +806,9 @@ std::string CCdWriter::chooseImagePath()
     std::string cue = m_chooseCuePath ? m_chooseCuePath(suggested) : defaultCuePath(suggested);
     if (cue.empty())
         return {};
-    if (!CueBinDiscRecording::endsWithCue(cue))
-        cue += ".cue";
-    for (const std::string& path : {cue, CueBinDiscRecording::binPathFor(cue)}) {
+    // The command line's rule: a name ending in ".cue" in any case is kept as it is.
+    cue = cdimage::withCueExtension(cue);
+    for (const std::string& path : {cue, cdimage::binPathFor(cue)}) {
         if (m_fs.exists(path) &&
             !m_alerts.confirm("The disc image file " + path + " already exists.", "Replace it?"))
             return {};
@@ -820,11 +836,22 @@ void CCdWriter::OnButtonBurn()
         list.push_back(CdTrackEntry{m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::FilePath), 0,
                                     m_listAudioTrack->getPreGapValue(i),
                                     m_listAudioTrack->getItemText(i, CCdWriterTrackList::Column::Title)});
-    const CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
+    CdBurnPlan plan = CdBurnPlan::make(m_disc, list, media.freeBlocks);
     if (plan.outcome() == CdBurnPlan::Outcome::Empty)
         return;
+    if (plan.outcome() == CdBurnPlan::Outcome::ShortTrack) {
+        // Measured just now: the list shows which tracks are short as the question names them.
+        for (int i = 0; i < m_listAudioTrack->getItemCount(); ++i)
+            m_listAudioTrack->setShortTrack(false, i);
+        for (const CdBurnPlan::Short& s : plan.shortTracks())
+            m_listAudioTrack->setShortTrack(true, static_cast<int>(s.number) - 1);
+        const AlertSpec question = cdtext::shortTrackQuestion(plan.message(), plan.shortTracks().size());
+        if (m_alerts.show(question) != 1)
+            return;
+        plan = CdBurnPlan::make(m_disc, list, media.freeBlocks, CdBurnPlan::ShortTracks::Pad);
+    }
     if (!plan.ready()) {
-        m_alerts.inform(plan.message());
+        m_alerts.inform(plan.message(), plan.detail());
         return;
     }
 
@@ -850,7 +877,7 @@ void CCdWriter::OnButtonBurn()
     m_dlgDiscProgress->run(text, CDiscProgressDialog::Kind::Operation, [&](const std::atomic<bool>& cancel) {
         result = m_disc.burn(drive, request, cancel);
     });
-    m_alerts.show(cdtext::burnResult(result, device.isImage));
+    m_alerts.show(cdtext::burnResult(result, plan.job(device.isImage, simulate)));
 }
 
 }  // namespace sonnelo

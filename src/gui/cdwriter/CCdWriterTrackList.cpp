@@ -4,8 +4,13 @@
 
 #include "gui/widgets/RowSelection.h"
 
+#include "cd/CdTrackPlan.h"
+
+#include <QApplication>
+#include <QBrush>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
@@ -167,6 +172,30 @@ void CCdWriterTrackList::setPreGapString(const std::string& text, int itemIndex)
     }
 }
 
+void CCdWriterTrackList::setShortTrack(bool isShort, int itemIndex)
+{
+    CCdWriterTrackItem* item = m_arrayItemList.item(itemIndex);
+    // Unchanged marks send no change: the panel's capacity bar listens to them.
+    if (item && item->isShort() != isShort) {
+        item->setShort(isShort);
+        rowsChanged(itemIndex, itemIndex);
+    }
+}
+
+bool CCdWriterTrackList::isShortTrack(int index) const
+{
+    const CCdWriterTrackItem* item = m_arrayItemList.item(index);
+    return item && item->isShort();
+}
+
+int CCdWriterTrackList::shortTrackCount() const
+{
+    int count = 0;
+    for (int i = 0; i < getItemCount(); ++i)
+        count += isShortTrack(i) ? 1 : 0;
+    return count;
+}
+
 void CCdWriterTrackList::setTitle(const std::string& title, int itemIndex)
 {
     if (CCdWriterTrackItem* item = m_arrayItemList.item(itemIndex)) {
@@ -273,6 +302,16 @@ QVariant CCdWriterTrackList::data(const QModelIndex& index, int role) const
     if (!item)
         return QVariant();
     const auto column = static_cast<Column>(index.column());
+    if (item->isShort()) {
+        const QString tip = QString::fromLatin1(cdplan::kShortTrackTip);
+        if (role == Qt::ToolTipRole)
+            return column == Column::FileName ? QString::fromStdString(item->getFilePath()) + "\n" + tip
+                                              : tip;
+        if (role == Qt::DecorationRole && column == Column::Track)
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        if (role == Qt::ForegroundRole)
+            return QBrush(QColor(kShortTrackColor));
+    }
     if (role == Qt::ToolTipRole && column == Column::FileName)
         return QString::fromStdString(item->getFilePath());  // the name alone may not say which
     if (role == Qt::EditRole && column == Column::PreGap)

@@ -3,6 +3,7 @@
 #include "cd/CdTrackOrder.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,8 @@ public:
     // What a drag of track rows inside the table carries: their rows, one a line.
     static constexpr const char* kTrackMimeType = "application/x-sonnelo-cd-tracks";
     static constexpr int kMaxPreGapEdit = 99;  // seconds, when edited in place
+    // A track too short for a CD: a warning, apart from the red of a disc that does not fit.
+    static constexpr QRgb kShortTrackColor = 0xffb35900;
 
     explicit CCdWriterTrackList(QObject* parent = nullptr);
 
@@ -73,6 +76,11 @@ public:
     void setPreGapValue(std::uint16_t seconds, int itemIndex);
     std::string getPreGapString(int index) const;
     void setTitle(const std::string& title, int itemIndex);
+    // Marks the track as shorter than the CD's 4-second minimum: a warning icon by its
+    // number, its texts in the warning colour, the reason as every cell's tool tip.
+    void setShortTrack(bool isShort, int itemIndex);
+    bool isShortTrack(int index) const;
+    int shortTrackCount() const;
     void setPreGapString(const std::string& text, int itemIndex);
     const CCdWriterTrackItem* itemAtIndex(int index) const { return m_arrayItemList.item(index); }
 

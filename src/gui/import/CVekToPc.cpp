@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace sonnelo {
@@ -75,9 +76,18 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     formatRow->addWidget(new QLabel(tr("bit")));
     formatRow->addStretch();
 
+    // Under the song, in plain sight: what its edit list holds that the import cannot play.
+    m_textEditList = new QLabel;
+    m_textEditList->setObjectName(QStringLiteral("editListProblems"));
+    m_textEditList->setTextFormat(Qt::PlainText);
+    m_textEditList->setWordWrap(true);
+    m_textEditList->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto* form = new QFormLayout;
+    m_form = form;
     form->addRow(tr("Recorder:"), m_comboVekDrive);
     form->addRow(tr("Song:"), m_comboSongName);
+    form->addRow(QString(), m_textEditList);
     form->addRow(tr("Format:"), formatRow);
     form->addRow(tr("Range:"), modeRow);
     form->addRow(tr("Tracks:"), trackRow);
@@ -119,6 +129,7 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_textFs->setText(QString());
     m_textBit->setText(QString());
     clearTracks();
+    showEditListProblems(nullptr);
 }
 
 int CVekToPc::songNameComboSetCurSel(int index)
@@ -169,6 +180,7 @@ bool CVekToPc::selChangeVekDrive()
     m_textBit->setText(QString());
     clearTracks();
     showLocatePoints(nullptr);
+    showEditListProblems(nullptr);
     return listSongsOfSelectedVolume();
 }
 
@@ -186,6 +198,32 @@ void CVekToPc::showLocatePoints(const SongInfo* info)
     locate->setToolTip(info && !usable ? tr("Locate point A is not before B in this song.") : QString());
 }
 
+void CVekToPc::showEditListProblems(const SongInfo* info)
+{
+    // The first few lines in the panel, every one in the tooltip.
+    constexpr int kShown = 5;
+    QStringList shown;
+    QStringList all;
+    if (info && info->unreadLines > 0)
+        shown << (info->unreadLines == 1
+                      ? tr("1 line of the edit list could not be read:")
+                      : tr("%1 lines of the edit list could not be read:").arg(info->unreadLines));
+    const int count = info ? static_cast<int>(info->editListProblems.size()) : 0;
+    for (int i = 0; i < count; ++i) {
+        QString text = QString::fromStdString(info->editListProblems[static_cast<std::size_t>(i)]);
+        if (i >= info->unreadLines)
+            text[0] = text[0].toUpper();  // the entries left out, a sentence of its own
+        all << text;
+        if (i < kShown || i >= info->unreadLines)
+            shown << text;
+        else if (i == kShown)
+            shown << tr("\u2026 and %1 more").arg(info->unreadLines - kShown);
+    }
+    m_textEditList->setText(shown.join(QLatin1Char('\n')));
+    m_textEditList->setToolTip(all.size() > kShown ? all.join(QLatin1Char('\n')) : QString());
+    m_form->setRowVisible(m_textEditList, !all.isEmpty());
+}
+
 void CVekToPc::selChangeSongName()
 {
     m_textFs->setText(QString());
@@ -193,6 +231,7 @@ void CVekToPc::selChangeSongName()
     m_comboSongName->setToolTip(QString());
     clearTracks();
     showLocatePoints(nullptr);
+    showEditListProblems(nullptr);
 
     if (m_comboVekDrive->currentIndex() < 0) {
         const QSignalBlocker block(m_comboSongName);
@@ -215,6 +254,7 @@ void CVekToPc::selChangeSongName()
     }
     m_textFs->setText(QString::fromStdString(info.rateText));
     showLocatePoints(&info);
+    showEditListProblems(&info);
     for (int tag = 0; tag < layout::kTrackCount; ++tag) {
         QAbstractButton* cell = m_matrixTrack->button(tag);
         const bool available = info.available[static_cast<std::size_t>(tag)];

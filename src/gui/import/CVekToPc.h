@@ -14,6 +14,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,6 +64,9 @@ public:
     QLineEdit* bitField() const { return m_textBit; }
     // "A 00:01:12.500  B 00:03:40.000" for the chosen song; empty without one.
     QLabel* locatePointsText() const { return m_textLocate; }
+    // Under the song: the lines of its edit list that could not be read and the entries
+    // it left out; hidden when there are none.
+    QLabel* editListProblemsText() const { return m_textEditList; }
 
 public slots:
     void OnButtonImport();
@@ -76,6 +80,8 @@ private:
     void clearTracks();
     // Shows the song's locate points (none: null) and offers Locate A to B by them.
     void showLocatePoints(const SongInfo* info);
+    // Shows what of the song's edit list could not be read (none: null).
+    void showEditListProblems(const SongInfo* info);
 
     const Workspace& m_workspace;
     Alerts& m_alerts;
@@ -96,6 +102,8 @@ private:
     QLineEdit* m_textFs = nullptr;
     QLabel* m_labelDirectory = nullptr;
     QLabel* m_textLocate = nullptr;
+    QLabel* m_textEditList = nullptr;
+    QFormLayout* m_form = nullptr;
 };
 
 }  // namespace sonnelo

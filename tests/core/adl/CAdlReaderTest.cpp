@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -405,7 +406,6 @@ TEST_F(AdlReader, EntryFieldsAndCodes)
 {
     struct Case {
         std::string fields;  // after "\t\t(Entry)\t"
-        bool stored = false;
         std::uint16_t entryNo = 0, type = 0, srcType = 0, status = 0;
         std::uint8_t srcCh = 0, destCh = 0;
         std::string file = {};
@@ -413,38 +413,25 @@ TEST_F(AdlReader, EntryFieldsAndCodes)
     };
     const std::string t0 = "00.00.00.00|0000", t1 = "00.00.01.00|0000", t2 = "00.00.02.00|0000";
     const std::vector<Case> cases = {
-        {"0002\t(Silence)\t4\t" + t1 + "\t" + t2 + "\tR", true, 2, 2, 3, 1, 0, 4, "", 0, 44100, 88200},
-        {"0003\t(Aux)\tT\t\"a.wav\"\t2\t5\t" + t0 + "\t" + t1 + "\t" + t2 + "\tE", true, 3, 3, 2, 2, 2, 5,
-         "a.wav", 0, 44100, 88200},
-        {"4\t(Vid)\tX\t\"b.wav\"\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\tD", true, 4, 4, 0, 3, 1, 1,
-         "b.wav", 0, 0, 44100},
-        {"5\t(Alt)\tF\tbare.wav\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\tX", true, 5, 5, 1, 4, 1, 1,
-         "bare.wav", 0, 0, 44100},
-        {"6\t(Fade)\tF\t\"c.wav\"junk\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\tMore", true, 6, 0, 1, 5, 1,
-         1, "c.wav", 0, 0, 44100},
-        {"7\t(Cut)\tF\t\"\"\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\t?", true, 7, 1, 1, 0, 1, 1, "", 0, 0,
-         44100},
-        {"70000\t(Cut)\tF\t\"d.wav\"\t257\t259\t" + t0 + "\t" + t0 + "\t" + t1 + "\t_", true, 4464, 1, 1, 6,
-         1, 3, "d.wav", 0, 0, 44100},
-        {"99999999999999999999\t(Cut)\tF\t\"e.wav\"\t-1\tx\t" + t0 + "\t" + t0 + "\t" + t1 +
-             "\t_\textra\tfields",
-         true, static_cast<std::uint16_t>(1000000000000LL & 0xFFFF), 1, 1, 6, 255, 0, "e.wav", 0, 0, 44100},
-        {"8\t(Cut)\tF\t\"f.wav\"\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1,
-         false},  // eight fields after the number
-        {"9\t(Silence)\t1\t" + t0 + "\t" + t1, false},
-        {"10", false},
-        {"", false},
-        // A rejected time reads as 0.
-        {"11\t(Cut)\tF\t\"g.wav\"\t1\t1\t00.00.00.00|000\t00-00-01.00|0000\t" + t1 + "\t_", true, 11, 1, 1, 6,
-         1, 1, "g.wav", 0, 0, 44100},
+        {"0002\t(Silence)\t4\t" + t1 + "\t" + t2 + "\tR", 2, 2, 3, 1, 0, 4, "", 0, 44100, 88200},
+        {"0003\t(Aux)\tT\t\"a.wav\"\t2\t5\t" + t0 + "\t" + t1 + "\t" + t2 + "\tE", 3, 3, 2, 2, 2, 5, "a.wav",
+         0, 44100, 88200},
+        {"4\t(Vid)\tF\t\"b.wav\"\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\tD", 4, 4, 1, 3, 1, 1, "b.wav", 0,
+         0, 44100},
+        {"5\t(Alt)\tF\tbare.wav\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\tX", 5, 5, 1, 4, 1, 1, "bare.wav",
+         0, 0, 44100},
+        {"6\t(Cut)\tF\t\"c.wav\"junk\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\tM", 6, 1, 1, 5, 1, 1, "c.wav",
+         0, 0, 44100},
+        {"7\t(Cut)\tF\t\"\"\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\t_", 7, 1, 1, 6, 1, 1, "", 0, 0, 44100},
+        {"65535\t(Cut)\tF\t\"d.wav\"\t255\t16\t" + t1 + "\t" + t0 + "\t" + t1 + "\t_\textra\tfields", 65535,
+         1, 1, 6, 255, 16, "d.wav", 44100, 0, 44100},
     };
     for (const Case& c : cases) {
         AdlBuilder song;
         song.line(Section::EventList, "\t\t(Entry)\t" + c.fields);
         ASSERT_TRUE(open(song)) << c.fields;
-        ASSERT_EQ(m_adl.GetEventCount(), c.stored ? 1 : 0) << c.fields;
-        if (!c.stored)
-            continue;
+        ASSERT_EQ(m_adl.GetEventCount(), 1) << c.fields;
+        EXPECT_TRUE(m_adl.GetLineProblems().empty()) << c.fields << "\n" << m_adl.GetLineProblems()[0].text();
         EXPECT_EQ(m_adl.GetEventEntryNo(0), c.entryNo) << c.fields;
         EXPECT_EQ(m_adl.GetEventEventType(0), c.type) << c.fields;
         EXPECT_EQ(m_adl.GetEventSrcType(0), c.srcType) << c.fields;
@@ -456,6 +443,116 @@ TEST_F(AdlReader, EntryFieldsAndCodes)
         EXPECT_EQ(m_adl.GetEventDestSt(0).GetTotalWord(), c.destSt) << c.fields;
         EXPECT_EQ(m_adl.GetEventDestEnd(0).GetTotalWord(), c.destEnd) << c.fields;
     }
+}
+
+TEST_F(AdlReader, DamagedEntryLinesAreNamedAndNotUsed)
+{
+    struct Case {
+        std::uint32_t rate;
+        std::string fields;  // after "\t\t(Entry)\t"
+        std::string reason;  // after "line N: "
+        std::string entry;
+        int track;
+    };
+    const std::string t0 = "00.00.00.00|0000", t1 = "00.00.01.00|0000";
+    const std::string w0 = "00.00.00.00/0000", w1 = "00.00.01.00/0000";
+    auto cut = [](const std::string& number, const std::string& track, const std::string& srcSt,
+                  const std::string& destSt, const std::string& destEnd) {
+        return number + "\t(Cut)\tF\t\"a.wav\"\t1\t" + track + "\t" + srcSt + "\t" + destSt + "\t" + destEnd +
+               "\t_";
+    };
+    const std::vector<Case> cases = {
+        {48000, cut("0002", "2", w0, "00.0x.00.12/0960", w1),
+         "event 0002, track 2: bad timecode 00.0x.00.12/0960", "0002", 2},
+        {44100, cut("3", "1", t0, "00.00.01.00|00000", t1),
+         "event 3, track 1: bad timecode 00.00.01.00|00000", "3", 1},
+        {44100, cut("3", "1", t0, t0, "00.00.01.00|000"), "event 3, track 1: bad timecode 00.00.01.00|000",
+         "3", 1},
+        {44100, cut("3", "1", "00-00-00.00|0000", t0, t1), "event 3, track 1: bad timecode 00-00-00.00|0000",
+         "3", 1},
+        {44100, cut("3", "1", t0, "00.00:00.00|0000", t1), "event 3, track 1: bad timecode 00.00:00.00|0000",
+         "3", 1},
+        {44100, cut("3", "1", t0, "00.00.00,00|0000", t1), "event 3, track 1: bad timecode 00.00.00,00|0000",
+         "3", 1},
+        {44100, cut("3", "1", t0, t0, "00.00.01.00X0000"), "event 3, track 1: bad timecode 00.00.01.00X0000",
+         "3", 1},
+        {44100, cut("3", "1", t0, t0, "00.00.01.00 0000"), "event 3, track 1: bad timecode 00.00.01.00 0000",
+         "3", 1},
+        {44100, cut("3", "1", t0, t0, "-0.00.01.00|0000"), "event 3, track 1: bad timecode -0.00.01.00|0000",
+         "3", 1},
+        {48000, cut("4", "5", w0, w0, "25.00.00.00/0000"),
+         "event 4, track 5: timecode 25.00.00.00/0000 is out of range: past 4294967295 samples", "4", 5},
+        {44100, cut("4", "5", t0, t0, w1),
+         "event 4, track 5: timecode 00.00.01.00/0000 is at 48000 Hz, the song "
+         "at 44100 Hz",
+         "4", 5},
+        {22050, cut("4", "5", "00.00.00.00L0000", "00.00.00.00L0000", t1),
+         "event 4, track 5: timecode 00.00.01.00|0000 is at 44100 Hz, the song at 22050 Hz", "4", 5},
+        {44100, cut("0003", "257", t0, t0, t1), "event 0003: track 257 is outside 1 to 16", "0003", 0},
+        {44100, cut("0003", "0", t0, t0, t1), "event 0003: track 0 is outside 1 to 16", "0003", 0},
+        {44100, cut("0003", "x", t0, t0, t1), "event 0003: bad track x", "0003", 0},
+        {44100, cut("00x2", "2", t0, t0, t1), "track 2: bad entry number 00x2", "", 2},
+        {44100, cut("70000", "3", t0, t0, t1),
+         "event 70000, track 3: entry number 70000 is outside 0 to 65535", "70000", 3},
+        {44100, "5\t(Fade)\tF\t\"a.wav\"\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\t_",
+         "event 5, track 1: unknown event type (Fade)", "5", 1},
+        {44100, "5\t(Cut)\tX\t\"a.wav\"\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\t_",
+         "event 5, track 1: unknown source type X", "5", 1},
+        {44100, "5\t(Cut)\tF\t\"a.wav\"\t-1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\t_",
+         "event 5, track 1: bad source channel -1", "5", 1},
+        {44100, "5\t(Cut)\tF\t\"a.wav\"\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\tMore",
+         "event 5, track 1: unknown status More", "5", 1},
+        {44100, "5\t(Cut)\tF\t\"a.wav\"\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1 + "\t?",
+         "event 5, track 1: unknown status ?", "5", 1},
+        {44100, "8\t(Cut)\tF\t\"f.wav\"\t1\t1\t" + t0 + "\t" + t0 + "\t" + t1,
+         "event 8, track 1: missing status", "8", 1},
+        {44100, "9\t(Silence)\t1\t" + t0 + "\t" + t1, "event 9, track 1: missing status", "9", 1},
+        {44100, "10", "event 10: missing event type", "10", 0},
+        {44100, "", "missing entry number", "", 0},
+        // Every fault of the line is told.
+        {44100, cut("11", "1", "00.00.00.00|000", "00-00-01.00|0000", t1),
+         "event 11, track 1: bad timecode 00.00.00.00|000; bad timecode 00-00-01.00|0000", "11", 1},
+    };
+    for (const Case& c : cases) {
+        AdlBuilder song;
+        song.rate(c.rate);
+        song.cut(1, 1, "ok.wav", 0, 0, 100);
+        const std::string damaged = "\t\t(Entry)\t" + c.fields;
+        song.line(Section::EventList, damaged);
+        ASSERT_TRUE(open(song)) << c.fields;
+        // The good entry is read as ever; the damaged one is no event.
+        ASSERT_EQ(m_adl.GetEventCount(), 1) << c.fields;
+        EXPECT_EQ(m_adl.GetEventSrcFileName(0), "ok.wav");
+        ASSERT_EQ(m_adl.GetLineProblems().size(), 1u) << c.fields;
+        const sonnelo::AdlLineProblem& problem = m_adl.GetLineProblems()[0];
+        const std::string text = song.text();
+        const int lineNo =
+            1 + static_cast<int>(std::count(text.begin(), text.begin() + text.find(damaged + "\r\n"), '\n'));
+        EXPECT_EQ(problem.lineNo, lineNo) << c.fields;
+        EXPECT_EQ(problem.text(), "line " + std::to_string(lineNo) + ": " + c.reason) << c.fields;
+        EXPECT_EQ(problem.entry, c.entry) << c.fields;
+        EXPECT_EQ(problem.track, c.track) << c.fields;
+    }
+}
+
+TEST_F(AdlReader, TimesAtTheEdgesOfTheCountAreRead)
+{
+    // The last hour that fits at 48000 Hz, and 24 hours, which fits at any rate; a song
+    // of a rate without TCF rate character (96000) takes any.
+    AdlBuilder song;
+    song.rate(48000);
+    song.line(
+        Section::EventList,
+        "\t\t(Entry)\t1\t(Cut)\tF\t\"a.wav\"\t1\t1\t00.00.00.00/0000\t24.00.00.00/0000\t24.51.00.00/0000\t_");
+    ASSERT_TRUE(open(song));
+    ASSERT_EQ(m_adl.GetEventCount(), 1) << m_adl.GetLineProblems()[0].text();
+    EXPECT_EQ(m_adl.GetEventDestSt(0).GetTotalWord(), 24u * 172800000u);
+
+    AdlBuilder high;
+    high.sampleRateText("S96000").line(Section::EventList, kExampleEntry);
+    ASSERT_TRUE(open(high));
+    EXPECT_EQ(m_adl.GetEventCount(), 1);
+    EXPECT_TRUE(m_adl.GetLineProblems().empty());
 }
 
 TEST_F(AdlReader, SilenceEntryHasNoSource)
@@ -521,6 +618,25 @@ TEST_F(AdlReader, ReadsAtMost5000Entries)
     EXPECT_EQ(m_adl.GetEventSrcFileName(5000), "");
     EXPECT_EQ(m_adl.GetEventDestEnd(5000).GetTotalWord(), 0u);
     EXPECT_EQ(m_adl.GetEventSrcSt(-1).GetTotalWord(), 0u);
+    // The entry lines past the limit, the broken one too, are counted, not read.
+    EXPECT_EQ(m_adl.GetLeftOutEntries(), 2);
+    EXPECT_TRUE(m_adl.GetLineProblems().empty());
+    EXPECT_EQ(sonnelo::adlLeftOutText(m_adl.GetLeftOutEntries()),
+              "the edit list holds 5002 entries; the recorder plays the first 5000, 2 were left out");
+    EXPECT_EQ(sonnelo::adlLeftOutText(1),
+              "the edit list holds 5001 entries; the recorder plays the first 5000, 1 was left out");
+    EXPECT_EQ(sonnelo::adlLeftOutText(0), "");
+
+    // Damaged lines are not events, so they do not use up the limit; and a list of
+    // exactly 5000 entries leaves nothing out.
+    AdlBuilder full;
+    std::vector<std::string> lines = {"\t\t(Entry)\tbroken"};
+    for (int i = 1; i <= 5000; ++i)
+        lines.push_back(AdlBuilder::entryLine(i, 1, "a.wav", full.tcf(0), full.tcf(0), full.tcf(100)));
+    ASSERT_TRUE(open(full.lines(Section::EventList, lines)));
+    EXPECT_EQ(m_adl.GetEventCount(), 5000);
+    EXPECT_EQ(m_adl.GetLeftOutEntries(), 0);
+    EXPECT_EQ(m_adl.GetLineProblems().size(), 1u);
 }
 
 TEST_F(AdlReader, TextsLongerThanTheirFieldAreCut)

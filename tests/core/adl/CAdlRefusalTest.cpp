@@ -52,10 +52,11 @@ Lines AcceptedLines()
     };
 }
 
-Lines Without(int lineNo)
+// Without lines first to last (last defaults to first).
+Lines Without(int first, int last = 0)
 {
     Lines lines = AcceptedLines();
-    lines.erase(lines.begin() + (lineNo - 1));
+    lines.erase(lines.begin() + (first - 1), lines.begin() + (last > first ? last : first));
     return lines;
 }
 
@@ -106,9 +107,11 @@ std::vector<RefusedFile> RefusedFiles()
         {"no track list", Without(10), "no <TRACKLIST> section"},
         {"track without name", Replaced(11, "\t(Track)\t1"), "line 11: (Track) line without number or name"},
         {"empty line in track list", Inserted(12, ""), "line 12: empty line in the <TRACKLIST> section"},
-        {"no memory list", Without(13), "no <MEMLIST> section"},
+        {"no memory list", Without(13), "not a recorder edit list: no <MEMLIST> section"},
         {"empty line in memory list", Inserted(14, ""), "line 14: empty line in the <MEMLIST> section"},
-        {"no tempo map", Without(16), "no <TEMPO_MAP> section"},
+        {"no tempo map", Without(16), "not a recorder edit list: no <TEMPO_MAP> section"},
+        // A standard AES31 list from another system: neither of the recorder's own sections.
+        {"list of another system", Without(13, 18), "not a recorder edit list: no <MEMLIST> section"},
         {"tempo without tempo", Replaced(17, "\t(Tempo)\t001.01.000\t120"),
          "line 17: (Tempo) line with fewer than three values"},
         {"no event list", Without(19), "no <EVENT_LIST> section"},

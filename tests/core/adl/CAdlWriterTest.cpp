@@ -345,6 +345,22 @@ TEST_F(AdlWriter, TimesTakeTheFrameModeOfTheSequenceStart)
               std::string::npos);
 }
 
+TEST_F(AdlWriter, TimesTakeTheRateOfTheSongSoTheyReadBack)
+{
+    const std::string path = write(AdlBuilder().rate(48000));
+    CAdl adl(&m_alerts);
+    ASSERT_TRUE(adl.OpenFile(path.c_str(), false));
+    CAdl::_EVENT event = ExportEvent(1, "vek80001.wav", 480000, 2, 2);
+    ASSERT_TRUE(adl.AddEvent(event));
+    EXPECT_EQ(event.destEnd.m_rateIndex, 3);
+    ASSERT_EQ(adl.GetEventCount(), 1);
+    EXPECT_TRUE(adl.GetLineProblems().empty());
+    EXPECT_EQ(adl.GetEventDestEnd(0).GetTotalWord(), 480000u);
+    adl.CloseFile();
+    EXPECT_NE(ReadBytes(path).find("\t00.00.00.00/0000\t00.00.00.00/0000\t00.00.10.00/0000\t_\r\n"),
+              std::string::npos);
+}
+
 TEST_F(AdlWriter, SequenceWithoutStartLineStillGetsReadableTimes)
 {
     const std::string path = write(AdlBuilder().destStart("").frameRateText("30"));

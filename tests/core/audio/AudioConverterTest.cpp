@@ -367,3 +367,116 @@ TEST(AudioConverterChannels, AResampledMonoSourceIsTheSameOnBothSides)
     for (std::size_t f = 0; f < 44100; ++f)
         ASSERT_EQ(out[2 * f], out[2 * f + 1]) << "frame " << f;
 }
+
+namespace {
+
+bool haveSox()
+{
+    return std::system("command -v sox >/dev/null 2>&1") == 0;
+}
+
+// sox's very high quality resampling of a file, as floats; empty when sox failed.
+std::vector<float> soxResampled(const std::string& path, std::uint32_t rate, const TempDir& dir)
+{
+    const std::string raw = dir.file("sox.f32");
+    const std::string command = "sox '" + path + "' -t raw -e floating-point -b 32 '" + raw + "' rate -v " +
+                                std::to_string(rate) + " 2>'" + dir.file("sox.err") + "'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::vector<float> samples;
+    std::FILE* in = std::fopen(raw.c_str(), "rb");
+    if (in == nullptr)
+        return {};
+    float buffer[4096];
+    while (std::size_t n = std::fread(buffer, sizeof(float), 4096, in))
+        samples.insert(samples.end(), buffer, buffer + n);
+    std::fclose(in);
+    return samples;
+}
+
+// The energy, in 16-bit steps squared, of ours minus the reference moved by lag frames
+// (nothing where either has no frame).
+double differenceEnergy(const std::vector<std::int16_t>& ours, const std::vector<float>& reference, int lag)
+{
+    const long n = long(std::max(ours.size(), reference.size()));
+    double energy = 0;
+    for (long i = 0; i < n; ++i) {
+        const long j = i + lag;
+        const double a = i < long(ours.size()) ? ours[std::size_t(i)] : 0.0;
+        const double b = j >= 0 && j < long(reference.size()) ? reference[std::size_t(j)] * 32768.0 : 0.0;
+        energy += (a - b) * (a - b);
+    }
+    return energy;
+}
+
+// Two tones well inside every passband, starting off zero, so that one frame is audio
+// too and a frame out of place changes the result.
+std::vector<float> twoTones(std::size_t frames, std::uint32_t rateA, std::uint32_t rateB)
+{
+    const double nyquist = std::min(rateA, rateB) / 2.0;
+    std::vector<float> samples(frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const double t = double(f) / rateA;
+        samples[f] = static_cast<float>(0.4 * std::sin(2 * M_PI * 0.11 * nyquist * t + 1.0) +
+                                        0.3 * std::sin(2 * M_PI * 0.37 * nyquist * t + 0.5));
+    }
+    return samples;
+}
+
+}  // namespace
+
+// Every length down to one frame, at every rate pair the program converts: a song's
+// rate (export) or CD audio from the rates files come in. A resampler that is not
+// drained at the end of the input delivers silence for the short ones.
+TEST(AudioConverterQuality, ShortAndLongFilesMatchSoxAtEveryRatePair)
+{
+    if (!haveSox())
+        GTEST_SKIP() << "sox not found: install the Debian package sox to run this check";
+    const std::uint32_t sourceRates[] = {8000,  11025, 16000, 22050,  32000, 44100,
+                                         48000, 88200, 96000, 176400, 192000};
+    const std::uint32_t targetRates[] = {22050, 44100, 48000, 88200, 96000};
+    const std::size_t lengths[] = {1, 10, 100, 1000, 10000};
+    TempDir dir;
+    const std::string path = dir.file("in.wav");
+    for (std::uint32_t from : sourceRates)
+        for (std::uint32_t to : targetRates) {
+            if (from == to)
+                continue;
+            for (std::size_t frames : lengths) {
+                SCOPED_TRACE(std::to_string(frames) + " frames " + std::to_string(from) + " -> " +
+                             std::to_string(to));
+                const std::vector<float> samples = twoTones(frames, from, to);
+                ASSERT_TRUE(
+                    test::writeFloatFrames(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, int(from), 1, samples));
+                const std::vector<float> reference = soxResampled(path, to, dir);
+
+                AudioSource source;
+                ASSERT_TRUE(source.open(path));
+                AudioConverter converter;
+                ASSERT_TRUE(converter.start(source, {to, 1}));
+                const std::vector<std::int16_t> out = pullAll(converter, 1, 333);
+                EXPECT_EQ(converter.state(), ConversionState::Finished);
+                const std::uint64_t expected = convertedFrames(frames, from, to);
+                ASSERT_EQ(out.size(), expected);
+                // sox rounds a length that ends on exactly half a frame either way.
+                ASSERT_LE(std::max(reference.size(), out.size()) - std::min(reference.size(), out.size()), 1u)
+                    << "sox made " << reference.size() << " frames";
+                if (expected == 0)
+                    continue;  // less than half a frame at the target rate
+                const double signal =
+                    differenceEnergy(std::vector<std::int16_t>(reference.size()), reference, 0);
+                const double difference = differenceEnergy(out, reference, 0);
+                // The two filters part only near the band edge (a few percent of a lone
+                // frame's energy, far less for longer files) and the dither adds a step a
+                // sample; silence would miss by the whole signal.
+                EXPECT_LE(difference, 0.03 * signal + 2.0 * double(out.size()))
+                    << "signal " << signal << " difference " << difference;
+                // In place: no shift by a frame or two fits sox better.
+                for (int lag : {-2, -1, 1, 2})
+                    EXPECT_LT(difference, differenceEnergy(out, reference, lag)) << "shifted by " << lag;
+                RecordProperty("ratio_" + std::to_string(from) + "_" + std::to_string(to) + "_" +
+                                   std::to_string(frames),
+                               std::to_string(signal > 0 ? difference / signal : 0));
+            }
+        }
+}

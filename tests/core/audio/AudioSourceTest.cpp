@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -125,6 +126,7 @@ struct BadInputCase {
     // Makes the bad input at the path.
     void (*make)(const std::string& path);
     const char* reasonPart;
+    const char* refusal;  // the clause for "could not be read: "
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* os)
@@ -137,18 +139,70 @@ void writeText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Rewrites bytes of a file in place.
+void patch(const std::string& path, std::size_t offset, std::initializer_list<unsigned char> bytes)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(offset));
+    for (unsigned char b : bytes)
+        file.put(static_cast<char>(b));
+}
+
+// A 16-bit FLAC whose stream information then says another width: byte 20 holds its
+// top bit, byte 21 the other four above the length's first bits.
+void writeFlacOfWidth(const std::string& path, int bits)
+{
+    test::writeShortFrames(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, test::patternShorts(1000, 1));
+    std::ifstream in(path, std::ios::binary);
+    char head[22];
+    in.read(head, sizeof head);
+    in.close();
+    const auto b20 = static_cast<unsigned char>((head[20] & 0xFE) | ((bits - 1) >> 4));
+    const auto b21 = static_cast<unsigned char>((head[21] & 0x0F) | (((bits - 1) & 0xF) << 4));
+    patch(path, 20, {b20, b21});
+}
+
 const BadInputCase kBadInputs[] = {
-    {"Missing", [](const std::string&) {}, "No such file or directory"},
-    {"Empty", [](const std::string& path) { writeText(path, ""); }, "The file is empty."},
+    {"Missing", [](const std::string&) {}, "No such file or directory",
+     "it can not be opened: No such file or directory"},
+    {"Empty", [](const std::string& path) { writeText(path, ""); }, "The file is empty.",
+     "no audio, the file is empty"},
     {"TextNamedWav", [](const std::string& path) { writeText(path, "These are my lyrics, not audio.\n"); },
-     "The file is not audio that can be read"},
+     "The file is not audio that can be read", "it is not audio that can be read (Format not recognised)"},
     {"TruncatedHeader",
      [](const std::string& path) {
          test::writeShortFrames(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
                                 test::patternShorts(100, 2));
          std::filesystem::resize_file(path, 20);
      },
-     "The file is not audio that can be read"},
+     "The file is not audio that can be read", "the header is cut short"},
+    {"TruncatedAiffHeader",
+     [](const std::string& path) {
+         test::writeShortFrames(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2,
+                                test::patternShorts(100, 2));
+         std::filesystem::resize_file(path, 24);
+     },
+     "The file is not audio that can be read", "the header is cut short"},
+    {"TruncatedFlacHeader",
+     [](const std::string& path) {
+         test::writeShortFrames(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2,
+                                test::patternShorts(100, 2));
+         std::filesystem::resize_file(path, 30);
+     },
+     "The file is not audio that can be read", "the header is cut short"},
+    {"ZeroChannels",
+     [](const std::string& path) {
+         test::writeShortFrames(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+                                test::patternShorts(100, 1));
+         patch(path, 22, {0, 0});  // the format chunk's channel count
+     },
+     "The file is not audio that can be read", "no audio, the header declares 0 channels"},
+    {"Flac12Bit", [](const std::string& path) { writeFlacOfWidth(path, 12); },
+     "The file is not audio that can be read",
+     "it is FLAC of 12 bits a sample, a width the audio reader does not decode"},
+    {"Flac20Bit", [](const std::string& path) { writeFlacOfWidth(path, 20); },
+     "The file is not audio that can be read",
+     "it is FLAC of 20 bits a sample, a width the audio reader does not decode"},
     {"FlacWithoutLength",
      [](const std::string& path) {
          // A FLAC whose stream information says "total samples unknown" (0), as one
@@ -164,11 +218,11 @@ const BadInputCase kBadInputs[] = {
          file.seekp(0);
          file.write(bytes, sizeof bytes);
      },
-     "The file does not declare its length."},
+     "The file does not declare its length.", "it does not declare its length"},
     {"Fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-     "It is not a regular file."},
+     "It is not a regular file.", "it is a FIFO, not a regular file"},
     {"Folder", [](const std::string& path) { std::filesystem::create_directory(path); },
-     "It is a folder, not an audio file."},
+     "It is a folder, not an audio file.", "it is a folder, not a regular file"},
 };
 
 }  // namespace
@@ -185,8 +239,33 @@ TEST_P(AudioSourceBadInput, IsRefusedWithTheFileAndTheReason)
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.reason().rfind("file : " + path + "\n", 0), 0u) << opened.reason();
     EXPECT_NE(opened.reason().find(GetParam().reasonPart), std::string::npos) << opened.reason();
+    EXPECT_EQ(source.refusal(), GetParam().refusal);
     EXPECT_FALSE(source.isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, AudioSourceBadInput, ::testing::ValuesIn(kBadInputs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioSourceRefusal, AFileWithoutSamplesOpensAndSaysWhyItHoldsNoAudio)
+{
+    TempDir dir;
+    const std::string none = dir.file("none.wav");
+    ASSERT_TRUE(test::writeShortFrames(none, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, {}));
+    // The data chunk's header cut by a byte: the library opens it as holding nothing.
+    const std::string cut = dir.file("cut.wav");
+    ASSERT_TRUE(
+        test::writeShortFrames(cut, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, test::patternShorts(100, 1)));
+    std::filesystem::resize_file(cut, 43);
+    const std::string good = dir.file("good.wav");
+    ASSERT_TRUE(
+        test::writeShortFrames(good, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, test::patternShorts(1, 1)));
+    const struct {
+        std::string path;
+        const char* refusal;
+    } cases[] = {{none, "no audio, it holds no samples"}, {cut, "the header is cut short"}, {good, ""}};
+    for (const auto& c : cases) {
+        AudioSource source;
+        ASSERT_TRUE(source.open(c.path)) << c.path;
+        EXPECT_EQ(source.refusal(), c.refusal) << c.path;
+    }
+}

@@ -212,3 +212,72 @@ TEST(CdTrackAdder, CapacityIsTestedBeforeTheTrackCount)
     CdTrackAdder adder(static_cast<std::uint32_t>(cdplan::listBlocks(tracksOf(99))), tracksOf(99));
     EXPECT_EQ(adder.offer(0), CdTrackAdder::Verdict::TooLarge);
 }
+
+TEST(CdTrackPlan, ATrackShorterThanFourSecondsIsPaddedToExactlyFour)
+{
+    const struct {
+        std::uint64_t dataBytes;
+        bool isShort;
+        std::uint64_t padding;
+        const char* seconds;
+    } cases[] = {
+        {4, true, 705596, "less than 0.1 seconds"},
+        {17636, true, 687964, "less than 0.1 seconds"},  // 0.0999 s
+        {17640, true, 687960, "0.1 seconds"},
+        {176400, true, 529200, "1 second"},
+        {441000, true, 264600, "2.5 seconds"},
+        {299 * 2352, true, 705600 - 299 * 2352, "3.9 seconds"},  // 3.987 s, cut down
+        {299 * 2352 + 1, false, 0, "3.9 seconds"},               // 300 blocks once its last is padded
+        {705600, false, 0, "4 seconds"},
+        {705604, false, 0, "4 seconds"},
+        {10 * 176400, false, 0, "10 seconds"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cdplan::isShortTrack(c.dataBytes), c.isShort) << c.dataBytes;
+        EXPECT_EQ(cdplan::shortTrackPadding(c.dataBytes), c.padding) << c.dataBytes;
+        EXPECT_EQ(cdplan::secondsText(c.dataBytes), c.seconds) << c.dataBytes;
+        if (c.isShort) {
+            AudioTrack padded{"/x.wav", 44, c.dataBytes};
+            padded.silenceBytes = cdplan::shortTrackPadding(c.dataBytes);
+            EXPECT_EQ(padded.discBytes(), 705600u);
+            EXPECT_EQ(padded.lengthBlocks(), cdplan::kMinTrackBlocks);
+        }
+    }
+}
+
+TEST(CdTrackPlan, ShortTrackTextsNameTheTrackAndItsFile)
+{
+    EXPECT_EQ(cdplan::shortTrackText(3, "/music/intro.wav", 441000),
+              "Track 3 (intro.wav) lasts 2.5 seconds; a CD track must last at least 4 seconds.");
+    EXPECT_EQ(cdplan::paddedTrackText(3, "intro.wav"),
+              "Track 3 (intro.wav) was padded with silence to 4 seconds.");
+    EXPECT_EQ(cdplan::shortTracksNote(0), "");
+    EXPECT_EQ(cdplan::shortTracksNote(1), "1 track shorter than 4 seconds");
+    EXPECT_EQ(cdplan::shortTracksNote(2), "2 tracks shorter than 4 seconds");
+}
+
+TEST(CdTrackPlan, ImageBlocksAndMegabytes)
+{
+    // Track 1's first 2 seconds are the disc's own pause, not stored.
+    EXPECT_EQ(cdplan::storedPreGapBlocks(0, 0), 0u);
+    EXPECT_EQ(cdplan::storedPreGapBlocks(0, 150), 0u);
+    EXPECT_EQ(cdplan::storedPreGapBlocks(0, 225), 75u);
+    EXPECT_EQ(cdplan::storedPreGapBlocks(1, 150), 150u);
+    std::vector<DiscTrack> tracks(2);
+    tracks[0].audio.dataBytes = 300 * 2352;
+    tracks[0].preGapBlocks = 150;
+    tracks[1].audio.dataBytes = 10;
+    tracks[1].audio.silenceBytes = 705590;
+    tracks[1].preGapBlocks = 0;
+    EXPECT_EQ(cdplan::imageBlocks(tracks), 600u);
+
+    const struct {
+        std::uint64_t bytes;
+        const char* text;
+    } sizes[] = {
+        {0, "0.0 MB"},      {705600, "0.7 MB"},    {1049999, "1.0 MB"},   {9949999, "9.9 MB"},
+        {9950000, "10 MB"}, {611520000, "612 MB"}, {846720000, "847 MB"},
+    };
+    for (const auto& s : sizes)
+        EXPECT_EQ(cdplan::megabytesText(s.bytes), s.text) << s.bytes;
+}

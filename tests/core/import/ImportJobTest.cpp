@@ -3,10 +3,12 @@
 #include "fileio/FaultInjection.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
+#include "transfer/TransferSummary.h"
 #include "wave/CWave.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -459,6 +461,75 @@ TEST(ImportJob, SongLevelRefusals)
                   (std::vector<std::string>{"Invalid locate point !\nLocateA >= LocateB"}));
         EXPECT_EQ(f.trackRuns(1), "missing");
     }
+}
+
+// The line of the song's ADL text that holds text, from 1.
+int lineOf(const AdlBuilder& song, const std::string& text)
+{
+    const std::string all = song.text();
+    return 1 + static_cast<int>(std::count(all.begin(), all.begin() + all.find(text), '\n'));
+}
+
+TEST(ImportJob, EditListLinesThatCouldNotBeReadAreLossesOfTheirTracks)
+{
+    ImportFixture f;
+    f.source(1);
+    f.source(2);
+    const std::string t0 = "00.00.00.00|0000";
+    const std::string badTrack2 =
+        "\t\t(Entry)\t0002\t(Cut)\tF\t\"src2.wav\"\t1\t2\t" + t0 + "\t00.0x.00.12|0960\t00.00.01.00|0000\t_";
+    const std::string badTrack3 =
+        "\t\t(Entry)\t0003\t(Cut)\tF\t\"src2.wav\"\t1\t3\t" + t0 + "\t" + t0 + "\t00.00.01.00|00000\t_";
+    const std::string noTrack =
+        "\t\t(Entry)\t0004\t(Cut)\tF\t\"src2.wav\"\t1\t257\t" + t0 + "\t" + t0 + "\t00.00.01.00|0000\t_";
+    AdlBuilder song;
+    song.cut(1, 1, "src1.wav", 0, 0, 100).cut(5, 2, "src1.wav", 0, 0, 50);
+    song.line(AdlBuilder::Section::EventList, badTrack2)
+        .line(AdlBuilder::Section::EventList, badTrack3)
+        .line(AdlBuilder::Section::EventList, noTrack);
+    f.writeSong(song);
+
+    const ImportReport report = f.run(f.request({1, 2}));
+    // What could be read is imported as ever; track 2 lacks the audio of its damaged line.
+    EXPECT_TRUE(report.allWritten());
+    EXPECT_EQ(f.trackRuns(1), "X1[0,100)");
+    EXPECT_EQ(f.trackRuns(2), "X1[0,50)");
+    // Track 3 was not chosen: its line costs nothing here. A line of no known track may
+    // have been any track's.
+    EXPECT_EQ(report.losses, (std::vector<std::string>{
+                                 "Not imported: Song01.adl, line " + std::to_string(lineOf(song, badTrack2)) +
+                                     ": event 0002, track 2: bad timecode 00.0x.00.12|0960",
+                                 "Not imported: Song01.adl, line " + std::to_string(lineOf(song, noTrack)) +
+                                     ": event 0004: track 257 is outside 1 to 16",
+                             }));
+    const TransferSummary summary = importSummary(report);
+    EXPECT_TRUE(summary.problem);
+    EXPECT_EQ(summary.headline, "2 tracks imported into " + f.destFolder);
+    EXPECT_NE(std::find(summary.lines.begin(), summary.lines.end(), report.losses[0]), summary.lines.end());
+
+    // Only track 1 chosen: only the line of no known track is a loss; with the whole
+    // song asked for (no track named), every line is.
+    EXPECT_EQ(f.run(f.request({1})).losses.size(), 1u);
+    ImportRequest whole = f.request({1});
+    whole.wholeSongAsked = true;
+    EXPECT_EQ(f.run(whole).losses.size(), 3u);
+}
+
+TEST(ImportJob, EntriesPastTheLimitAreImportedUpToItAndToldAsLeftOut)
+{
+    ImportFixture f;
+    f.source(1, 6000);
+    AdlBuilder song;
+    for (int i = 1; i <= 5001; ++i)
+        song.cut(i, 1, "src1.wav", static_cast<std::uint32_t>(i - 1), static_cast<std::uint32_t>(i - 1),
+                 static_cast<std::uint32_t>(i));
+    f.writeSong(song);
+    const ImportReport report = f.run(f.request({1}));
+    EXPECT_EQ(f.trackRuns(1), "X1[0,5000)") << "the 5001st entry is not played";
+    EXPECT_EQ(report.losses,
+              (std::vector<std::string>{"Not imported: Song01.adl, the edit list holds 5001 entries; the "
+                                        "recorder plays the first 5000, 1 was left out"}));
+    EXPECT_TRUE(importSummary(report).problem);
 }
 
 TEST(ImportJob, RandomSongsAlwaysEndWithWholeFiles)

@@ -2,7 +2,7 @@
 
 #include "import/SongInfo.h"
 #include "import/TimelineEvent.h"
-#include "support/EditListModel.h"
+#include "support/TimelineModel.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ std::string availableText(const std::array<bool, 16>& a)
 std::string modelText(const std::vector<TimelineEvent>& events, std::uint32_t from = 0,
                       std::uint32_t to = 0xFFFFFFFFu)
 {
-    const EditListModel model(events);
+    const TimelineModel model(events);
     std::array<bool, 16> a{};
     for (std::uint16_t t = 1; t <= 16; ++t)
         a[t - 1u] = model.takesSourceSample(t, from, to);

@@ -1,5 +1,5 @@
 #include "import/TrackWalk.h"
-#include "support/EditListModel.h"
+#include "support/TimelineModel.h"
 
 #include <gtest/gtest.h>
 
@@ -242,14 +242,14 @@ TEST(Walk, LaysEverySampleWhereTheEditListPutsIt)
                                             : cut(entries[i], st, end, 1000u * (i + 1)));
         }
         const CTrackSearch search(events);
-        const test::EditListModel model(events);
+        const test::TimelineModel model(events);
         const std::uint32_t fileEnd = fileEndOf(search);
         std::vector<std::int64_t> walked(fileEnd, -2);
         if (fileEnd > 0) {
             const TrackWalkEnd end = walkTrack(search, 1, fileEnd, [&](const TrackPiece& p) {
                 for (std::uint32_t k = 0; k < p.length; ++k) {
                     walked[p.songPos + k] =
-                        p.kind == TrackPiece::Kind::Silence ? test::EditListModel::kSilence : p.srcPos + k;
+                        p.kind == TrackPiece::Kind::Silence ? test::TimelineModel::kSilence : p.srcPos + k;
                 }
                 return true;
             });
@@ -257,7 +257,7 @@ TEST(Walk, LaysEverySampleWhereTheEditListPutsIt)
         }
         for (std::uint32_t pos = 0; pos < 80; ++pos) {
             const std::int64_t expected = model.sampleAt(1, pos);
-            const std::int64_t got = pos < fileEnd ? walked[pos] : test::EditListModel::kSilence;
+            const std::int64_t got = pos < fileEnd ? walked[pos] : test::TimelineModel::kSilence;
             ASSERT_EQ(got, expected) << "round " << round << ", position " << pos;
         }
     }

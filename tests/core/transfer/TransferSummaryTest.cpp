@@ -124,6 +124,17 @@ TEST(TransferSummary, ImportListsItsWarnings)
     EXPECT_EQ(importSummary(report).lines, report.warnings);
 }
 
+TEST(TransferSummary, AudioThatDidNotArriveIsAProblemEvenWithEveryFileWritten)
+{
+    ImportReport report = imported({track(1, TrackResult::Written), track(2, TrackResult::Written)});
+    report.warnings = {"a warning"};
+    report.losses = {"Not imported: Song01.adl, line 47: event 0002, track 2: bad timecode 00.0x.00.12/0960"};
+    const TransferSummary s = importSummary(report);
+    EXPECT_TRUE(s.problem);
+    EXPECT_EQ(s.headline, "2 tracks imported into /home/x/Session1");
+    EXPECT_EQ(s.lines, (Lines{"Complete: tr01.wav, tr02.wav", report.losses[0], "a warning"}));
+}
+
 TEST(TransferSummary, NothingWhenTheRunDidNothing)
 {
     ImportReport refused;

@@ -41,7 +41,8 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-constexpr std::uint64_t kSecond = 176400;  // bytes of one second of CD audio
+constexpr std::uint64_t kSecond = 176400;          // bytes of one second of CD audio
+constexpr std::size_t kFourSeconds = 4 * kSecond;  // the shortest CD track
 
 std::vector<std::string> items(const QComboBox* box)
 {
@@ -751,9 +752,9 @@ TEST(CCdWriter, BurnWithAnEmptyListDoesNothing)
 TEST(CCdWriter, BurnHandsTheTracksWithTheirPreGapsAndShowsTheResult)
 {
     CdPanelFixture f;
-    const std::string a = f.wavBlocks("a.wav", 75);
-    const std::string b = f.wavBlocks("b.wav", 100);
-    const std::string c = f.wavBlocks("c.wav", 10);
+    const std::string a = f.wavBlocks("a.wav", 300);
+    const std::string b = f.wavBlocks("b.wav", 400);
+    const std::string c = f.wavBlocks("c.wav", 310);
     f.disc.addDrive("ACME", "Writer", blankCdr(10000000));
     f.open();
     f.listPc();
@@ -794,8 +795,8 @@ TEST(CCdWriter, BurnHandsTheTracksWithTheirPreGapsAndShowsTheResult)
 TEST(CCdWriter, BurnCarriesTheCdTextAndTheSimulation)
 {
     CdPanelFixture f;
-    f.wavBlocks("01 Intro.wav", 75);
-    f.wavBlocks("02 Song.wav", 75);
+    f.wavBlocks("01 Intro.wav", 300);
+    f.wavBlocks("02 Song.wav", 300);
     f.disc.addDrive("ACME", "Writer", blankCdr(360000));
     f.open();
     f.listPc();
@@ -820,12 +821,15 @@ TEST(CCdWriter, BurnCarriesTheCdTextAndTheSimulation)
     ASSERT_EQ(request.tracks.size(), 2u);
     EXPECT_EQ(request.tracks[0].title, "01 Intro");
     EXPECT_EQ(request.tracks[1].title, "A Song");
-    EXPECT_EQ(f.alerts.titles().back(), "The disc was written.");  // the same result as a real burn
+    // A simulation says that it wrote nothing.
+    EXPECT_EQ(f.alerts.titles().back(),
+              "The simulated burn finished; the laser was off and nothing was written to the disc.");
 
     f.panel->simulateBox()->setChecked(false);
     f.panel->burnButton()->click();
     ASSERT_EQ(f.disc.m_burns.size(), 2u);
     EXPECT_FALSE(f.disc.m_burns[1].second.simulate);
+    EXPECT_EQ(f.alerts.titles().back(), "The disc was written.");
 }
 
 TEST(CCdWriter, BurnStopsAtAFileThatIsGone)
@@ -862,12 +866,13 @@ TEST(CCdWriter, BurnMeasuresAgainWithTheRealPreGaps)
     f.panel->OnButtonBurn();
     EXPECT_TRUE(f.disc.m_burns.empty());
     EXPECT_EQ(f.alerts.titles(), (Strings{"Total write size are too large."}));
+    EXPECT_EQ(f.alerts.shown()[0].message, "The tracks take 0:30, the disc holds 0:13.");
 }
 
 TEST(CCdWriter, BurnGoesToTheChosenDrive)
 {
     CdPanelFixture f;
-    f.wavBlocks("a.wav", 75);
+    f.wavBlocks("a.wav", 300);
     f.disc.addDrive("ACME", "Writer", blankCdr(360000));
     f.disc.addDrive("Other", "Burner", blankCdr(360000));
     f.open();
@@ -882,8 +887,8 @@ TEST(CCdWriter, BurnGoesToTheChosenDrive)
 TEST(CCdWriter, BurnRunsUnderAProgressDialogThatCancels)
 {
     CdPanelFixture f;
-    f.wavBlocks("a.wav", 75);
-    f.wavBlocks("b.wav", 75);
+    f.wavBlocks("a.wav", 300);
+    f.wavBlocks("b.wav", 300);
     f.disc.addDrive("ACME", "Writer", blankCdr(360000));
     f.open();
     f.listPc();
@@ -930,6 +935,92 @@ TEST(CCdWriter, BurnRunsUnderAProgressDialogThatCancels)
     EXPECT_EQ(f.trackNames(), (Strings{"a.wav", "b.wav"}));
 }
 
+TEST(CCdWriter, AShortTrackIsMarkedInItsRowAndOnTheBar)
+{
+    CdPanelFixture f;
+    f.wav(f.pcFolder(), "a.wav", 10 * kSecond);
+    f.wav(f.pcFolder(), "intro.wav", 299 * AudioTrack::kBlockBytes);  // 3.99 s: one block short
+    f.wav(f.pcFolder(), "y.wav", kFourSeconds - 1);  // 300 blocks once its last is padded: a track
+    f.wav(f.pcFolder(), "z.wav", kFourSeconds);      // exactly 4 s: a track
+    f.disc.addDrive("ACME", "Writer", blankCdr(359775));
+    f.open();
+    f.listPc();
+    f.add({0, 1, 3});
+    const CCdWriterTrackList* list = f.panel->trackList();
+    ASSERT_EQ(f.trackNames(), (Strings{"a.wav", "intro.wav", "z.wav"}));
+    EXPECT_EQ(f.tracks()[1], "2 intro.wav 0:03 2");
+    const auto cell = [&](int row, Track column, int role) {
+        return list->data(list->index(row, static_cast<int>(column)), role);
+    };
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(list->isShortTrack(row), row == 1) << row;
+        EXPECT_EQ(cell(row, Track::Track, Qt::DecorationRole).isNull(), row != 1) << row;
+        EXPECT_EQ(cell(row, Track::Time, Qt::ForegroundRole).isNull(), row != 1) << row;
+    }
+    EXPECT_EQ(cell(1, Track::Time, Qt::ToolTipRole).toString(), "shorter than 4 seconds, the CD's minimum");
+    EXPECT_EQ(cell(1, Track::FileName, Qt::ToolTipRole).toString().toStdString(),
+              f.pcFolder() + "/intro.wav\nshorter than 4 seconds, the CD's minimum");
+    EXPECT_EQ(cell(1, Track::Time, Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(CCdWriterTrackList::kShortTrackColor));
+
+    QProgressBar* bar = f.panel->capacityBar();
+    EXPECT_EQ(bar->format(), "0:24 of 79:57, 1 track shorter than 4 seconds");
+    EXPECT_EQ(bar->property("shortTracks").toInt(), 1);
+    EXPECT_EQ(bar->toolTip(), "1 track shorter than 4 seconds, the CD's minimum.");
+    EXPECT_EQ(bar->palette().color(QPalette::Text), QColor(CCdWriterTrackList::kShortTrackColor));
+    // The mark moves with its track, and goes with it.
+    f.selectTracks({1});
+    f.panel->upButton()->click();
+    EXPECT_TRUE(list->isShortTrack(0));
+    EXPECT_FALSE(list->isShortTrack(1));
+    f.selectTracks({0});
+    f.panel->removeButton()->click();
+    f.add({2});
+    EXPECT_FALSE(list->isShortTrack(2));
+    EXPECT_EQ(bar->format(), "0:24 of 79:57");
+    EXPECT_EQ(bar->property("shortTracks").toInt(), 0);
+    EXPECT_EQ(bar->toolTip(), "");
+}
+
+TEST(CCdWriter, BurnOfAShortTrackAsksToPadItWithSilence)
+{
+    CdPanelFixture f;
+    f.wav(f.pcFolder(), "a.wav", 10 * kSecond);
+    const std::string intro = f.wav(f.pcFolder(), "intro.wav", kFourSeconds * 5 / 8);  // 2.5 s
+    f.disc.addDrive("ACME", "Writer", blankCdr(359775));
+    f.open();
+    f.listPc();
+    f.add({0, 1});
+
+    // Cancel, the default: nothing is burned.
+    f.panel->burnButton()->click();
+    EXPECT_TRUE(f.disc.m_burns.empty());
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    const AlertSpec question = f.alerts.shown()[0];
+    EXPECT_EQ(question.title,
+              "Track 2 (intro.wav) lasts 2.5 seconds; a CD track must last at least 4 seconds.");
+    EXPECT_EQ(question.message, "Pad the track with silence at its end to last 4 seconds?");
+    EXPECT_EQ(question.buttons, (Strings{"Cancel", "Pad with silence to 4 seconds"}));
+    EXPECT_EQ(question.defaultButton, 0);
+    EXPECT_EQ(question.kind, AlertKind::Question);
+
+    // Padded: the track's sound, then silence to exactly 4 seconds; the result says so.
+    f.alerts.clear();
+    f.alerts.answerNext(1);
+    f.panel->burnButton()->click();
+    ASSERT_EQ(f.disc.m_burns.size(), 1u);
+    const AudioTrack& padded = f.disc.m_burns[0].second.tracks[1].audio;
+    EXPECT_EQ(padded.filePath, intro);
+    EXPECT_EQ(padded.dataBytes, kFourSeconds * 5 / 8);
+    EXPECT_EQ(padded.silenceBytes, kFourSeconds * 3 / 8);
+    EXPECT_EQ(f.disc.m_burns[0].second.tracks[0].audio.silenceBytes, 0u);
+    ASSERT_EQ(f.alerts.shown().size(), 2u);
+    EXPECT_EQ(f.alerts.shown()[1].title, "The disc was written.");
+    EXPECT_EQ(f.alerts.shown()[1].message, "Track 2 (intro.wav) was padded with silence to 4 seconds.");
+    // The list keeps the file as it is, still marked.
+    EXPECT_TRUE(f.panel->trackList()->isShortTrack(1));
+}
+
 // ---- the image drive -----------------------------------------------------------------
 
 namespace {
@@ -938,8 +1029,9 @@ namespace {
 struct ImageFixture : CdPanelFixture {
     ImageFixture()
     {
-        first = WavBuilder::pattern(3000, 3);
-        second = WavBuilder::pattern(5000, 7);
+        // 302 and 303 sectors, the last of each partly sound.
+        first = WavBuilder::pattern(kFourSeconds + 3000, 3);
+        second = WavBuilder::pattern(kFourSeconds + 5000, 7);
         WavBuilder().fmt(2, 44100, 16).data(first).write(pcFolder() + "/one.wav");
         WavBuilder().fmt(2, 44100, 16).data(second).write(pcFolder() + "/two.wav");
         std::filesystem::create_directories(dir.file("out"));
@@ -966,11 +1058,11 @@ TEST(CCdWriter, ImageDriveWritesCueAndBinWhereTheUserChose)
     EXPECT_EQ(f.alerts.titles(), (Strings{"The disc image was written."}));
 
     const Bytes bin = readFileBytes(f.dir.file("out/disc.bin"));
-    // Track 1: 2 sectors; the 2-second pre-gap of track 2 stored before it; track 2: 3.
-    ASSERT_EQ(bin.size(), (2u + 150u + 3u) * 2352u);
+    // Track 1: 302 sectors; the 2-second pre-gap of track 2 stored before it; track 2: 303.
+    ASSERT_EQ(bin.size(), (302u + 150u + 303u) * 2352u);
     EXPECT_TRUE(std::equal(f.first.begin(), f.first.end(), bin.begin()));
-    EXPECT_EQ(bin[3000], 0);
-    const std::size_t secondAt = (2 + 150) * 2352;
+    EXPECT_EQ(bin[f.first.size()], 0);
+    const std::size_t secondAt = (302 + 150) * 2352;
     EXPECT_TRUE(
         std::equal(f.second.begin(), f.second.end(), bin.begin() + static_cast<std::ptrdiff_t>(secondAt)));
     const Bytes cue = readFileBytes(f.dir.file("out/disc.cue"));
@@ -994,7 +1086,7 @@ TEST(CCdWriter, ImageDriveAsksBeforeReplacingAnImage)
     f.alerts.answerNext(1);  // OK
     f.panel->OnButtonBurn();
     EXPECT_EQ(f.alerts.titles().back(), "The disc image was written.");
-    EXPECT_EQ(readFileBytes(f.dir.file("out/disc.bin")).size(), (2u + 150u + 3u) * 2352u);
+    EXPECT_EQ(readFileBytes(f.dir.file("out/disc.bin")).size(), (302u + 150u + 303u) * 2352u);
 }
 
 TEST(CCdWriter, ASimulatedImageAsksForNoFileAndWritesNone)
@@ -1004,8 +1096,53 @@ TEST(CCdWriter, ASimulatedImageAsksForNoFileAndWritesNone)
     f.panel->simulateBox()->setChecked(true);
     f.panel->burnButton()->click();
     EXPECT_EQ(f.suggestedCue, "");  // no save dialog for a dry run
-    EXPECT_EQ(f.alerts.titles(), (Strings{"The disc image was written."}));
+    // 755 sectors of 2352 bytes.
+    EXPECT_EQ(f.alerts.titles(), (Strings{"The image would take 1.8 MB; nothing was written."}));
     EXPECT_TRUE(std::filesystem::is_empty(f.dir.file("out")));
+}
+
+TEST(CCdWriter, ImageNameEndingInCueInAnyCaseIsKept)
+{
+    ImageFixture f;
+    f.chosenCue = f.dir.file("out/o.Cue");
+    f.panel->burnButton()->click();
+    EXPECT_EQ(f.alerts.titles(), (Strings{"The disc image was written."}));
+    EXPECT_TRUE(std::filesystem::exists(f.dir.file("out/o.Cue")));
+    EXPECT_TRUE(std::filesystem::exists(f.dir.file("out/o.bin")));
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("out/o.Cue.cue")));
+}
+
+TEST(CCdWriter, APaddedShortTrackGoesIntoTheImageWithItsSilence)
+{
+    CueBinDiscRecording image;  // outlives the panel
+    CdPanelFixture f;
+    const Bytes intro = WavBuilder::pattern(kSecond * 5 / 2, 5);  // 2.5 s
+    const Bytes song = WavBuilder::pattern(kFourSeconds, 9);
+    WavBuilder().fmt(2, 44100, 16).data(intro).write(f.pcFolder() + "/intro.wav");
+    WavBuilder().fmt(2, 44100, 16).data(song).write(f.pcFolder() + "/song.wav");
+    std::filesystem::create_directories(f.dir.file("out"));
+    f.open(&image);
+    f.listPc();
+    f.add({0, 1});
+    ASSERT_EQ(f.trackNames(), (Strings{"intro.wav", "song.wav"}));
+    EXPECT_TRUE(f.panel->trackList()->isShortTrack(0));
+    f.chosenCue = f.dir.file("out/disc.cue");
+    f.alerts.answerNext(1);  // pad
+    f.panel->burnButton()->click();
+    ASSERT_EQ(f.alerts.titles().back(), "The disc image was written.");
+
+    const Bytes bin = readFileBytes(f.dir.file("out/disc.bin"));
+    ASSERT_EQ(bin.size(), (300u + 150u + 300u) * 2352u);
+    EXPECT_TRUE(std::equal(intro.begin(), intro.end(), bin.begin()));
+    EXPECT_TRUE(std::all_of(bin.begin() + static_cast<std::ptrdiff_t>(intro.size()),
+                            bin.begin() + static_cast<std::ptrdiff_t>(450 * 2352),
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(song.begin(), song.end(), bin.begin() + static_cast<std::ptrdiff_t>(450 * 2352)));
+    const Bytes cue = readFileBytes(f.dir.file("out/disc.cue"));
+    EXPECT_EQ(std::string(cue.begin(), cue.end()),
+              "FILE \"disc.bin\" BINARY\n"
+              "  TRACK 01 AUDIO\n    TITLE \"intro\"\n    INDEX 01 00:00:00\n"
+              "  TRACK 02 AUDIO\n    TITLE \"song\"\n    INDEX 00 00:04:00\n    INDEX 01 00:06:00\n");
 }
 
 TEST(CCdWriter, ImageDriveWithTheDialogCancelledWritesNothing)
@@ -1097,7 +1234,8 @@ TEST(CCdWriter, FilesFromAFileManagerAreAddedOrNamedWithTheirTrackNumber)
     EXPECT_EQ(f.tracks(), (Strings{"1 a.wav 0:10 2", "2 take.wav 0:05 2", "3 b.wav 0:20 2"}));
     EXPECT_EQ(
         f.alerts.titles(),
-        (Strings{"Source file for track 2 was not found, or could not be imported. Filename was " + notes,
+        (Strings{"Source file for track 2 (notes.txt) could not be read: it is not audio that can be read "
+                 "(Format not recognised)",
                  "Source file for track 3 was not found, or could not be imported. Filename was " + other +
                      "/gone.wav"}));
     EXPECT_EQ(f.panel->trackList()->getItemText(1, Track::FilePath), take);

@@ -556,6 +556,78 @@ TEST(CVekToPc, ImportEndsWithASummaryThatOpensTheFolder)
     EXPECT_TRUE(f.alerts.shown().empty()) << "the summary is no alert of the run";
 }
 
+TEST(CVekToPc, EditListLinesThatCouldNotBeReadAreShownUnderTheSong)
+{
+    PanelFixture f;
+    f.source(1);
+    const std::string t0 = "00.00.00.00|0000";
+    const std::string badTrack2 =
+        "\t\t(Entry)\t0002\t(Cut)\tF\t\"src1.wav\"\t1\t2\t" + t0 + "\t00.0x.00.12|0960\t00.00.01.00|0000\t_";
+    const std::string noTrack =
+        "\t\t(Entry)\t0003\t(Cut)\tF\t\"src1.wav\"\t1\t257\t" + t0 + "\t" + t0 + "\t00.00.01.00|0000\t_";
+    AdlBuilder damaged;
+    damaged.cut(1, 1, "src1.wav", 0, 0, 100)
+        .line(AdlBuilder::Section::EventList, badTrack2)
+        .line(AdlBuilder::Section::EventList, noTrack);
+    f.song("Song01", damaged);
+    f.song("Song02", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    const std::string text = damaged.text();
+    auto lineOf = [&](const std::string& line) {
+        return std::to_string(1 + std::count(text.begin(), text.begin() + text.find(line), '\n'));
+    };
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+
+    QLabel* label = f.panel.editListProblemsText();
+    EXPECT_TRUE(label->isHidden()) << "no song, nothing to tell";
+    f.panel.songNameComboSetCurSel(0);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text().toStdString(), "2 lines of the edit list could not be read:\n"
+                                           "line " +
+                                               lineOf(badTrack2) +
+                                               ": event 0002, track 2: bad timecode 00.0x.00.12|0960\n"
+                                               "line " +
+                                               lineOf(noTrack) +
+                                               ": event 0003: track 257 is outside 1 to 16");
+    EXPECT_EQ(cellStates(f.panel), "1000000000000000") << "track 2 plays nothing it could read";
+
+    // Its import writes track 1, yet the line of no known track may have held any
+    // track's audio: the summary is a warning that names it.
+    f.panel.importButton()->click();
+    CSummaryDialog* box = f.panel.summaryDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_NE(box->informativeText().toStdString().find("Not imported: Song01.adl, line " + lineOf(noTrack) +
+                                                        ": event 0003: track 257 is outside 1 to 16"),
+              std::string::npos)
+        << box->informativeText().toStdString();
+    EXPECT_EQ(f.trackRuns(1), "X1[0,100)");
+
+    f.panel.songNameComboSetCurSel(1);
+    EXPECT_TRUE(label->isHidden()) << "a sound song has nothing to tell";
+    EXPECT_EQ(label->text().toStdString(), "");
+}
+
+TEST(CVekToPc, ManyUnreadLinesShowTheFirstFiveAndAllInTheTooltip)
+{
+    PanelFixture f;
+    AdlBuilder song;
+    for (int i = 1; i <= 7; ++i)
+        song.line(AdlBuilder::Section::EventList, "\t\t(Entry)\t" + std::to_string(i) + "\t(Cut)");
+    f.song("Song01", song);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    const QStringList shown = f.panel.editListProblemsText()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), 7);
+    EXPECT_EQ(shown[0].toStdString(), "7 lines of the edit list could not be read:");
+    EXPECT_TRUE(shown[5].endsWith(QStringLiteral(": event 5: missing source type")))
+        << shown[5].toStdString();
+    EXPECT_EQ(shown[6].toStdString(), "\u2026 and 2 more");
+    EXPECT_EQ(f.panel.editListProblemsText()->toolTip().split(QLatin1Char('\n')).size(), 7);
+}
+
 TEST(CVekToPc, CancelledImportSummaryNamesCompleteAndNotStartedTracks)
 {
     PanelFixture f;
