@@ -35,7 +35,6 @@ const QString kNewSongEntry = QString::fromLatin1(songname::kNewSongEntry);
 
 CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent)
     : CRecorderPanel(fs, parent)
-    , m_workspace(workspace)
     , m_alerts(alerts)
     , m_jobExport(engineJob<ExportJob, ExportRequest>(fs, workspace))
 {

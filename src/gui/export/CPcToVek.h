@@ -82,7 +82,6 @@ private:
     // shows the song exported to.
     void showExportedSong(const ExportRequest& request, const ExportReport& report);
 
-    const Workspace& m_workspace;
     Alerts& m_alerts;
     std::uint8_t m_newSongFlg = 0;
     std::string m_strDirectoryPath;

@@ -26,7 +26,6 @@ namespace sonnelo {
 
 CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent)
     : CRecorderPanel(fs, parent)
-    , m_workspace(workspace)
     , m_alerts(alerts)
     , m_jobImport(engineJob<ImportJob, ImportRequest>(fs, workspace))
 {

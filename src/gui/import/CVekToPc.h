@@ -81,7 +81,6 @@ private:
     // Shows what of the song's edit list could not be read (none: null).
     void showEditListProblems(const SongInfo* info);
 
-    const Workspace& m_workspace;
     Alerts& m_alerts;
     std::uint8_t m_enaLocateFlg = 0;
     std::string m_strDirectoryPath;
