@@ -4,6 +4,7 @@
 #include "cd/CdImageName.h"
 #include "cd/CdMessages.h"
 #include "cd/CdTrackPlan.h"
+#include "cd/DiscJobs.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliOptions.h"
 #include "cli/CliProgress.h"
@@ -192,11 +193,19 @@ private:
     }
 
     // Runs a burn or erase on a thread of its own and shows its progress until it ends.
-    Result runWithProgress(const std::function<Result()>& operation, double bytesPerPercent)
+    // Runs a burn or an erase as the panel runs it: the job on its request, with the
+    // command's cancel token, while this thread shows the disc service's own progress.
+    template <class Request>
+    Result runWithProgress(const Job<Request, Result>& job, const Request& request, Alerts& alerts,
+                           double bytesPerPercent)
     {
         CliProgress progress(m_err, m_errIsTerminal, bytesPerPercent);
         progress.setProgressRange(0, 100);
-        std::future<Result> running = std::async(std::launch::async, operation);
+        NoProgress unused;  // the service reports its own progress, read below
+        std::future<Result> running = std::async(std::launch::async, [&] {
+            JobContext context{m_cancelFlg, unused, alerts};
+            return job(request, context);
+        });
         std::string shown;
         bool toldNoCancel = false;
         while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
@@ -325,12 +334,12 @@ private:
                 !alerts.confirm("The disc image file " + path + " already exists.", "Replace it?"))
                 return fail("nothing written (use --yes to replace the image)");
         }
-        BurnRequest request = withText(plan.request(cue), options);
-        request.simulate = options.simulate;  // a dry run: everything read and converted, no file written
+        DiscBurnRequest request{image, withText(plan.request(cue), options)};
+        request.burn.simulate =
+            options.simulate;  // a dry run: everything read and converted, no file written
         const double bytesPerPercent =
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
-        const Result result =
-            runWithProgress([&] { return m_disc.burn(image, request, m_cancelFlg); }, bytesPerPercent);
+        const Result result = runWithProgress(discBurnJob(m_disc), request, alerts, bytesPerPercent);
         return report(cdtext::burnResult(result, plan.job(true, options.simulate)), result);
     }
 
@@ -368,12 +377,11 @@ private:
                                 " to the disc in " + drive.name() + "?",
                             "The disc is closed afterwards: a CD-R is written only once."))
             return fail("nothing written (use --yes to burn)");
-        BurnRequest request = withText(plan.request(), options);
-        request.simulate = options.simulate;
+        DiscBurnRequest request{options.drive, withText(plan.request(), options)};
+        request.burn.simulate = options.simulate;
         const double bytesPerPercent =
             static_cast<double>(plan.totalBlocks()) * AudioTrack::kBlockBytes / 100.0;
-        const Result result = runWithProgress(
-            [&] { return m_disc.burn(options.drive, request, m_cancelFlg); }, bytesPerPercent);
+        const Result result = runWithProgress(discBurnJob(m_disc), request, alerts, bytesPerPercent);
         return report(cdtext::burnResult(result, plan.job(false, options.simulate)), result);
     }
 
@@ -399,7 +407,8 @@ private:
         CliAlerts alerts(options.yes, m_err);
         if (alerts.show(cdtext::eraseQuestion(drive.name())) != 1)
             return fail("nothing erased (use --yes to erase)");
-        const Result result = runWithProgress([&] { return m_disc.erase(options.drive, m_cancelFlg); }, 0.0);
+        const Result result =
+            runWithProgress(discEraseJob(m_disc), DiscDriveRequest{options.drive}, alerts, 0.0);
         return report(cdtext::eraseResult(result), result);
     }
 

@@ -12,6 +12,7 @@
 #include "import/ImportJob.h"
 #include "import/SongInfo.h"
 #include "platform/FileSystem.h"
+#include "platform/Job.h"
 #include "platform/Workspace.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
@@ -460,8 +461,8 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     CliAlerts alerts(yes, m_err);
     CliProgress progress(m_err, m_errIsTerminal, 2.0);
     alerts.setBeforeWrite([&progress] { progress.clearLine(); });
-    ImportJob job(m_fs, m_workspace, alerts, progress, m_cancelFlg);
-    const ImportReport report = job.run(request);
+    JobContext context{m_cancelFlg, progress, alerts};
+    const ImportReport report = engineJob<ImportJob, ImportRequest>(m_fs, m_workspace)(request, context);
     progress.clearLine();
 
     if (!report.started) {
@@ -561,8 +562,8 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
             return fail("no track file (tr01.wav ... tr16.wav) in " + request.sourceFolder);
     }
 
-    ExportJob job(m_fs, m_workspace, alerts, progress, m_cancelFlg);
-    const ExportReport report = job.run(request);
+    JobContext context{m_cancelFlg, progress, alerts};
+    const ExportReport report = engineJob<ExportJob, ExportRequest>(m_fs, m_workspace)(request, context);
     progress.clearLine();
 
     // Only the tracks the song now plays: a file whose event could not be added was removed.

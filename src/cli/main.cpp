@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
     sigaction(SIGINT, &action, nullptr);
 
     sonnelo::LinuxWorkspace workspace;
-    sonnelo::LocalFileSystem fs;
+    sonnelo::LocalFileSystem& fs = sonnelo::LocalFileSystem::instance();
+    sonnelo::FileSystem::setCurrent(&fs);
     std::unique_ptr<sonnelo::DiscRecording> disc = sonnelo::CompositeDiscRecording::makeSystem();
     sonnelo::cli::CliApp app(workspace, fs, stdout, stderr, g_cancelFlg, ::isatty(STDERR_FILENO) == 1);
     app.setDiscRecording(disc.get());

@@ -54,7 +54,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(applicationIcon());
 
     sonnelo::LinuxWorkspace workspace;
-    sonnelo::LocalFileSystem fs;
+    sonnelo::LocalFileSystem& fs = sonnelo::LocalFileSystem::instance();
+    sonnelo::FileSystem::setCurrent(&fs);
     sonnelo::QtAlerts alerts;
     // Outlives the window: the CD panels use it until they are gone.
     const std::unique_ptr<sonnelo::DiscRecording> disc = sonnelo::CompositeDiscRecording::makeSystem();

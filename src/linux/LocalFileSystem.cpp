@@ -1,10 +1,15 @@
 #include "linux/LocalFileSystem.h"
 
+#include "fileio/FileIo.h"
+#include "linux/PosixErrors.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,10 +52,69 @@ EntryType typeOfEntry(const fs::directory_entry& e)
     return ec ? EntryType::Missing : typeOf(st.type());
 }
 
-Result errnoFailure(int err)
-{
-    return Result::failure(std::strerror(err));
-}
+// One open descriptor of a regular file.
+class LocalFile final : public File {
+public:
+    explicit LocalFile(int fd)
+        : m_fd(fd)
+    { }
+    ~LocalFile() override
+    {
+        if (m_fd >= 0)
+            fileio::Close(m_fd);
+    }
+
+    ResultOf<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t count) override
+    {
+        const ssize_t n = fileio::PreadFull(m_fd, buffer, count, static_cast<std::int64_t>(offset));
+        if (n < 0)
+            return errnoFailureOf<std::size_t>(errno);
+        return ResultOf<std::size_t>::success(static_cast<std::size_t>(n));
+    }
+    Result writeAt(std::uint64_t offset, const void* buffer, std::size_t count) override
+    {
+        if (fileio::PwriteFull(m_fd, buffer, count, static_cast<std::int64_t>(offset)) != count)
+            return errnoFailure(errno);
+        return Result::success();
+    }
+    ResultOf<std::uint64_t> size() override
+    {
+        struct ::stat st;
+        if (::fstat(m_fd, &st) != 0)
+            return errnoFailureOf<std::uint64_t>(errno);
+        return ResultOf<std::uint64_t>::success(static_cast<std::uint64_t>(st.st_size));
+    }
+    Result truncate(std::uint64_t length) override
+    {
+        return fileio::Truncate(m_fd, static_cast<std::int64_t>(length)) ? Result::success()
+                                                                          : errnoFailure(errno);
+    }
+    Result syncData() override { return fileio::SyncData(m_fd) ? Result::success() : errnoFailure(errno); }
+    Result sync() override { return fileio::SyncFile(m_fd) ? Result::success() : errnoFailure(errno); }
+    Result close() override
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (fd < 0 || fileio::Close(fd))
+            return Result::success();
+        return errnoFailure(errno);
+    }
+
+private:
+    int m_fd;
+};
+
+// An flock on its own descriptor: released when the descriptor closes.
+class LocalLock final : public FileLock {
+public:
+    explicit LocalLock(int fd)
+        : m_fd(fd)
+    { }
+    ~LocalLock() override { fileio::Close(m_fd); }
+
+private:
+    int m_fd;
+};
 
 }  // namespace
 
@@ -142,6 +206,95 @@ Result LocalFileSystem::removeFile(const std::string& path)
     if (::unlink(path.c_str()) != 0)
         return errnoFailure(errno);
     return Result::success();
+}
+
+ResultOf<std::unique_ptr<File>> LocalFileSystem::openFile(const std::string& path, OpenMode mode, Links links)
+{
+    using Opened = ResultOf<std::unique_ptr<File>>;
+    int flags = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
+    if (links == Links::Refuse)
+        flags |= O_NOFOLLOW;
+    const int fd = fileio::OpenRegular(path.c_str(), flags);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ELOOP && links == Links::Refuse)
+            return Opened::failure(ErrorKind::Link, "a symbolic link");
+        if (err == fileio::kNotRegularFile)
+            return Opened::failure(ErrorKind::NotRegularFile, "not a regular file");
+        return errnoFailureOf<std::unique_ptr<File>>(err);
+    }
+    return Opened::success(std::make_unique<LocalFile>(fd));
+}
+
+ResultOf<std::unique_ptr<File>> LocalFileSystem::createFile(const std::string& path)
+{
+    const int fd = fileio::CreateExclusive(path.c_str(), O_RDWR);
+    if (fd < 0)
+        return errnoFailureOf<std::unique_ptr<File>>(errno);
+    return ResultOf<std::unique_ptr<File>>::success(std::make_unique<LocalFile>(fd));
+}
+
+Result LocalFileSystem::rename(const std::string& from, const std::string& to)
+{
+    return fileio::Rename(from, to) ? Result::success() : errnoFailure(errno);
+}
+
+Result LocalFileSystem::renameNoReplace(const std::string& from, const std::string& to)
+{
+    return fileio::RenameNoReplace(from, to) ? Result::success() : errnoFailure(errno);
+}
+
+Result LocalFileSystem::syncFolder(const std::string& path)
+{
+    return fileio::SyncFolder(path) ? Result::success() : errnoFailure(errno);
+}
+
+ResultOf<FileInfo> LocalFileSystem::stat(const std::string& path, Links links) const
+{
+    struct ::stat st;
+    const int rc = links == Links::Follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (rc != 0)
+        return errnoFailureOf<FileInfo>(errno);
+    FileInfo info;
+    info.link = S_ISLNK(st.st_mode);
+    if (links == Links::Follow && !info.link) {
+        struct ::stat lst;
+        info.link = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    }
+    info.type = S_ISDIR(st.st_mode) ? EntryType::Directory
+                : S_ISREG(st.st_mode) ? EntryType::RegularFile
+                                      : EntryType::Other;
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return ResultOf<FileInfo>::success(info);
+}
+
+ResultOf<std::unique_ptr<FileLock>> LocalFileSystem::tryLock(const std::string& path, LockMode mode)
+{
+    using Locked = ResultOf<std::unique_ptr<FileLock>>;
+    // Its own descriptor, so the lock conflicts with every other open, of this process
+    // too; read-only, so a lock can be taken on a file of a read-only volume.
+    const int fd = fileio::OpenRegular(path.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0)
+        return errnoFailureOf<std::unique_ptr<FileLock>>(errno);
+    int rc;
+    do {
+        rc = ::flock(fd, (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int err = errno;
+        fileio::Close(fd);
+        if (err == EWOULDBLOCK)
+            return Locked::failure(ErrorKind::Busy, "in use by another program");
+        return errnoFailureOf<std::unique_ptr<FileLock>>(err);
+    }
+    return Locked::success(std::make_unique<LocalLock>(fd));
+}
+
+LocalFileSystem& LocalFileSystem::instance()
+{
+    static LocalFileSystem s_fs;
+    return s_fs;
 }
 
 }  // namespace sonnelo

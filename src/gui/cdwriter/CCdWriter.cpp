@@ -7,6 +7,7 @@
 #include "cd/CdMessages.h"
 #include "cd/CdSourceListing.h"
 #include "cd/CdTrackPlan.h"
+#include "cd/DiscJobs.h"
 #include "gui/cdwriter/CCdWriterTrackList.h"
 #include "gui/cdwriter/CCdWriterWaveFileList.h"
 #include "gui/cdwriter/CDiscProgressDialog.h"
@@ -520,13 +521,15 @@ void CCdWriter::OnRadioDrivePC()
 
 ResultOf<MediaInfo> CCdWriter::askMedium(int drive)
 {
-    ResultOf<MediaInfo> info = ResultOf<MediaInfo>::failure(cdtext::driveBusyText());
     const QString name = drive >= 0 && drive < static_cast<int>(m_arrayDrive.size())
                              ? QString::fromStdString(m_arrayDrive[static_cast<std::size_t>(drive)].name())
                              : QString();
     // While another call is under way the dialog runs nothing and the busy failure stands.
-    m_dlgDiscProgress->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
-                           [&](const std::atomic<bool>&) { info = m_disc.mediaInfo(drive); });
+    const ResultOf<MediaInfo> info =
+        m_dlgDiscProgress
+            ->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
+                  discMediumJob(m_disc), DiscDriveRequest{drive}, m_alerts)
+            .value_or(ResultOf<MediaInfo>::failure(cdtext::driveBusyText()));
     if (info && drive == m_driveIdx) {
         m_mediaInfo = info.value();
         updateCapacity();
@@ -863,20 +866,21 @@ void CCdWriter::OnButtonBurn()
         if (cue.empty())
             return;
     }
-    BurnRequest request = plan.request(cue);
-    request.title = m_textDiscTitle->text().toStdString();
-    request.performer = m_textDiscPerformer->text().toStdString();
-    request.simulate = simulate;
+    // Everything the burn needs, read from the widgets before it starts.
+    DiscBurnRequest request{drive, plan.request(cue)};
+    request.burn.title = m_textDiscTitle->text().toStdString();
+    request.burn.performer = m_textDiscPerformer->text().toStdString();
+    request.burn.simulate = simulate;
     const QString name = QString::fromStdString(device.name());
     const QString text = device.isImage
                              ? (simulate ? tr("Checking the disc image (nothing is written)")
                                          : tr("Writing the disc image %1").arg(QString::fromStdString(cue)))
                              : (simulate ? tr("Simulating a burn in %1 (the laser stays off)").arg(name)
                                          : tr("Burning the disc in %1").arg(name));
-    Result result = Result::failure(cdtext::driveBusyText());
-    m_dlgDiscProgress->run(text, CDiscProgressDialog::Kind::Operation, [&](const std::atomic<bool>& cancel) {
-        result = m_disc.burn(drive, request, cancel);
-    });
+    const Result result =
+        m_dlgDiscProgress
+            ->run(text, CDiscProgressDialog::Kind::Operation, discBurnJob(m_disc), request, m_alerts)
+            .value_or(Result::failure(cdtext::driveBusyText()));
     m_alerts.show(cdtext::burnResult(result, plan.job(device.isImage, simulate)));
 }
 

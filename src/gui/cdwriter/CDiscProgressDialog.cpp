@@ -16,7 +16,6 @@ CDiscProgressDialog::CDiscProgressDialog(const DiscRecording& disc, QWidget* par
 {
     setObjectName(QStringLiteral("discProgress"));
     setWindowTitle(tr("Sonnelo"));
-    m_pCancelFlg = &m_cancelFlg;
 
     m_textProgress = new QLabel(this);
     m_textPhase = new QLabel(this);
@@ -45,12 +44,9 @@ CDiscProgressDialog::~CDiscProgressDialog()
     stopWork();
 }
 
-bool CDiscProgressDialog::run(const QString& text, Kind kind, const Work& work)
+void CDiscProgressDialog::prepareRun(const QString& text, Kind kind)
 {
-    if (isRunning() || !work)
-        return false;
     m_kind = kind;
-    m_cancelFlg.store(false);
     // Shown only if the call is still running after kQuickMs.
     m_textProgress->setText(text);
     m_textPhase->setText(QString());
@@ -59,7 +55,6 @@ bool CDiscProgressDialog::run(const QString& text, Kind kind, const Work& work)
     m_progressCount->setTextVisible(false);
     m_buttonCancel->setVisible(kind == Kind::Operation);
     m_buttonCancel->setEnabled(kind == Kind::Operation);
-    return runModal([this, work] { work(m_cancelFlg); }, kQuickMs);
 }
 
 void CDiscProgressDialog::pollProgress()
@@ -73,7 +68,7 @@ void CDiscProgressDialog::showProgress(const DiscProgress& progress)
     if (m_kind != Kind::Operation)
         return;
     QString phase = QString::fromStdString(cdtext::progressText(progress));
-    if (m_cancelFlg.load())
+    if (cancelRequested())
         phase = tr("Stopping…");
     m_textPhase->setText(phase);
     if (progress.percent >= 0) {
@@ -86,7 +81,7 @@ void CDiscProgressDialog::showProgress(const DiscProgress& progress)
     }
     // Before the service has started, cancelling stops it at its first look at the flag.
     const bool stoppable = progress.phase == DiscProgress::Phase::Idle || progress.canCancel;
-    m_buttonCancel->setEnabled(stoppable && !m_cancelFlg.load());
+    m_buttonCancel->setEnabled(stoppable && !cancelRequested());
 }
 
 void CDiscProgressDialog::OnButtonCancel()
@@ -94,7 +89,7 @@ void CDiscProgressDialog::OnButtonCancel()
     // Esc and the close button come here too: only while the service can stop.
     if (!isRunning() || m_kind != Kind::Operation || !m_buttonCancel->isEnabled())
         return;
-    m_cancelFlg.store(true);
+    raiseCancel();
     m_buttonCancel->setEnabled(false);
     m_textPhase->setText(tr("Stopping…"));
 }

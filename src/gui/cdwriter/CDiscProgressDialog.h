@@ -5,8 +5,7 @@
 
 #include <QString>
 
-#include <atomic>
-#include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -14,29 +13,34 @@ class QPushButton;
 
 namespace sonnelo {
 
-// Runs one blocking call of the disc-recording service on a worker thread, so that the
-// UI thread keeps its event loop. A call that answers at once shows nothing; a longer
+// Runs one blocking call of the disc-recording service as a job (cd/DiscJobs.h) on a
+// worker thread, so that the UI thread keeps its event loop. A call that answers at once shows nothing; a longer
 // one shows this modal dialog until it returns. For a burn or an erase (Operation) the
 // dialog shows the service's progress at the runner's tick: the phase, the percent and Cancel,
-// which raises the cancel flag handed to the call (the close button and Esc do the
-// same); the dialog stays until the call has returned. A drive question (Query) shows
+// which raises the run's cancel token (the close button and Esc do the same); the dialog stays until the call has returned. A drive question (Query) shows
 // only its text.
 class CDiscProgressDialog : public CWorkRunner {
     Q_OBJECT
 public:
     enum class Kind { Query, Operation };
-    using Work = std::function<void(const std::atomic<bool>& cancel)>;
 
     static constexpr int kQuickMs = 150;  // a call done this soon shows no dialog
 
     explicit CDiscProgressDialog(const DiscRecording& disc, QWidget* parent = nullptr);
     ~CDiscProgressDialog() override;
 
-    // Runs work and returns once it has returned. False, running nothing, while another
-    // call is under way.
-    bool run(const QString& text, Kind kind, const Work& work);
+    // Runs job on its copy of request and returns the report once it has returned.
+    // Nothing, running nothing, while another call is under way.
+    template <class Request, class Report>
+    std::optional<Report> run(const QString& text, Kind kind, const Job<Request, Report>& job,
+                              const Request& request, Alerts& alerts)
+    {
+        if (isRunning())
+            return std::nullopt;
+        prepareRun(text, kind);
+        return runJob(job, request, alerts, kQuickMs);
+    }
 
-    bool cancelRequested() const { return m_cancelFlg.load(); }
     QLabel* textLabel() const { return m_textProgress; }
     QLabel* phaseLabel() const { return m_textPhase; }
     QProgressBar* progressBar() const { return m_progressCount; }
@@ -52,11 +56,11 @@ protected:
     void cancelWork() override { OnButtonCancel(); }
 
 private:
+    void prepareRun(const QString& text, Kind kind);
     void showProgress(const DiscProgress& progress);
 
     const DiscRecording& m_disc;
     Kind m_kind = Kind::Query;
-    std::atomic<bool> m_cancelFlg{false};
 
     QLabel* m_textProgress = nullptr;
     QLabel* m_textPhase = nullptr;

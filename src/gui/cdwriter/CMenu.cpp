@@ -2,6 +2,7 @@
 
 #include "cd/CdCurrentDrive.h"
 #include "cd/CdMessages.h"
+#include "cd/DiscJobs.h"
 #include "gui/cdwriter/CDiscProgressDialog.h"
 #include "platform/Alerts.h"
 #include "platform/DiscRecording.h"
@@ -14,6 +15,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace sonnelo {
 
@@ -131,11 +134,13 @@ void CMenu::getMediumInfo()
     // No drive: no medium and nothing to report.
     ResultOf<MediaInfo> asked = ResultOf<MediaInfo>::success(MediaInfo{});
     if (m_devDrive.isSet()) {
-        const int drive = m_devDrive.index();
         const QString name = QString::fromStdString(m_devDrive.drive()->name());
-        if (!m_dlgDiscProgress->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
-                                    [&](const std::atomic<bool>&) { asked = m_disc.mediaInfo(drive); }))
+        std::optional<ResultOf<MediaInfo>> report =
+            m_dlgDiscProgress->run(tr("Reading the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
+                                   discMediumJob(m_disc), DiscDriveRequest{m_devDrive.index()}, m_alerts);
+        if (!report)
             return;
+        asked = std::move(*report);
     }
     // A drive that could not be asked shows as holding an unknown medium, with the reason.
     const MediaInfo info = asked ? asked.value() : MediaInfo{};
@@ -155,10 +160,11 @@ void CMenu::OnToolButtonErase()
     // One click must never wipe a disc.
     if (m_alerts.show(cdtext::eraseQuestion(name)) != 1)
         return;
-    Result result = Result::failure(cdtext::driveBusyText());
-    m_dlgDiscProgress->run(QString::fromLatin1(cdtext::kEraseDescription),
-                           CDiscProgressDialog::Kind::Operation,
-                           [&](const std::atomic<bool>& cancel) { result = m_disc.erase(drive, cancel); });
+    const Result result =
+        m_dlgDiscProgress
+            ->run(QString::fromLatin1(cdtext::kEraseDescription), CDiscProgressDialog::Kind::Operation,
+                  discEraseJob(m_disc), DiscDriveRequest{drive}, m_alerts)
+            .value_or(Result::failure(cdtext::driveBusyText()));
     m_alerts.show(cdtext::eraseResult(result));
 }
 
@@ -168,9 +174,11 @@ void CMenu::OnToolButtonEject()
         return;
     const int drive = m_devDrive.index();
     const QString name = QString::fromStdString(m_devDrive.drive()->name());
-    Result result = Result::failure(cdtext::driveBusyText());
-    m_dlgDiscProgress->run(tr("Ejecting the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
-                           [&](const std::atomic<bool>&) { result = m_disc.eject(drive); });
+    const Result result =
+        m_dlgDiscProgress
+            ->run(tr("Ejecting the disc in %1…").arg(name), CDiscProgressDialog::Kind::Query,
+                  discEjectJob(m_disc), DiscDriveRequest{drive}, m_alerts)
+            .value_or(Result::failure(cdtext::driveBusyText()));
     if (!result.ok()) {
         m_alerts.inform("The disc could not be ejected.", result.reason());
         return;

@@ -21,8 +21,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
-#include <QThread>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace sonnelo {
 
@@ -34,8 +35,8 @@ const QString kNewSongEntry = QString::fromLatin1(songname::kNewSongEntry);
 
 CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent)
     : CRecorderPanel(fs, parent)
-    , m_workspace(workspace)
     , m_alerts(alerts)
+    , m_jobExport(engineJob<ExportJob, ExportRequest>(fs, workspace))
 {
     m_comboSongName->setEditable(true);
     // The box's text is the destination: nothing typed goes into the list, and no
@@ -301,11 +302,15 @@ void CPcToVek::OnButtonExport()
     }
     if (!m_dlgProgress)
         return;
-    // The worker reads no widget: everything it needs is copied here.
-    m_exportRequest = currentRequest();
-    m_lastReport = ExportReport();
-    m_dlgProgress->runWorker(this, &m_cancelFlg, tr("Exporting to the recorder"));
-    showSummary(exportSummary(m_exportRequest, m_lastReport, volumeCombo()->currentText().toStdString()));
+    // The job reads no widget: its request is copied from them here, before it starts.
+    const ExportRequest request = currentRequest();
+    std::optional<ExportReport> report =
+        m_dlgProgress->run(m_jobExport, request, m_alerts, tr("Exporting to the recorder"));
+    if (!report)
+        return;
+    m_lastReport = std::move(*report);
+    showExportedSong(request, m_lastReport);
+    showSummary(exportSummary(request, m_lastReport, volumeCombo()->currentText().toStdString()));
 }
 
 void CPcToVek::showSummary(const TransferSummary& summary)
@@ -316,37 +321,19 @@ void CPcToVek::showSummary(const TransferSummary& summary)
     m_dlgSummary = CSummaryDialog::present(summary, m_folderOpener, this);
 }
 
-void CPcToVek::progressWork()
+void CPcToVek::showExportedSong(const ExportRequest& request, const ExportReport& report)
 {
-    ExportJob job(m_fs, m_workspace, m_alerts, *m_dlgProgress, m_cancelFlg, this);
-    m_lastReport = job.run(m_exportRequest);
-}
-
-void CPcToVek::onUiThread(const std::function<void()>& fn)
-{
-    if (QThread::currentThread() == thread()) {
-        fn();
-        return;
-    }
-    // The worker waits: the panel is behind the modal progress window meanwhile.
-    QMetaObject::invokeMethod(
-        this, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
-}
-
-void CPcToVek::songListChanged(const std::string& newSong)
-{
-    onUiThread([this, &newSong] {
+    if (report.songCreated) {
+        // Listed as the volume now is: a new song removed again for a failed track is gone.
         selChangeVekDrive();
-        const int index = m_comboSongName->findText(QString::fromStdString(newSong),
+        const int index = m_comboSongName->findText(QString::fromStdString(request.song.name()),
                                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (m_pSongNameIdx)
             *m_pSongNameIdx = index;
-    });
-}
-
-void CPcToVek::songNameSet(const std::string& name)
-{
-    onUiThread([this, &name] { setSongText(name); });
+    }
+    // Listing emptied the box: the song the checks passed for is its text again.
+    if (report.checksPassed)
+        setSongText(request.song.name());
 }
 
 }  // namespace sonnelo

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "export/ExportJob.h"
-#include "gui/shell/CProgressWorker.h"
 #include "gui/shell/CRecorderPanel.h"
 #include "gui/shell/CSummaryDialog.h"
+#include "platform/Job.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +29,10 @@ class Workspace;
 // The Export panel: the WAV files of the computer folder picked in the folder tree, the
 // tracks whose track files are present, a recorder volume and a destination song (one
 // of the volume's songs, the proposed new name, or a name typed by hand), and the
-// export of the chosen tracks into that song.
-class CPcToVek : public CRecorderPanel, public CProgressWorker, public ExportListener {
+// export of the chosen tracks into that song. The export runs as a job in the progress
+// window: the request is read from the widgets before it starts; the song list, the song
+// box and the summary follow its report after it has returned.
+class CPcToVek : public CRecorderPanel {
     Q_OBJECT
 public:
     CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent = nullptr);
@@ -43,13 +43,6 @@ public:
     // Panel contract (the volume list is CRecorderPanel's).
     int songNameComboSetCurSel(int index) override;
     void waveListEnumItem(const std::string& path) override;
-
-    // The export, on the progress window's worker thread.
-    void progressWork() override;
-
-    // What the worker asks of the panel; carried to the UI thread.
-    void songListChanged(const std::string& newSong) override;
-    void songNameSet(const std::string& name) override;
 
     // What the Export button would export now, read from the widgets.
     ExportRequest currentRequest() const;
@@ -85,15 +78,15 @@ private:
     std::vector<std::string> songItems() const;
     std::string songText() const;
     void setSongText(const std::string& text);
-    void onUiThread(const std::function<void()>& fn);
+    // After a run, on the UI thread: a new song is listed and chosen, and the song box
+    // shows the song exported to.
+    void showExportedSong(const ExportRequest& request, const ExportReport& report);
 
-    const Workspace& m_workspace;
     Alerts& m_alerts;
     std::uint8_t m_newSongFlg = 0;
     std::string m_strDirectoryPath;
-    std::atomic<bool> m_cancelFlg{false};
     int m_makeSongIdx = -1;
-    ExportRequest m_exportRequest;  // copied from the widgets before the worker runs
+    Job<ExportRequest, ExportReport> m_jobExport;
     ExportReport m_lastReport;
     FolderOpener m_folderOpener = desktopFolderOpener();
     QPointer<CSummaryDialog> m_dlgSummary;

@@ -20,12 +20,14 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace sonnelo {
 
 CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent)
     : CRecorderPanel(fs, parent)
-    , m_workspace(workspace)
     , m_alerts(alerts)
+    , m_jobImport(engineJob<ImportJob, ImportRequest>(fs, workspace))
 {
     m_textFs = new QLineEdit;
     m_textFs->setReadOnly(true);
@@ -283,11 +285,14 @@ void CVekToPc::OnButtonImport()
 {
     if (!m_dlgProgress)
         return;
-    // The worker reads no widget: everything it needs is copied here.
-    m_importRequest = currentRequest();
-    m_enaLocateFlg = m_importRequest.abMode ? 1 : 0;
-    m_lastReport = ImportReport();
-    m_dlgProgress->runWorker(this, &m_cancelFlg, tr("Importing from the recorder"));
+    // The job reads no widget: its request is copied from them here, before it starts.
+    const ImportRequest request = currentRequest();
+    m_enaLocateFlg = request.abMode ? 1 : 0;
+    std::optional<ImportReport> report =
+        m_dlgProgress->run(m_jobImport, request, m_alerts, tr("Importing from the recorder"));
+    if (!report)
+        return;
+    m_lastReport = std::move(*report);
     showSummary(importSummary(m_lastReport));
 }
 
@@ -297,12 +302,6 @@ void CVekToPc::showSummary(const TransferSummary& summary)
     if (m_dlgSummary)
         m_dlgSummary->close();
     m_dlgSummary = CSummaryDialog::present(summary, m_folderOpener, this);
-}
-
-void CVekToPc::progressWork()
-{
-    ImportJob job(m_fs, m_workspace, m_alerts, *m_dlgProgress, m_cancelFlg);
-    m_lastReport = job.run(m_importRequest);
 }
 
 }  // namespace sonnelo

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "gui/shell/CProgressWorker.h"
 #include "gui/shell/CRecorderPanel.h"
 #include "gui/shell/CSummaryDialog.h"
 #include "import/ImportJob.h"
+#include "platform/Job.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -30,8 +29,10 @@ struct SongInfo;
 
 // The Import panel: a recorder volume and song, the song's rate and bit depth, the
 // tracks that hold audio, and the import of the chosen tracks into the computer
-// folder picked in the folder tree.
-class CVekToPc : public CRecorderPanel, public CProgressWorker {
+// folder picked in the folder tree. The import runs as a job in the progress window:
+// the request is read from the widgets before it starts, the summary from its report
+// after it has returned.
+class CVekToPc : public CRecorderPanel {
     Q_OBJECT
 public:
     CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent = nullptr);
@@ -42,9 +43,6 @@ public:
     // Panel contract (the volume list is CRecorderPanel's).
     int songNameComboSetCurSel(int index) override;
     void setSelectedDirectory(const std::string& path) override;
-
-    // The import, on the progress window's worker thread.
-    void progressWork() override;
 
     // What the Import button would import now, read from the widgets.
     ImportRequest currentRequest() const;
@@ -83,12 +81,10 @@ private:
     // Shows what of the song's edit list could not be read (none: null).
     void showEditListProblems(const SongInfo* info);
 
-    const Workspace& m_workspace;
     Alerts& m_alerts;
-    std::atomic<bool> m_cancelFlg{false};
     std::uint8_t m_enaLocateFlg = 0;
     std::string m_strDirectoryPath;
-    ImportRequest m_importRequest;  // copied from the widgets before the worker runs
+    Job<ImportRequest, ImportReport> m_jobImport;
     ImportReport m_lastReport;
     FolderOpener m_folderOpener = desktopFolderOpener();
     QPointer<CSummaryDialog> m_dlgSummary;

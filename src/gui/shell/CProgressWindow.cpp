@@ -50,43 +50,22 @@ CProgressWindow::~CProgressWindow()
     stopWork();
 }
 
-void CProgressWindow::setProgressWorker(CProgressWorker* worker)
-{
-    m_idWorker = worker;
-}
-
-void CProgressWindow::setLinkCancel(std::atomic<bool>* cancelFlg)
-{
-    m_pCancelFlg = cancelFlg;
-}
-
-void CProgressWindow::runWorker(CProgressWorker* worker, std::atomic<bool>* cancelFlg, const QString& title)
+bool CProgressWindow::prepareRun(const QString& title)
 {
     if (isRunning() || isVisible())
-        return;
-    if (cancelFlg)
-        cancelFlg->store(false);
-    setProgressWorker(worker);
-    setLinkCancel(cancelFlg);
+        return false;
     setWindowTitle(title.isEmpty() ? tr("Sonnelo") : title);
     const std::string empty;
     setProgressText(empty, &empty);
     // Nothing of the last run stays on show, least of all its 100 %.
     m_value = 0.0;
     applyRange(0.0, 100.0);
-    runModal([this] { progressWork(); });
+    return true;
 }
 
 void CProgressWindow::OnButtonCancel()
 {
-    if (m_pCancelFlg)
-        m_pCancelFlg->store(true);
-}
-
-void CProgressWindow::progressWork()
-{
-    if (m_idWorker)
-        m_idWorker->progressWork();
+    raiseCancel();
 }
 
 bool CProgressWindow::onUiThread() const

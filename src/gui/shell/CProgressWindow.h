@@ -1,12 +1,11 @@
 #pragma once
 
-#include "gui/shell/CProgressWorker.h"
 #include "gui/shell/CWorkRunner.h"
 #include "platform/ProgressSink.h"
 
 #include <QString>
 
-#include <atomic>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -16,35 +15,35 @@ namespace sonnelo {
 
 // The modal progress window of an import or export: two text lines, a progress bar and
 // Cancel. The runner underneath starts one worker thread per showing and closes the
-// window when the worker has returned. Cancel, the close button and Esc only raise the
-// caller's cancel flag: the window stays until the worker has returned.
+// window when the job has returned. Cancel, the close button and Esc only raise the
+// run's cancel token: the window stays until the job has returned.
 //
-// The ProgressSink calls may come from the worker thread; each is carried to the UI
-// thread, values at the runner's rate. The worker's alerts go through QtAlerts, which
-// blocks the worker until the user has answered.
-class CProgressWindow : public CWorkRunner, public ProgressSink, public CProgressWorker {
+// The window is the job's progress sink. Its calls may come from the worker thread; each
+// is carried to the UI thread, values at the runner's rate. The job's alerts go through
+// QtAlerts, which blocks the worker until the user has answered.
+class CProgressWindow : public CWorkRunner, public ProgressSink {
     Q_OBJECT
 public:
     explicit CProgressWindow(QWidget* parent = nullptr);
     ~CProgressWindow() override;
 
-    void setProgressWorker(CProgressWorker* worker);
-    void setLinkCancel(std::atomic<bool>* cancelFlg);
-
-    // The whole run of one operation, as a panel's button does it: clears the flag,
-    // links worker and flag, titles the window with what runs ("Importing from the
-    // recorder"), empties both lines, puts the bar back to 0 % and shows the window
-    // modally. Returns once the worker has returned and the window has closed; an
-    // exception the worker let through is rethrown here. Does nothing while a run is
-    // under way.
-    void runWorker(CProgressWorker* worker, std::atomic<bool>* cancelFlg, const QString& title = QString());
+    // The whole run of one job, as a panel's button does it: titles the window with what
+    // runs ("Importing from the recorder"), empties both lines, puts the bar back to 0 %
+    // and shows the window modally while the job runs on its copy of request. Returns the
+    // job's report once it has returned and the window has closed; an exception the job
+    // let through is rethrown here. Nothing, running nothing, while a run is under way.
+    template <class Request, class Report>
+    std::optional<Report> run(const Job<Request, Report>& job, const Request& request, Alerts& alerts,
+                              const QString& title = QString())
+    {
+        if (!prepareRun(title))
+            return std::nullopt;
+        return runJob(job, request, alerts);
+    }
 
     void setProgressText(const std::string& text, const std::string* optional) override;
     void setProgressRange(double minValue, double maxValue) override;
     void setProgressValue(double value) override;
-
-    // The worker thread's body: runs the linked worker.
-    void progressWork() override;
 
     QString progressText() const;
     QString optionalText() const;
@@ -63,15 +62,17 @@ public slots:
     void OnButtonCancel();
 
 protected:
+    ProgressSink& jobProgress() override { return *this; }
     void showProgressValue(double value) override;
     void cancelWork() override { OnButtonCancel(); }
 
 private:
+    // Readies the window for a run; false while one is under way.
+    bool prepareRun(const QString& title);
     bool onUiThread() const;
     void applyText(const QString& text, const QString* optional);
     void applyRange(double minValue, double maxValue);
 
-    CProgressWorker* m_idWorker = nullptr;
     QProgressBar* m_progressCount = nullptr;
     QLabel* m_textOptional = nullptr;
     QLabel* m_textProgress = nullptr;

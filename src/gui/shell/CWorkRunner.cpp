@@ -29,8 +29,7 @@ void CWorkRunner::stopWork()
 {
     if (!m_runningFlg)
         return;
-    if (m_pCancelFlg)
-        m_pCancelFlg->store(true);
+    m_cancelFlg.store(true);
     m_worker.join();
     m_timerTick->stop();
     m_workReturnedFlg = false;
@@ -42,6 +41,7 @@ bool CWorkRunner::runModal(Work work, int showAfterMs)
     if (m_runningFlg || isVisible())
         return false;
     m_work = std::move(work);
+    m_cancelFlg.store(false);
     m_closingFlg = false;
     m_valuePostedFlg.store(false);
     m_clockShown.invalidate();  // the first value of a run shows at once

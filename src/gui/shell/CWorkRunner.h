@@ -1,21 +1,24 @@
 #pragma once
 
 #include "gui/shell/CWorkerThread.h"
+#include "platform/Job.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class QTimer;
 
 namespace sonnelo {
 
-// A modal dialog that runs one piece of blocking work on a worker thread and stays
-// until the work has returned. The thread starts when the dialog is first shown (once
-// per showing), or before it is shown when a quick call is to show nothing. While the
-// work runs, Cancel, the close button and Esc only ask it to stop (cancelWork).
+// A modal dialog that runs one job (platform/Job.h) on a worker thread and stays until
+// the job has returned. The thread starts when the dialog is first shown (once per
+// showing), or before it is shown when a quick call is to show nothing. The dialog owns
+// the run's cancel token: while the job runs, Cancel, the close button and Esc only ask
+// it to stop (cancelWork), and the next run starts with the token lowered.
 //
 // Progress values may come from the worker at any rate: the screen shows them at most
 // every kUpdateMs, the first one at once and the last one always. The same tick lets a
@@ -32,9 +35,34 @@ public:
 
     // A worker thread runs for the current run.
     bool isRunning() const { return m_runningFlg; }
+    // The user asked the current (or the last) run to stop.
+    bool cancelRequested() const { return m_cancelFlg.load(); }
 
 protected:
     explicit CWorkRunner(QWidget* parent = nullptr);
+
+    // Runs job on request and returns its report once it has returned and the dialog is
+    // closed; nothing, running nothing, while a run is under way. The request is copied
+    // here, on the UI thread, before the worker starts: the job sees the caller's values
+    // as they were at the call. The job's context is this runner's cancel token and
+    // progress sink (jobProgress) and the caller's alerts.
+    template <class Request, class Report>
+    std::optional<Report> runJob(const Job<Request, Report>& job, Request request, Alerts& alerts,
+                                 int showAfterMs = 0)
+    {
+        std::optional<Report> report;
+        ProgressSink& progress = jobProgress();
+        // The work reads only this frame's copies, and runModal returns after it has.
+        const bool ran = runModal(
+            [&] {
+                JobContext context{m_cancelFlg, progress, alerts};
+                report = job(request, context);
+            },
+            showAfterMs);
+        if (!ran)
+            return std::nullopt;
+        return report;
+    }
 
     // Runs work and returns once it has returned and the dialog is closed. With
     // showAfterMs > 0 the thread starts at once and the dialog is shown only if the work
@@ -44,6 +72,8 @@ protected:
     // From any thread: the latest amount done, shown as the update rate allows.
     void postProgressValue(double value);
 
+    // Where the jobs of this runner report their amounts; by default nowhere.
+    virtual ProgressSink& jobProgress() { return m_noProgress; }
     // UI thread: puts a value on the screen.
     virtual void showProgressValue(double value) = 0;
     // UI thread, before the dialog shows and on every tick while the work runs.
@@ -51,17 +81,17 @@ protected:
     // UI thread: the user asked to stop (Cancel, the close button or Esc).
     virtual void cancelWork() = 0;
 
-    // For a subclass's destructor: raises the cancel flag and waits for the work, while
+    // For a subclass's destructor: raises the cancel token and waits for the work, while
     // the subclass the work reports to still exists.
     void stopWork();
+
+    // The user asked to stop the current run.
+    void raiseCancel() { m_cancelFlg.store(true); }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void done(int result) override;
-
-    // The flag that stopWork raises; may be null.
-    std::atomic<bool>* m_pCancelFlg = nullptr;
 
 private:
     void startWork();
@@ -74,6 +104,8 @@ private:
 
     CWorkerThread m_worker;
     Work m_work;
+    std::atomic<bool> m_cancelFlg{false};  // the token of the current run; lowered as each starts
+    NoProgress m_noProgress;
     bool m_startFlg = true;          // the thread starts at the next showing
     bool m_runningFlg = false;       // UI thread only
     bool m_workReturnedFlg = false;  // the dialog closes at the next tick

@@ -1,4 +1,5 @@
 #include "support/ExportFixture.h"
+#include "support/MidRunWindow.h"
 #include "support/QtTestWait.h"
 
 #include "gui/export/CPcToVek.h"
@@ -503,6 +504,41 @@ TEST(CPcToVek, WorkerGetsTheWidgetsCopiedBeforeItStarts)
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?"}));
     EXPECT_TRUE(f.panel.lastReport().declined);
     EXPECT_EQ(f.songText(), "Song01");
+}
+
+TEST(CPcToVek, ExportUsesTheWidgetsAsTheyWereWhenItStarted)
+{
+    PanelFixture f;
+    f.songs({"Song01", "Song02"});
+    f.trackFile(1, 1000);
+    f.trackFile(2, 1000);
+    const std::string emptyFolder = (f.dir.path() / "empty").string();
+    fs::create_directories(emptyFolder);
+    // Once the run has begun, before the worker starts and while the job runs, every
+    // widget the request comes from is changed.
+    MidRunWindow window(
+        [&] {
+            f.panel.trackMatrix()->button(1)->setChecked(false);
+            f.panel.songCombo()->setEditText("Song02");
+        },
+        [&] { f.panel.waveListEnumItem(emptyFolder); });
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+
+    f.alerts.answerNext(1);  // OK to "Overwrite this song?"
+    f.panel.exportButton()->click();
+
+    ASSERT_TRUE(window.stepsRan());
+    EXPECT_EQ(f.panel.directoryPath(), emptyFolder);
+    EXPECT_FALSE(f.panel.trackMatrix()->button(1)->isChecked());
+    // The job went on with the request copied at the click: both tracks into Song01.
+    EXPECT_TRUE(f.panel.lastReport().allCopied());
+    EXPECT_EQ(f.panel.lastReport().tracks.size(), 2u);
+    EXPECT_EQ(f.entryLines("Song01").size(), 2u);
+    EXPECT_TRUE(f.entryLines("Song02").empty());
+    EXPECT_EQ(f.songText(), "Song01") << "the box names the song exported to";
 }
 
 TEST(CPcToVek, AsksOnceBeforeConvertingAndConvertsOnlyWhenTold)

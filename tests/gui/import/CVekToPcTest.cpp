@@ -6,6 +6,7 @@
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "support/FakeWorkspace.h"
+#include "support/MidRunWindow.h"
 #include "support/QtTestWait.h"
 #include "support/RecordingPanel.h"
 
@@ -216,6 +217,41 @@ TEST(CVekToPc, ImportButtonImportsCheckedTracksIntoChosenFolder)
     EXPECT_EQ(window.windowTitle(), "Importing from the recorder");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(f.panel.lastReport().allWritten());
+}
+
+TEST(CVekToPc, ImportUsesTheWidgetsAsTheyWereWhenItStarted)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01", AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 2, "src1.wav", 0, 0, 100));
+    const std::string otherFolder = (f.dir.path() / "other").string();
+    std::filesystem::create_directories(otherFolder);
+    // Once the run has begun, before the worker starts and while the job runs, every
+    // widget the request comes from is changed.
+    MidRunWindow window(
+        [&] {
+            f.panel.trackMatrix()->button(1)->setChecked(false);
+            f.panel.formatCombo()->setCurrentIndex(1);
+        },
+        [&] { f.panel.setSelectedDirectory(otherFolder); });
+    f.panel.setProgressWindow(&window);
+    f.panel.setSelectedDirectory(f.destFolder);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+
+    f.panel.importButton()->click();
+
+    ASSERT_TRUE(window.stepsRan());
+    const ImportRequest changed = f.panel.currentRequest();
+    ASSERT_FALSE(changed.tracks[1]);
+    ASSERT_EQ(changed.format, ImportFormat::Flac);
+    ASSERT_EQ(changed.destFolder, otherFolder);
+    // The job went on with the request copied at the click.
+    EXPECT_TRUE(f.panel.lastReport().allWritten());
+    EXPECT_EQ(f.trackRuns(1), "X1[0,100)");
+    EXPECT_EQ(f.trackRuns(2), "X1[0,100)");
+    EXPECT_TRUE(std::filesystem::is_empty(otherFolder));
+    EXPECT_FALSE(std::filesystem::exists(f.destFolder + "/tr01.flac"));
 }
 
 TEST(CVekToPc, TracksWhoseEventsPlayNothingAreNotOffered)

@@ -17,11 +17,14 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 using sonnelo::AlertSpec;
 using sonnelo::CProgressWindow;
-using sonnelo::CProgressWorker;
+using sonnelo::Job;
+using sonnelo::JobContext;
 using sonnelo::QtAlerts;
 using sonnelo::test::processUntil;
 using sonnelo::test::waitUntil;
@@ -33,35 +36,59 @@ pid_t threadId()
     return static_cast<pid_t>(::syscall(SYS_gettid));
 }
 
-struct LambdaWorker : CProgressWorker {
-    explicit LambdaWorker(std::function<void()> f)
+struct NoRequest { };
+struct NoReport { };
+
+// A job that runs body with its context, counting its runs and noting its thread.
+struct LambdaWorker {
+    explicit LambdaWorker(std::function<void(JobContext&)> f)
         : body(std::move(f))
     { }
-    void progressWork() override
+    Job<NoRequest, NoReport> job()
     {
-        ++runs;
-        tid = threadId();
-        body();
+        return [this](const NoRequest&, JobContext& context) {
+            ++runs;
+            tid = threadId();
+            body(context);
+            return NoReport{};
+        };
     }
-    std::function<void()> body;
+    std::function<void(JobContext&)> body;
     std::atomic<int> runs{0};
     std::atomic<pid_t> tid{0};
 };
 
-// A worker that waits for Cancel, then for the test to let it return.
-struct CancellableWorker : CProgressWorker {
-    explicit CancellableWorker(std::atomic<bool>& flag)
-        : cancel(flag)
-    { }
-    void progressWork() override
+// A job that waits for its cancel token, then for the test to let it return.
+struct CancellableWorker {
+    Job<NoRequest, NoReport> job()
     {
-        sawCancel = waitUntil([this] { return cancel.load(); });
-        waitUntil([this] { return release.load(); });
+        return [this](const NoRequest&, JobContext& context) {
+            sawCancel = waitUntil([&] { return context.cancel.load(); });
+            waitUntil([this] { return release.load(); });
+            return NoReport{};
+        };
     }
-    std::atomic<bool>& cancel;
     std::atomic<bool> sawCancel{false};
     std::atomic<bool> release{false};
 };
+
+// Runs worker's job in window as a panel does.
+bool runIn(CProgressWindow& window, LambdaWorker& worker, QtAlerts& alerts, const QString& title = QString())
+{
+    return window.run(worker.job(), NoRequest{}, alerts, title).has_value();
+}
+
+bool runIn(CProgressWindow& window, LambdaWorker& worker, const QString& title = QString())
+{
+    QtAlerts alerts;
+    return runIn(window, worker, alerts, title);
+}
+
+bool runIn(CProgressWindow& window, CancellableWorker& worker)
+{
+    QtAlerts alerts;
+    return window.run(worker.job(), NoRequest{}, alerts).has_value();
+}
 
 // Runs step on the UI thread once the window's modal loop is running.
 void whileRunning(CProgressWindow& window, std::function<void()> step)
@@ -80,38 +107,50 @@ void pressKey(QWidget& widget, Qt::Key key)
 TEST(CProgressWindow, WorkerThatReturnsAtOnceClosesTheWindow)
 {
     CProgressWindow window;
-    std::atomic<bool> cancel{true};
+    window.OnButtonCancel();  // outside a run: forgotten by the next one
     bool cancelAtStart = true;
-    LambdaWorker worker([&] { cancelAtStart = cancel.load(); });
+    LambdaWorker worker([&](JobContext& context) { cancelAtStart = context.cancel.load(); });
     window.setProgressText("old text", nullptr);
 
-    window.runWorker(&worker, &cancel);
+    EXPECT_TRUE(runIn(window, worker));
 
     EXPECT_EQ(worker.runs, 1);
     EXPECT_NE(worker.tid, threadId());
-    EXPECT_FALSE(cancelAtStart);  // the run clears the caller's flag first
+    EXPECT_FALSE(cancelAtStart);  // the run lowers its token first
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.isRunning());
     EXPECT_EQ(window.progressText(), "");
     EXPECT_EQ(window.optionalText(), "");
 }
 
-TEST(CProgressWindow, RunWithoutWorkerOrFlagClosesAtOnce)
+TEST(CProgressWindow, ReportReachesTheCallerAndABusyWindowRunsNothing)
 {
     CProgressWindow window;
-    window.runWorker(nullptr, nullptr);
-    EXPECT_FALSE(window.isVisible());
-    window.OnButtonCancel();  // no flag linked: nothing to raise
+    QtAlerts alerts;
+    const Job<int, std::string> twice = [](const int& n, JobContext&) { return std::to_string(2 * n); };
+    std::optional<std::string> during;
+    bool nestedRan = true;
+    std::atomic<bool> release{false};
+    LambdaWorker outer([&](JobContext&) { waitUntil([&] { return release.load(); }); });
+    whileRunning(window, [&] {
+        // A second run while the first is under way: nothing starts, nothing is reported.
+        during = window.run(twice, 21, alerts);
+        nestedRan = during.has_value();
+        release = true;
+    });
+    EXPECT_TRUE(runIn(window, outer));
+    EXPECT_FALSE(nestedRan);
+
+    EXPECT_EQ(window.run(twice, 21, alerts), std::optional<std::string>("42"));
 }
 
 TEST(CProgressWindow, EveryRunStartsExactlyOneThread)
 {
     CProgressWindow window;
-    std::atomic<bool> cancel{false};
     std::vector<pid_t> threads;
     for (int run = 0; run < 2; ++run) {
         std::atomic<bool> shownAgain{false};
-        LambdaWorker worker([&] { waitUntil([&] { return shownAgain.load(); }); });
+        LambdaWorker worker([&](JobContext&) { waitUntil([&] { return shownAgain.load(); }); });
         // The window shown once more during the run (restored by the window manager)
         // starts no second thread.
         whileRunning(window, [&] {
@@ -119,7 +158,7 @@ TEST(CProgressWindow, EveryRunStartsExactlyOneThread)
             QApplication::sendEvent(&window, &again);
             shownAgain = true;
         });
-        window.runWorker(&worker, &cancel);
+        runIn(window, worker);
         EXPECT_EQ(worker.runs, 1) << "run " << run;
         threads.push_back(worker.tid);
     }
@@ -132,8 +171,7 @@ TEST(CProgressWindow, EveryRunStartsExactlyOneThread)
 TEST(CProgressWindow, CancelOnlyRaisesTheFlag)
 {
     CProgressWindow window;
-    std::atomic<bool> cancel{false};
-    CancellableWorker worker(cancel);
+    CancellableWorker worker;
     bool visibleAfterCancel = false;
     bool runningAfterCancel = false;
     whileRunning(window, [&] {
@@ -143,9 +181,9 @@ TEST(CProgressWindow, CancelOnlyRaisesTheFlag)
         runningAfterCancel = window.isRunning();
         worker.release = true;
     });
-    window.runWorker(&worker, &cancel);
+    runIn(window, worker);
 
-    EXPECT_TRUE(cancel);
+    EXPECT_TRUE(window.cancelRequested());
     EXPECT_TRUE(worker.sawCancel);
     EXPECT_TRUE(visibleAfterCancel);
     EXPECT_TRUE(runningAfterCancel);
@@ -161,8 +199,7 @@ TEST(CProgressWindow, EscCloseAndAcceptWhileRunningActAsCancel)
     };
     for (const auto& [name, closeIt] : ways) {
         CProgressWindow window;
-        std::atomic<bool> cancel{false};
-        CancellableWorker worker(cancel);
+        CancellableWorker worker;
         bool visibleAfter = false;
         whileRunning(window, [&, &closeIt = closeIt] {
             closeIt(window);
@@ -170,8 +207,8 @@ TEST(CProgressWindow, EscCloseAndAcceptWhileRunningActAsCancel)
             visibleAfter = window.isVisible();
             worker.release = true;
         });
-        window.runWorker(&worker, &cancel);
-        EXPECT_TRUE(cancel) << name;
+        runIn(window, worker);
+        EXPECT_TRUE(window.cancelRequested()) << name;
         EXPECT_TRUE(visibleAfter) << name;
         EXPECT_FALSE(window.isVisible()) << name;
     }
@@ -180,7 +217,6 @@ TEST(CProgressWindow, EscCloseAndAcceptWhileRunningActAsCancel)
 TEST(CProgressWindow, ReportsReachTheWidgets)
 {
     CProgressWindow window;
-    std::atomic<bool> cancel{false};
     std::atomic<bool> checked{false};
     struct Seen {
         QString text, optional;
@@ -188,11 +224,12 @@ TEST(CProgressWindow, ReportsReachTheWidgets)
         int bar = -1;
         bool visible = false;
     } seen;
-    LambdaWorker worker([&] {
+    LambdaWorker worker([&](JobContext& context) {
         const std::string file = "tr01.wav";
-        window.setProgressText("Track 1", &file);
-        window.setProgressRange(0.0, 200.0);
-        window.setProgressValue(50.0);
+        // The job reports to its context; the window is that sink.
+        context.progress.setProgressText("Track 1", &file);
+        context.progress.setProgressRange(0.0, 200.0);
+        context.progress.setProgressValue(50.0);
         // Queued behind the reports: sees the widgets as the user does mid-run.
         QMetaObject::invokeMethod(
             &window,
@@ -204,9 +241,9 @@ TEST(CProgressWindow, ReportsReachTheWidgets)
             },
             Qt::QueuedConnection);
         waitUntil([&] { return checked.load(); });
-        window.setProgressText("Track 2", nullptr);  // leaves the second line
+        context.progress.setProgressText("Track 2", nullptr);  // leaves the second line
     });
-    window.runWorker(&worker, &cancel);
+    runIn(window, worker);
 
     ASSERT_TRUE(checked);
     EXPECT_EQ(seen.text, "Track 1");
@@ -223,16 +260,15 @@ TEST(CProgressWindow, ReportsReachTheWidgets)
 TEST(CProgressWindow, FrequentValuesEndOnTheLastOne)
 {
     CProgressWindow window;
-    std::atomic<bool> cancel{false};
     // Byte counts beyond the int range, and a value reported before its range.
     const double total = 6.0e9;
-    LambdaWorker worker([&] {
+    LambdaWorker worker([&](JobContext&) {
         window.setProgressValue(total / 4);
         window.setProgressRange(0.0, total);
         for (int i = 0; i <= 20000; ++i)
             window.setProgressValue(total * i / 40000);
     });
-    window.runWorker(&worker, &cancel);
+    runIn(window, worker);
     EXPECT_EQ(window.progressValue(), total / 2);
     EXPECT_EQ(window.progressBar()->value(), CProgressWindow::kBarSteps / 2);
 }
@@ -261,7 +297,6 @@ TEST(CProgressWindow, WorkerAsksAndActsOnTheAnswer)
     for (const auto& [answer, outcome] : answers) {
         CProgressWindow window;
         QtAlerts alerts;
-        std::atomic<bool> cancel{false};
         bool askedWhileShown = false;
         bool askedOnUiThread = false;
         alerts.setPresenter([&, answer = answer](const AlertSpec& alert) {
@@ -270,11 +305,11 @@ TEST(CProgressWindow, WorkerAsksAndActsOnTheAnswer)
             askedOnUiThread = threadId() == ::getpid();
             return answer;
         });
-        LambdaWorker worker([&] {
-            bool replace = alerts.confirm("Overwrite tr01.wav?", "The file exists.");
+        LambdaWorker worker([&](JobContext& context) {
+            bool replace = context.alerts.confirm("Overwrite tr01.wav?", "The file exists.");
             window.setProgressText(replace ? "replaced" : "kept", nullptr);
         });
-        window.runWorker(&worker, &cancel);
+        runIn(window, worker, alerts);
         EXPECT_EQ(window.progressText(), outcome);
         EXPECT_TRUE(askedWhileShown);
         EXPECT_TRUE(askedOnUiThread);
@@ -284,27 +319,25 @@ TEST(CProgressWindow, WorkerAsksAndActsOnTheAnswer)
 TEST(CProgressWindow, WorkerExceptionReachesTheCallerAfterTheWindowClosed)
 {
     CProgressWindow window;
-    std::atomic<bool> cancel{false};
-    LambdaWorker worker([] { throw std::runtime_error("disk gone"); });
-    EXPECT_THROW(window.runWorker(&worker, &cancel), std::runtime_error);
+    LambdaWorker worker([](JobContext&) { throw std::runtime_error("disk gone"); });
+    EXPECT_THROW(runIn(window, worker), std::runtime_error);
     EXPECT_FALSE(window.isVisible());
     // The window is ready for the next run.
-    LambdaWorker next([] {});
-    window.runWorker(&next, &cancel);
+    LambdaWorker next([](JobContext&) {});
+    runIn(window, next);
     EXPECT_EQ(next.runs, 1);
 }
 
 TEST(CProgressWindow, EveryRunStartsEmptyUnderTheTitleOfWhatRuns)
 {
     CProgressWindow window;
-    std::atomic<bool> cancel{false};
-    LambdaWorker first([&] {
+    LambdaWorker first([&](JobContext&) {
         const std::string file = "tr16.wav";
         window.setProgressText("Track 16", &file);
         window.setProgressRange(0.0, 16.0);
         window.setProgressValue(16.0);
     });
-    window.runWorker(&first, &cancel, "Importing from the recorder");
+    runIn(window, first, "Importing from the recorder");
     EXPECT_EQ(window.percentText(), "100 %");
 
     struct Seen {
@@ -314,7 +347,7 @@ TEST(CProgressWindow, EveryRunStartsEmptyUnderTheTitleOfWhatRuns)
     std::atomic<bool> started{false};
     std::atomic<bool> halfway{false};
     std::atomic<bool> seenHalfway{false};
-    LambdaWorker second([&] {
+    LambdaWorker second([&](JobContext&) {
         waitUntil([&] { return started.load(); });
         window.setProgressRange(0.0, 50.0);
         window.setProgressValue(21.0);
@@ -329,7 +362,7 @@ TEST(CProgressWindow, EveryRunStartsEmptyUnderTheTitleOfWhatRuns)
         midRun.percent = window.percentText();
         seenHalfway = true;
     });
-    window.runWorker(&second, &cancel, "Exporting to the recorder");
+    runIn(window, second, "Exporting to the recorder");
 
     EXPECT_EQ(atStart.title, "Exporting to the recorder");
     EXPECT_EQ(atStart.text, "");
