@@ -6,6 +6,7 @@
 #include "cd/CdImageName.h"
 #include "cd/CdMessages.h"
 #include "cd/CdSourceListing.h"
+#include "cd/CdTrackMeasure.h"
 #include "cd/CdTrackPlan.h"
 #include "gui/cdwriter/CCdWriterTrackList.h"
 #include "gui/cdwriter/CCdWriterWaveFileList.h"
