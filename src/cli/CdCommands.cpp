@@ -3,6 +3,7 @@
 #include "cd/CdBurnPlan.h"
 #include "cd/CdImageName.h"
 #include "cd/CdMessages.h"
+#include "cd/CdTrackMeasure.h"
 #include "cd/CdTrackPlan.h"
 #include "cd/DiscJobs.h"
 #include "cli/CliAlerts.h"

@@ -1,5 +1,6 @@
 #include "linux/CueSheet.h"
 
+#include "cd/CdAudioFormat.h"
 #include "cd/CdTrackPlan.h"
 
 #include <cstdio>
@@ -29,9 +30,11 @@ std::uint64_t CueSheet::imageBlocks(const std::vector<CueTrackSpan>& spans)
 
 std::string CueSheet::msf(std::uint64_t blocks)
 {
+    constexpr std::uint32_t perSecond = cdaudio::kBlocksPerSecond;
     char text[48];
-    std::snprintf(text, sizeof text, "%02llu:%02u:%02u", static_cast<unsigned long long>(blocks / 75 / 60),
-                  static_cast<unsigned>(blocks / 75 % 60), static_cast<unsigned>(blocks % 75));
+    std::snprintf(text, sizeof text, "%02llu:%02u:%02u",
+                  static_cast<unsigned long long>(blocks / perSecond / 60),
+                  static_cast<unsigned>(blocks / perSecond % 60), static_cast<unsigned>(blocks % perSecond));
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "cd/CdBurnPlan.h"
 
+#include "cd/CdTrackMeasure.h"
 #include "fileio/FileIo.h"
 
 namespace sonnelo {

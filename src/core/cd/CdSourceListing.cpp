@@ -2,6 +2,7 @@
 
 #include "audio/AudioSource.h"
 #include "audio/ConversionText.h"
+#include "cd/CdAudioFormat.h"
 #include "recorder/WaveFormat.h"
 
 namespace sonnelo::cdsource {
@@ -24,7 +25,8 @@ std::optional<CdSourceFile> sourceFile(const std::string& folder, const std::str
     if (format.channels < 1 || format.channels > 2)
         return std::nullopt;
     // The same test the disc-recording service makes for a byte-exact track.
-    const bool exact = isCdAudio(readWaveFormat(path)) && !needsConversion(format, AudioTarget{});
+    const bool exact = isCdAudio(readWaveFormat(path)) &&
+                       !needsConversion(format, AudioTarget{cdaudio::kSampleRate, cdaudio::kChannels});
     return CdSourceFile{name, formatText(format), !exact};
 }
 

@@ -18,12 +18,11 @@ struct CdTrackEntry {
 };
 
 // The arithmetic and texts of an audio-CD track list. Lengths and free space are
-// blocks of 1/75 second; every track is 16-bit stereo at 44100 Hz, 176400 bytes a
-// second.
+// blocks of 1/75 second; every track is CD audio (cdaudio).
 namespace cdplan {
 
-constexpr std::uint32_t kBlocksPerSecond = 75;
-constexpr std::uint32_t kBytesPerSecond = 176400;
+using cdaudio::kBlocksPerSecond;
+using cdaudio::kBytesPerSecond;
 constexpr std::size_t kMaxTracks = 99;
 
 // The shortest track a CD holds: 4 seconds of its own sound, its pre-gap not counted.

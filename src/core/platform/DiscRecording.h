@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cd/CdAudioFormat.h"
 #include "platform/Result.h"
 
 #include <atomic>
@@ -21,7 +22,7 @@ struct DiscDrive {
     std::string name() const { return vendor + " " + product; }
 };
 
-// The medium in a drive. Counts are blocks of 1/75 second (one 2352-byte CD sector).
+// The medium in a drive. Counts are blocks of 1/75 second (one CD sector, cdaudio).
 struct MediaInfo {
     // "CDR", "CDRW", "CDROM", "DVDR", "DVDRW", "DVDPlusR", "DVDPlusRW",
     // "DVDPlusRDoubleLayer", "DVDRAM", "DVDROM"; empty with no medium or any other kind.
@@ -33,17 +34,17 @@ struct MediaInfo {
     std::uint32_t freeBlocks = 0;
 };
 
-// A file the service can write as an audio track. A WAV file of 16-bit stereo PCM at
-// 44100 Hz goes to the disc byte for byte (its data chunk); any other file the audio
+// A file the service can write as an audio track. A WAV file of CD audio (cdaudio)
+// goes to the disc byte for byte (its data chunk); any other file the audio
 // reader opens, mono or stereo, is converted to that form while it is written.
 struct AudioTrack {
-    static constexpr std::uint32_t kBlockBytes = 2352;
-    static constexpr std::uint32_t kFrameBytes = 4;  // one 16-bit stereo frame
+    static constexpr std::uint32_t kBlockBytes = cdaudio::kBlockBytes;
+    static constexpr std::uint32_t kFrameBytes = cdaudio::kFrameBytes;  // one 16-bit stereo frame
 
     std::string filePath;
     std::uint64_t dataOffset = 0;  // byte offset of the first sample in the file (exact copies)
     std::uint64_t dataBytes = 0;   // bytes of sample data on the disc: 4 a frame
-    // Decoded and converted while written (AudioConverter to 44100 Hz stereo 16-bit);
+    // Decoded and converted while written (AudioConverter to CD audio);
     // dataBytes is then the converted length, dataOffset unused.
     bool converts = false;
     // Zeros written after the sound: a track shorter than a CD's 4-second minimum padded
@@ -58,19 +59,6 @@ struct AudioTrack {
     // Length in blocks; a partial last block counts whole (it is padded with silence).
     std::uint64_t lengthBlocks() const { return (discBytes() + kBlockBytes - 1) / kBlockBytes; }
 };
-
-// What measuring a file as a track found: the track, or why there is none.
-struct AudioTrackCheck {
-    std::optional<AudioTrack> track;
-    bool missing = false;  // nothing by that name
-    // Why the file makes no track, as a clause after "could not be read: " ("it is a
-    // FIFO, not a regular file", "6 channels; a CD track takes mono or stereo"); empty
-    // with a track or when missing.
-    std::string reason;
-};
-
-// Measures a file as audioTrackForFile does, keeping the reason of a refusal.
-AudioTrackCheck checkAudioTrack(const std::string& path);
 
 // One track of a disc to write, with the silence written before it.
 struct DiscTrack {
@@ -120,8 +108,9 @@ struct DiscProgress {
 // operation runs. burn() and erase() watch the caller's cancel flag.
 class DiscRecording {
 public:
-    static constexpr int kBurnSpeedKBps = 706;  // 4x CD (1x = 176.4 kB/s), rounded up
-    static constexpr std::uint32_t kBlocksPerSecond = 75;
+    // 4x CD (1x = 176.4 kB/s), rounded up.
+    static constexpr int kBurnSpeedKBps = (4 * cdaudio::kBytesPerSecond + 999) / 1000;
+    static constexpr std::uint32_t kBlocksPerSecond = cdaudio::kBlocksPerSecond;
     // The pause before a track when nobody chose another: the 2 seconds (150 blocks)
     // that a CD's first track always has.
     static constexpr std::uint16_t kDefaultPreGapSeconds = 2;
@@ -144,6 +133,7 @@ public:
     // The audio track a file makes, or none when the file cannot be used: missing,
     // unreadable, not audio the reader knows, more than two channels, or no sound. A
     // WAV file of CD audio is an exact copy; everything else converts. Never blocks long.
+    // By default the CD engine's measure (cd/CdTrackMeasure.h).
     virtual std::optional<AudioTrack> audioTrackForFile(const std::string& path);
 
     // Writes the tracks in order, each after its pre-gap, at kBurnSpeedKBps, without

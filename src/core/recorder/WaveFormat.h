@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cd/CdAudioFormat.h"
 #include "fileio/FileIo.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@ constexpr bool isRecorderTrack(const WaveFormat& format)
 // Audio a CD can hold as it is: 16-bit stereo at 44100 Hz.
 constexpr bool isCdAudio(const WaveFormat& format)
 {
-    return format.read && format.channels == 2 && format.bits == 16 && format.rate == 44100;
+    return format.read && cdaudio::isCdAudio(format.channels, format.bits, format.rate);
 }
 
 // A WAV file with a format of its own that is not CD audio (told apart from one that

@@ -1,5 +1,7 @@
 #include "timecode/CTimeCode.h"
 
+#include "adl/SampleRates.h"
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -15,7 +17,21 @@ const CTimeCode::FrameModeRow CTimeCode::tc_md_T[6] = {
     {107892, 1798, 30, 1, {1470, 2940, 3200}},  // 30 drop frame
 };
 
-const std::uint16_t CTimeCode::FS_WORD[3] = {22050, 44100, 48000};
+namespace {
+
+// The rate in Hz of a CTimeCode rate index, from the one table of song rates.
+constexpr std::uint16_t hzOfRateIndex(std::uint8_t index)
+{
+    for (const SampleRate& rate : kSampleRates) {
+        if (rate.timeRateIndex == index)
+            return static_cast<std::uint16_t>(rate.hz);
+    }
+    return 0;
+}
+
+}  // namespace
+
+const std::uint16_t CTimeCode::FS_WORD[3] = {hzOfRateIndex(1), hzOfRateIndex(2), hzOfRateIndex(3)};
 
 namespace {
 

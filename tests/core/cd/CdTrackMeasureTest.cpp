@@ -1,5 +1,5 @@
-// The service's measure of an audio file, shared by every backend.
-#include "linux/CueBinDiscRecording.h"
+// The CD engine's measure of an audio file, which every backend answers with.
+#include "cd/CdTrackMeasure.h"
 #include "support/ScopedUnprivileged.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
@@ -18,13 +18,12 @@ namespace {
 
 std::optional<AudioTrack> measure(const std::string& path)
 {
-    CueBinDiscRecording disc;  // any backend: they share the measure
-    return disc.audioTrackForFile(path);
+    return checkAudioTrack(path).track;
 }
 
 }  // namespace
 
-TEST(DiscRecordingMeasure, SpecialFilesAreRefusedAtOnceWithWhatTheyAre)
+TEST(CdTrackMeasure, SpecialFilesAreRefusedAtOnceWithWhatTheyAre)
 {
     test::TempDir dir;
     test::SpecialFiles special(dir, ".wav");
@@ -43,7 +42,7 @@ TEST(DiscRecordingMeasure, SpecialFilesAreRefusedAtOnceWithWhatTheyAre)
     }
 }
 
-TEST(DiscRecordingMeasure, ACdFormatFileGivesItsDataOffsetAndSize)
+TEST(CdTrackMeasure, ACdFormatFileGivesItsDataOffsetAndSize)
 {
     test::TempDir dir;
     const std::string path = dir.file("a.wav");
@@ -70,7 +69,7 @@ TEST(DiscRecordingMeasure, ACdFormatFileGivesItsDataOffsetAndSize)
     EXPECT_EQ(test::idAt(bytes, static_cast<std::size_t>(moved->dataOffset) - 8), "data");
 }
 
-TEST(DiscRecordingMeasure, OtherAudioFilesConvertToTheirConvertedLength)
+TEST(CdTrackMeasure, OtherAudioFilesConvertToTheirConvertedLength)
 {
     test::TempDir dir;
     const struct {
@@ -95,7 +94,7 @@ TEST(DiscRecordingMeasure, OtherAudioFilesConvertToTheirConvertedLength)
     }
 }
 
-TEST(DiscRecordingMeasure, FilesThatCannotBeTracksGiveNoneAndSayWhy)
+TEST(CdTrackMeasure, FilesThatCannotBeTracksGiveNoneAndSayWhy)
 {
     test::TempDir dir;
     const Bytes cdWav = WavBuilder().fmt(2, 44100, 16).data(WavBuilder::pattern(400)).bytes();
@@ -139,7 +138,7 @@ TEST(DiscRecordingMeasure, FilesThatCannotBeTracksGiveNoneAndSayWhy)
     EXPECT_TRUE(checkAudioTrack(dir.file("missing/a.wav")).missing);
 }
 
-TEST(DiscRecordingMeasure, FlacOfAWidthTheReaderDoesNotDecodeSaysItsWidth)
+TEST(CdTrackMeasure, FlacOfAWidthTheReaderDoesNotDecodeSaysItsWidth)
 {
     // The stream information alone, as the encoder writes it for 12 and 20 bits a sample
     // (44100 Hz, mono, 4410 samples): the reader refuses the width before any frame.
@@ -162,7 +161,7 @@ TEST(DiscRecordingMeasure, FlacOfAWidthTheReaderDoesNotDecodeSaysItsWidth)
     }
 }
 
-TEST(DiscRecordingMeasure, ADataSizePastTheFileEndBurnsWhatIsThere)
+TEST(CdTrackMeasure, ADataSizePastTheFileEndBurnsWhatIsThere)
 {
     test::TempDir dir;
     const std::string path = dir.file("short.wav");
@@ -172,7 +171,7 @@ TEST(DiscRecordingMeasure, ADataSizePastTheFileEndBurnsWhatIsThere)
     EXPECT_EQ(track->dataBytes, 1000u);
 }
 
-TEST(DiscRecordingMeasure, FilesAreOpenedReadOnlyAndLeftAsTheyWere)
+TEST(CdTrackMeasure, FilesAreOpenedReadOnlyAndLeftAsTheyWere)
 {
     test::TempDir dir;
     const std::string path = dir.file("protected.wav");

@@ -1,16 +1,14 @@
-#include "platform/DiscRecording.h"
+#include "cd/CdTrackMeasure.h"
 
 #include "audio/AudioSource.h"
 #include "audio/ConversionText.h"
 #include "audio/HeaderCheck.h"
+#include "platform/FileSystem.h"
 #include "recorder/WaveFormat.h"
 #include "wave/CBufferedFile.h"
 #include "wave/CWave.h"
 
 #include <algorithm>
-#include <cerrno>
-
-#include <sys/stat.h>
 
 namespace sonnelo {
 
@@ -28,7 +26,7 @@ AudioTrackCheck convertedTrack(const std::string& path)
         return check;
     }
     const AudioFormat& format = source.format();
-    const AudioTarget cd;
+    const AudioTarget cd{cdaudio::kSampleRate, cdaudio::kChannels};
     if (format.channels < 1 || format.channels > 2) {
         check.reason = channelsText(format.channels) + "; a CD track takes mono or stereo";
         return check;
@@ -65,8 +63,8 @@ AudioTrackCheck noCdData(const std::string& path, const std::string& otherwise)
 
 AudioTrackCheck checkAudioTrack(const std::string& path)
 {
-    struct stat st { };
-    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    const ResultOf<FileInfo> info = FileSystem::current().stat(path);
+    if (!info && info.kind() == ErrorKind::Missing) {
         AudioTrackCheck check;
         check.missing = true;
         return check;
@@ -97,6 +95,8 @@ AudioTrackCheck checkAudioTrack(const std::string& path)
     return check;
 }
 
+// The service's own measure is the CD engine's; backends that write converted audio
+// differently override it.
 std::optional<AudioTrack> DiscRecording::audioTrackForFile(const std::string& path)
 {
     return checkAudioTrack(path).track;
