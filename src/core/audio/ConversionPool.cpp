@@ -117,4 +117,11 @@ std::vector<ConversionOutcome> convertFilesInParallel(const std::vector<Conversi
     return outcomes;
 }
 
+void convertFilesInParallel(std::size_t count, const std::function<void(std::size_t)>& convertOne,
+                            const std::function<void()>& waiting, unsigned threads)
+{
+    ConversionPool pool(count, convertOne, threads);
+    pool.wait(waiting);
+}
+
 }  // namespace sonnelo

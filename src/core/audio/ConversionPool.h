@@ -79,6 +79,15 @@ std::vector<ConversionOutcome> convertFilesInParallel(const std::vector<Conversi
                                                       unsigned threads = ConversionPool::machineThreads(),
                                                       const std::function<void()>& waiting = {});
 
+// For a caller whose conversion of one file does more than hand frames on (the export:
+// a hidden recorder file made, written and closed): convertOne(0) .. convertOne(count-1)
+// several at once, started in index order, returning when all have ended; waiting runs
+// about every 50 ms on the caller's thread. convertOne must be safe to run beside
+// itself for different indices and must watch the caller's cancel flag.
+void convertFilesInParallel(std::size_t count, const std::function<void(std::size_t)>& convertOne,
+                            const std::function<void()>& waiting = {},
+                            unsigned threads = ConversionPool::machineThreads());
+
 // One job, converted on the caller's thread: the sequential path the pool's results
 // equal, byte for byte (each file has its own resampler and its own dither).
 ConversionOutcome convertFile(const ConversionJob& job,
