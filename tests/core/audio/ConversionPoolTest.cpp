@@ -128,7 +128,9 @@ TEST(ConversionPool, ACancelEndsEveryRunningJobWithinABlock)
         EXPECT_EQ(o.state, ConversionState::Cancelled);
         EXPECT_LT(o.frames, o.totalFrames);
     }
-    EXPECT_LE(blocks.load(), 4);  // at most one more block each after the flag
+    // After the flag each job ends the block in hand and may give what its converter
+    // still held: at most two more calls each.
+    EXPECT_LE(blocks.load(), 2 + 2 * 2);
 }
 
 TEST(ConversionPool, RunsEveryTaskOnceWithAtMostItsThreadsAtOnce)
