@@ -1,7 +1,8 @@
 // A 74-minute CUE/BIN image from 8 WAV files of 48 kHz 24-bit stereo, converted while
-// written (libsoxr very high quality, TPDF dither), against sox converting the same
-// files concatenated (`sox -q IN... -b 16 -t raw OUT rate -v 44100 dither`), the two in
-// turns, three rounds; the medians are compared. Files live in a temporary folder under
+// written (libsoxr very high quality, TPDF dither; several tracks at once on the
+// machine's cores), against sox converting the same files one after another as a user's
+// script would (`sox -q IN.wav -b 16 OUT.wav rate -v 44100 dither`, one a file), the two
+// in turns, three rounds; the medians are compared. Files live in a temporary folder under
 // /tmp that is removed at the end.
 #include "linux/CueBinDiscRecording.h"
 
@@ -122,30 +123,31 @@ double writeImage(const Sources& src)
     return ms;
 }
 
-double soxConcatenated(const Sources& src)
+double soxEachFile(const Sources& src)
 {
-    const std::string out = (src.dir / "sox.raw").string();
-    std::string command = "sox -q";
-    for (const std::string& p : src.paths)
-        command += " '" + p + "'";
-    command += " -b 16 -t raw '" + out + "' rate -v 44100 dither";
     ::sync();
     const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
+    for (std::size_t i = 0; i < src.paths.size(); ++i) {
+        const std::string out = (src.dir / ("sox" + std::to_string(i + 1) + ".wav")).string();
+        const std::string command = "sox -q '" + src.paths[i] + "' -b 16 '" + out + "' rate -v 44100 dither";
+        if (std::system(command.c_str()) != 0)
+            return -1;
+    }
     const double ms = bench::msSince(start);
-    std::filesystem::remove(out);
-    return status == 0 ? ms : -1;
+    for (std::size_t i = 0; i < src.paths.size(); ++i)
+        std::filesystem::remove(src.dir / ("sox" + std::to_string(i + 1) + ".wav"));
+    return ms;
 }
 
 bool g_haveSox = false;
 sonnelo::bench::Turns g_turns({{"image", [] { return writeImage(sources()); }},
-                               {"sox", [] { return soxConcatenated(sources()); }}});
+                               {"sox", [] { return soxEachFile(sources()); }}});
 sonnelo::bench::RunTimes g_alone;
 
 void BM_ConvertedImageAgainstSox(benchmark::State& state)
 {
     if (g_haveSox) {
-        g_turns.run(state);  // target: image_ratio at most 1.0
+        g_turns.run(state);  // target: image_ratio at most 0.35
         return;
     }
     for (auto _ : state) {
@@ -175,11 +177,11 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (g_haveSox && g_turns.rounds() > 0 && g_turns.referenceMedian() > 0) {
         std::printf("74-minute image from 48 kHz 24-bit stereo (median of %zu): ours %.0f ms, sox %.0f ms, "
-                    "ratio %.2f (target at most 1.00)\n",
+                    "ratio %.2f (target at most 0.35)\n",
                     g_turns.rounds(), g_turns.median(0), g_turns.referenceMedian(),
                     g_turns.median(0) / g_turns.referenceMedian());
         sonnelo::bench::reportRow("CD image, converted", "74 min, 8 files 48k/24", g_turns.median(0),
-                                  g_turns.referenceMedian(), "sox rate -v + dither");
+                                  g_turns.referenceMedian(), "sox rate -v dither, a file");
     } else if (g_alone.count() > 0) {
         sonnelo::bench::reportRow("CD image, converted", "74 min, 8 files 48k/24", g_alone.median(), 0, "-");
     }

@@ -143,11 +143,11 @@ int main(int argc, char** argv)
     const char* const size = "16 tracks x 10 min, 44.1 kHz 24-bit mono to 48 kHz";
     if (g_haveSox && g_turns.rounds() > 0 && g_turns.referenceMedian() > 0) {
         std::printf("converting export of %d tracks (median of %zu): %.0f ms; sox %.0f ms; ratio %.2fx "
-                    "(target at most 1.00x)\n",
+                    "(target at most 0.35x)\n",
                     kTracks, g_turns.rounds(), g_turns.median(0), g_turns.referenceMedian(),
                     g_turns.median(0) / g_turns.referenceMedian());
         sonnelo::bench::reportRow("export --convert (CLI)", size, g_turns.median(0),
-                                  g_turns.referenceMedian(), "sox rate -v 48000 dither");
+                                  g_turns.referenceMedian(), "sox rate -v dither, a file");
     } else if (g_alone.rounds() > 0) {
         sonnelo::bench::reportRow("export --convert (CLI)", size, g_alone.median(0), 0, "-");
     }

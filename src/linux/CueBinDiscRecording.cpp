@@ -1,12 +1,16 @@
 #include "linux/CueBinDiscRecording.h"
 
+#include "audio/AudioSource.h"
+#include "audio/ConversionPool.h"
 #include "cd/CdImageName.h"
 #include "fileio/FileIo.h"
 #include "fileio/TempFile.h"
+#include "linux/ConvertedSectorReader.h"
 #include "linux/CueSheet.h"
 #include "linux/PcmSectorReader.h"
 #include "linux/TrackSectorReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +56,16 @@ public:
     bool write(const void* data, std::size_t size, std::string& error)
     {
         if (fileio::WriteFull(m_temp.Fd(), data, size) != size) {
+            error = systemReason("Cannot write", m_temp.Path());
+            return false;
+        }
+        return true;
+    }
+
+    // Thread-safe: each track's sound has its own place in the file.
+    bool writeAt(const void* data, std::size_t size, std::uint64_t offset, std::string& error)
+    {
+        if (fileio::PwriteFull(m_temp.Fd(), data, size, static_cast<std::int64_t>(offset)) != size) {
             error = systemReason("Cannot write", m_temp.Path());
             return false;
         }
@@ -134,6 +148,200 @@ Result CueBinDiscRecording::burn(int drive, const BurnRequest& request, const st
     return result;
 }
 
+Result CueBinDiscRecording::writeTracksInTurn(const BurnRequest& request,
+                                              const std::vector<CueTrackSpan>& spans,
+                                              std::uint64_t totalBytes, const PutBytes& put,
+                                              DiscProgress& progress, const std::atomic<bool>& cancel)
+{
+    const int trackCount = static_cast<int>(request.tracks.size());
+    std::vector<unsigned char> buffer(kChunkBytes);
+    const std::vector<unsigned char> silence(kChunkBytes, 0);
+    std::string error;
+    std::uint64_t written = 0;
+    for (int i = 0; i < trackCount; ++i) {
+        const AudioTrack& audio = request.tracks[static_cast<std::size_t>(i)].audio;
+        progress.track = i + 1;
+        setProgress(progress);
+
+        for (std::uint64_t left =
+                 spans[static_cast<std::size_t>(i)].preGapBlocks * PcmSectorReader::kSectorBytes;
+             left > 0;) {
+            if (cancel.load())
+                return Result::cancelled();
+            const std::size_t n = left < kChunkBytes ? static_cast<std::size_t>(left) : kChunkBytes;
+            if (!put(silence.data(), n, error))
+                return Result::failure(error);
+            left -= n;
+            written += n;
+        }
+
+        const std::unique_ptr<TrackSectorReader> reader = TrackSectorReader::forTrack(audio);
+        if (!reader->open())
+            return Result::failure(reader->error());
+        for (;;) {
+            if (cancel.load())
+                return Result::cancelled();
+            const long n = reader->read(buffer.data(), buffer.size());
+            if (n < 0)
+                return Result::failure(reader->error());
+            if (n == 0)
+                break;
+            if (!put(buffer.data(), static_cast<std::size_t>(n), error))
+                return Result::failure(error);
+            written += static_cast<std::uint64_t>(n);
+            progress.percent = percentOf(written, totalBytes);
+            setProgress(progress);
+        }
+    }
+
+    return Result::success();
+}
+
+Result CueBinDiscRecording::writeTracksAtOnce(const BurnRequest& request,
+                                              const std::vector<CueTrackSpan>& spans,
+                                              std::uint64_t totalBytes, const PutBytesAt& putAt,
+                                              DiscProgress& progress, const std::atomic<bool>& cancel)
+{
+    constexpr std::uint64_t kSector = PcmSectorReader::kSectorBytes;
+    const std::size_t trackCount = request.tracks.size();
+    std::vector<ConversionJob> jobs;
+    std::vector<std::size_t> trackOfJob;
+    for (std::size_t i = 0; i < trackCount; ++i) {
+        const AudioTrack& audio = request.tracks[i].audio;
+        if (!audio.converts)
+            continue;
+        // The check a track's reader makes, for every converted track before any work.
+        ConvertedSectorReader check(audio.filePath, audio.frames(), audio.silenceBytes);
+        if (!check.open())
+            return Result::failure(check.error());
+        jobs.push_back(ConversionJob{audio.filePath, AudioTarget{}, false});
+        trackOfJob.push_back(i);
+    }
+
+    // Set on cancel or on the first failure: every worker ends within a block. A track's
+    // first reason is kept, the first track's with one speaks for the image.
+    std::atomic<bool> stop{false};
+    std::mutex failureMutex;
+    std::atomic<std::uint64_t> written{0};
+    std::vector<std::string> failures(trackCount);
+    const std::unique_ptr<std::atomic<bool>[]> ended(new std::atomic<bool>[jobs.size()]);
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+        ended[j] = false;
+    const auto failTrack = [&](std::size_t track, const std::string& reason) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (failures[track].empty())
+            failures[track] = reason;
+        stop = true;
+    };
+
+    const auto convertTrack = [&](std::size_t job) {
+        const std::size_t track = trackOfJob[job];
+        const AudioTrack& audio = request.tracks[track].audio;
+        const std::uint64_t soundBytes = audio.frames() * AudioTrack::kFrameBytes;
+        const std::uint64_t start = spans[track].startBlock * kSector;
+        std::uint64_t position = 0;
+        std::vector<unsigned char> bytes;
+        const ConversionOutcome outcome = convertFile(
+            jobs[job],
+            [&](const std::int16_t* frames, std::size_t count) {
+                const std::size_t n = count * AudioTrack::kFrameBytes;
+                if (position + n > soundBytes) {  // never into the next track's place
+                    failTrack(track,
+                              audioFileMessage(audio.filePath,
+                                               "The file has changed since it was added to the disc."));
+                    return false;
+                }
+                bytes.resize(n);
+                for (std::size_t i = 0; i < count * 2; ++i) {
+                    const auto v = static_cast<std::uint16_t>(frames[i]);
+                    bytes[2 * i] = static_cast<unsigned char>(v & 0xFF);
+                    bytes[2 * i + 1] = static_cast<unsigned char>(v >> 8);
+                }
+                std::string reason;
+                if (!putAt(bytes.data(), n, start + position, reason)) {
+                    failTrack(track, reason);
+                    return false;
+                }
+                position += n;
+                written += n;
+                return true;
+            },
+            &stop);
+        if (outcome.state == ConversionState::Failed && !outcome.message.empty())
+            failTrack(track, outcome.message);
+        else if (outcome.state == ConversionState::Finished && position != soundBytes)
+            // The converter ends early only when it failed: never burn a silent hole.
+            failTrack(track, audioFileMessage(audio.filePath, "The file ends before its sound does."));
+        ended[job] = true;
+    };
+    ConversionPool pool(jobs.size(), convertTrack, m_nConversionThreads);
+
+    // Meanwhile this thread writes the rest: pre-gaps, the tracks copied as they are and
+    // the converted tracks' padding, each at its place.
+    const auto report = [&](std::size_t track) {
+        if (cancel.load())
+            stop = true;
+        progress.track = static_cast<int>(track) + 1;
+        progress.percent = percentOf(written.load(), totalBytes);
+        setProgress(progress);
+    };
+    std::vector<unsigned char> buffer(kChunkBytes);
+    const std::vector<unsigned char> silence(kChunkBytes, 0);
+    const auto putSilence = [&](std::size_t track, std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t at = from; at < to && !stop.load();) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, kChunkBytes));
+            std::string reason;
+            if (!putAt(silence.data(), n, at, reason))
+                failTrack(track, reason);
+            at += n;
+            written += n;
+            report(track);
+        }
+    };
+    for (std::size_t i = 0; i < trackCount && !stop.load(); ++i) {
+        const AudioTrack& audio = request.tracks[i].audio;
+        const std::uint64_t start = spans[i].startBlock * kSector;
+        const std::uint64_t end = (spans[i].startBlock + spans[i].lengthBlocks) * kSector;
+        report(i);
+        putSilence(i, start - spans[i].preGapBlocks * kSector, start);
+        if (audio.converts) {
+            putSilence(i, start + audio.frames() * AudioTrack::kFrameBytes, end);
+            continue;
+        }
+        const std::unique_ptr<TrackSectorReader> reader = TrackSectorReader::forTrack(audio);
+        if (!reader->open()) {
+            failTrack(i, reader->error());
+            break;
+        }
+        for (std::uint64_t at = start; !stop.load();) {
+            const long n = reader->read(buffer.data(), buffer.size());
+            if (n < 0)
+                failTrack(i, reader->error());
+            if (n <= 0)
+                break;
+            std::string reason;
+            if (!putAt(buffer.data(), static_cast<std::size_t>(n), at, reason))
+                failTrack(i, reason);
+            at += static_cast<std::uint64_t>(n);
+            written += static_cast<std::uint64_t>(n);
+            report(i);
+        }
+    }
+    pool.wait([&] {
+        std::size_t job = 0;
+        while (job < jobs.size() && ended[job].load())
+            ++job;
+        report(job < jobs.size() ? trackOfJob[job] : trackCount - 1);
+    });
+
+    if (cancel.load())
+        return Result::cancelled();
+    for (const std::string& reason : failures)
+        if (!reason.empty())
+            return Result::failure(reason);
+    return Result::success();
+}
+
 Result CueBinDiscRecording::writeImage(const BurnRequest& request, const std::atomic<bool>& cancel)
 {
     if (request.tracks.empty())
@@ -155,63 +363,35 @@ Result CueBinDiscRecording::writeImage(const BurnRequest& request, const std::at
         return Result::failure("The tracks need " + std::to_string(totalBlocks) + " blocks; the disc holds " +
                                std::to_string(kCapacityBlocks) + ".");
     const std::uint64_t totalBytes = totalBlocks * PcmSectorReader::kSectorBytes;
-    const int trackCount = static_cast<int>(request.tracks.size());
 
     DiscProgress progress;
     progress.phase = DiscProgress::Phase::Preparing;
-    progress.trackCount = trackCount;
+    progress.trackCount = static_cast<int>(request.tracks.size());
     progress.percent = 0;
     progress.canCancel = true;
     setProgress(progress);
 
     // A dry run reads and converts every track as a write would, and stores nothing.
+    progress.phase = DiscProgress::Phase::Writing;
     std::string error;
     PartFile bin(binPath);
     if (!request.simulate && !bin.open(error))
         return Result::failure(error);
-    const auto put = [&](const void* data, std::size_t size) {
-        return request.simulate || bin.write(data, size, error);
+    const PutBytes put = [&](const void* data, std::size_t size, std::string& reason) {
+        return request.simulate || bin.write(data, size, reason);
+    };
+    const PutBytesAt putAt = [&](const void* data, std::size_t size, std::uint64_t offset,
+                                 std::string& reason) {
+        return request.simulate || bin.writeAt(data, size, offset, reason);
     };
 
-    std::vector<unsigned char> buffer(kChunkBytes);
-    const std::vector<unsigned char> silence(kChunkBytes, 0);
-    std::uint64_t written = 0;
-    progress.phase = DiscProgress::Phase::Writing;
-    for (int i = 0; i < trackCount; ++i) {
-        const AudioTrack& audio = request.tracks[static_cast<std::size_t>(i)].audio;
-        progress.track = i + 1;
-        setProgress(progress);
-
-        for (std::uint64_t left =
-                 spans[static_cast<std::size_t>(i)].preGapBlocks * PcmSectorReader::kSectorBytes;
-             left > 0;) {
-            if (cancel.load())
-                return Result::cancelled();
-            const std::size_t n = left < kChunkBytes ? static_cast<std::size_t>(left) : kChunkBytes;
-            if (!put(silence.data(), n))
-                return Result::failure(error);
-            left -= n;
-            written += n;
-        }
-
-        const std::unique_ptr<TrackSectorReader> reader = TrackSectorReader::forTrack(audio);
-        if (!reader->open())
-            return Result::failure(reader->error());
-        for (;;) {
-            if (cancel.load())
-                return Result::cancelled();
-            const long n = reader->read(buffer.data(), buffer.size());
-            if (n < 0)
-                return Result::failure(reader->error());
-            if (n == 0)
-                break;
-            if (!put(buffer.data(), static_cast<std::size_t>(n)))
-                return Result::failure(error);
-            written += static_cast<std::uint64_t>(n);
-            progress.percent = percentOf(written, totalBytes);
-            setProgress(progress);
-        }
-    }
+    const bool converts = std::any_of(request.tracks.begin(), request.tracks.end(),
+                                      [](const DiscTrack& t) { return t.audio.converts; });
+    const Result written = converts && m_nConversionThreads > 0
+                               ? writeTracksAtOnce(request, spans, totalBytes, putAt, progress, cancel)
+                               : writeTracksInTurn(request, spans, totalBytes, put, progress, cancel);
+    if (!written)
+        return written;
 
     progress.phase = DiscProgress::Phase::LeadOut;
     progress.canCancel = false;

@@ -352,3 +352,60 @@ TEST(ConvertedImage, ASimulatedImageReadsEverythingAndWritesNoFile)
     EXPECT_FALSE(image.burn(0, request, cancel).ok());
     EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"hi.wav"}));
 }
+
+TEST(ConvertedImage, ThePoolWritesTheSameImageAsConvertingEachTrackInTurn)
+{
+    test::TempDir dir;
+    // Converted and exact tracks mixed, pre-gaps, a short track's silence, a track of
+    // many conversion blocks: every place where the pool writes at an offset.
+    const std::vector<std::string> paths = {
+        writeWav(dir, "a.wav", 2, 48000, 24, 48000 * 3 + 17),
+        writeWav(dir, "b.wav", 2, 44100, 16, 588 * 9 + 5), writeWav(dir, "c.wav", 1, 96000, 24, 96000 / 2),
+        writeWav(dir, "d.wav", 1, 44100, 16, 588 * 40 + 1), writeWav(dir, "e.wav", 2, 22050, 16, 22050 * 5)};
+    std::vector<DiscTrack> tracks;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        tracks.push_back(trackOf(paths[i], i % 2 == 0 ? 150 : 75));
+    tracks[2].audio.silenceBytes = 300 * kSector - tracks[2].audio.dataBytes;  // padded to 4 s
+    const std::atomic<bool> cancel{false};
+    std::vector<Bytes> bins, cues;
+    for (unsigned threads : {0u, 1u, 4u}) {
+        CueBinDiscRecording image;
+        image.setConversionThreads(threads);
+        const std::string cue = dir.file("disc" + std::to_string(threads) + ".cue");
+        const Result result = image.burn(0, BurnRequest{tracks, cue}, cancel);
+        ASSERT_TRUE(result) << threads << ": " << result.reason();
+        bins.push_back(test::readFileBytes(CueBinDiscRecording::binPathFor(cue)));
+        cues.push_back(test::readFileBytes(cue));
+    }
+    ASSERT_GT(bins[0].size(), 20 * 588 * 4u);
+    EXPECT_TRUE(bins[1] == bins[0]);
+    EXPECT_TRUE(bins[2] == bins[0]);
+    // The same sheet but for the BIN file's name on its FILE line.
+    EXPECT_EQ(cues[1].size(), cues[0].size());
+}
+
+TEST(ConvertedImage, ATrackThatFailsStopsThePoolsImageWithItsReason)
+{
+    test::TempDir dir;
+    const std::string a = writeWav(dir, "a.wav", 2, 48000, 24, 48000 * 4);
+    const std::string b = writeWav(dir, "b.wav", 2, 44100, 16, 588 * 9);
+    const std::string c = writeWav(dir, "c.wav", 2, 48000, 24, 48000 * 4);
+    const std::vector<DiscTrack> tracks = {trackOf(a), trackOf(b), trackOf(c)};
+    for (const std::string& broken : {b, c}) {
+        // Replaced by a file of the same name that is no audio file at all.
+        std::FILE* f = std::fopen(broken.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a sound", f);
+        std::fclose(f);
+        CueBinDiscRecording image;
+        image.setConversionThreads(4);
+        const std::atomic<bool> cancel{false};
+        const Result result = image.burn(0, BurnRequest{tracks, dir.file("disc.cue")}, cancel);
+        EXPECT_FALSE(result.ok());
+        EXPECT_FALSE(result.wasCancelled());
+        EXPECT_NE(result.reason().find(broken), std::string::npos) << result.reason();
+        EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
+        writeWav(dir, broken == b ? "b.wav" : "c.wav", 2, broken == b ? 44100 : 48000, broken == b ? 16 : 24,
+                 broken == b ? 588 * 9 : 48000 * 4);
+    }
+}

@@ -3,6 +3,7 @@
 #include "adl/CAdl.h"
 #include "audio/AudioConverter.h"
 #include "audio/AudioSource.h"
+#include "audio/ConversionPool.h"
 #include "audio/ConversionText.h"
 #include "export/ExportChecks.h"
 #include "export/ExportLeftovers.h"
@@ -639,37 +640,44 @@ TrackExport ExportJob::copyTrackFile(const Source& source, const RecorderSong& s
 {
     // Bytes copied so far of all bytes to copy, after every block.
     const std::uint64_t expected = source.outBytes;
-    const CWave::Progress progress = [this, doneBefore, expected](std::uint64_t copied) {
+    HiddenCopy copy = makeHiddenCopy(source, song, [this, doneBefore, expected](std::uint64_t copied) {
         m_progress.setProgressValue(static_cast<double>(doneBefore + std::min(copied, expected)));
-    };
+    });
+    return placeHiddenCopy(copy, source, song, nextNumber, result);
+}
+
+ExportJob::HiddenCopy ExportJob::makeHiddenCopy(const Source& source, const RecorderSong& song,
+                                                const std::function<void(std::uint64_t)>& onBytes)
+{
+    HiddenCopy copy;
+    const CWave::Progress progress = [&onBytes](std::uint64_t copied) { onBytes(copied); };
     // The copy lives under a hidden name, made exclusively without following links, until
-    // its header is final; the messages name the file it is to become.
-    const std::string dest = song.file(result.fileName);
+    // its header is final.
     CWave out;
     out.m_pCancel = &m_cancelFlg;
     out.m_pProgress = &progress;
-    std::string temp;
     bool created = false;
     int err = 0;
     for (int attempt = 0; attempt < 16 && !created; ++attempt) {
-        temp = song.file(layout::recorderTempName(fileio::TempFile::UniquePart()));
+        copy.temp = song.file(layout::recorderTempName(fileio::TempFile::UniquePart()));
         errno = 0;
         // A copy gets the source's format from CopyFile; a conversion writes after this
         // header, which therefore says what it delivers.
         created = source.plan == Plan::Convert
-                      ? out.CreateFile(temp, 1, 16, source.songRate, CWave::CreateMode::Exclusive)
-                      : out.CreateFile(temp, 2, 16, 44100, CWave::CreateMode::Exclusive);
+                      ? out.CreateFile(copy.temp, 1, 16, source.songRate, CWave::CreateMode::Exclusive)
+                      : out.CreateFile(copy.temp, 2, 16, 44100, CWave::CreateMode::Exclusive);
         err = errno;
         if (!created && err != EEXIST)
             break;
     }
+    copy.created = created;
     bool writeFailed = !created;
     bool copied = false;
-    std::string readReason;
+    std::string& readReason = copy.readReason;
     if (created && source.plan == Plan::Convert) {
         out.m_pProgress = nullptr;  // the conversion reports its own amounts
         err = 0;
-        const Written written = writeConverted(out, source, doneBefore, readReason, err);
+        const Written written = writeConverted(out, source, onBytes, readReason, err);
         writeFailed = written == Written::WriteFailed;
         copied = written == Written::Done || written == Written::Cancelled;
     } else if (created) {
@@ -683,9 +691,9 @@ TrackExport ExportJob::copyTrackFile(const Source& source, const RecorderSong& s
         }
     }
     if (!writeFailed && copied) {
-        result.dataBytes = out.GetChunkSize(CWave::kKindData);
+        copy.dataBytes = out.GetChunkSize(CWave::kKindData);
         // Fewer bytes than the checks found: the file was cut or changed since.
-        if (result.dataBytes != source.outBytes && !m_cancelFlg.load() && readReason.empty()) {
+        if (copy.dataBytes != source.outBytes && !m_cancelFlg.load() && readReason.empty()) {
             copied = false;
             readReason = fileMessage(source.path) + "\nthe file changed since it was checked";
         }
@@ -696,32 +704,79 @@ TrackExport ExportJob::copyTrackFile(const Source& source, const RecorderSong& s
         err = errno;
         writeFailed = true;
     }
+    copy.copied = copied;
+    copy.writeFailed = writeFailed;
+    copy.err = err;
+    return copy;
+}
 
-    if (writeFailed) {
+TrackExport ExportJob::placeHiddenCopy(HiddenCopy& copy, const Source& source, const RecorderSong& song,
+                                       int& nextNumber, ExportedTrack& result)
+{
+    // The messages name the file the copy is to become.
+    const std::string dest = song.file(result.fileName);
+    const std::string& temp = copy.temp;
+    copy.placed = true;  // whatever happens next, the hidden copy is dealt with here
+    result.dataBytes = copy.dataBytes;
+    if (copy.writeFailed) {
         // Disk full or volume gone: what is done stays, this file goes, the run ends.
-        if (created)
+        if (copy.created)
             removeUnfinishedFile(m_fs, m_alerts, temp);
-        m_alerts.inform("Can not write wave file !", fileMessage(dest) + "\n" + reasonOf(err));
+        m_alerts.inform("Can not write wave file !", fileMessage(dest) + "\n" + reasonOf(copy.err));
         return TrackExport::WriteFailed;
     }
     if (m_cancelFlg.load()) {
         removeUnfinishedFile(m_fs, m_alerts, temp);
         return TrackExport::Cancelled;
     }
-    if (!copied) {
+    if (!copy.copied) {
         // The track file went away (or changed) since the checks read it.
         removeUnfinishedFile(m_fs, m_alerts, temp);
-        m_alerts.inform("Can not open wave file !",
-                        !readReason.empty() ? readReason
-                                            : fileMessage(source.path) + "\n" +
-                                                  (err != 0 ? fileio::ErrorText(err)
-                                                            : "not a WAV file with format and data"));
+        m_alerts.inform(
+            "Can not open wave file !",
+            !copy.readReason.empty()
+                ? copy.readReason
+                : fileMessage(source.path) + "\n" +
+                      (copy.err != 0 ? fileio::ErrorText(copy.err) : "not a WAV file with format and data"));
         return TrackExport::SourceUnreadable;
     }
     return placeCopy(temp, song, nextNumber, result);
 }
 
-ExportJob::Written ExportJob::writeConverted(CWave& out, const Source& source, std::uint64_t doneBefore,
+std::vector<std::optional<ExportJob::HiddenCopy>> ExportJob::convertAhead(const std::vector<Source>& sources,
+                                                                          const RecorderSong& song)
+{
+    std::vector<std::optional<HiddenCopy>> made(sources.size());
+    std::vector<std::size_t> converts;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (sources[i].plan == Plan::Convert)
+            converts.push_back(i);
+    if (converts.size() < 2 || ConversionPool::machineThreads() < 2)
+        return made;  // nothing runs beside it: converted in turn as it is copied
+    // The workers count their bytes; this thread reports the sum.
+    const std::unique_ptr<std::atomic<std::uint64_t>[]> bytes(
+        new std::atomic<std::uint64_t>[converts.size()]);
+    for (std::size_t k = 0; k < converts.size(); ++k)
+        bytes[k] = 0;
+    convertFilesInParallel(
+        converts.size(),
+        [&](std::size_t k) {
+            const Source& source = sources[converts[k]];
+            made[converts[k]] = makeHiddenCopy(source, song, [&bytes, k, &source](std::uint64_t n) {
+                bytes[k] = std::min(n, source.outBytes);
+            });
+        },
+        [&] {
+            std::uint64_t sum = 0;
+            for (std::size_t k = 0; k < converts.size(); ++k)
+                sum += bytes[k].load();
+            m_progress.setProgressValue(static_cast<double>(sum));
+        });
+    return made;
+}
+
+ExportJob::Written ExportJob::writeConverted(CWave& out, const Source& source,
+                                             const std::function<void(std::uint64_t)>& onBytes,
                                              std::string& reason, int& err)
 {
     AudioSource audio;
@@ -751,7 +806,7 @@ ExportJob::Written ExportJob::writeConverted(CWave& out, const Source& source, s
                 return Written::WriteFailed;
             }
             written += bytes;
-            m_progress.setProgressValue(static_cast<double>(doneBefore + std::min(written, source.outBytes)));
+            onBytes(written);
         }
         if (n < block.size())
             break;
@@ -862,9 +917,17 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
     m_progress.setProgressRange(0, static_cast<double>(total));
     m_progress.setProgressValue(0);
 
+    // The files to convert are converted several at once into their hidden copies; the
+    // loop then puts each in place in track order, as it does a copy it makes itself.
+    std::vector<std::optional<HiddenCopy>> converted = convertAhead(sources, song);
+    for (const std::optional<HiddenCopy>& copy : converted)
+        if (copy && copy->copied && !copy->writeFailed)
+            done += copy->dataBytes;
+
     int nextNumber = 1;  // names below it are taken
     std::size_t position = 0;
     for (const Source& source : sources) {
+        std::optional<HiddenCopy>& made = converted[position];
         const int t = source.track;
         // The whole job: "Track 2 of 3 (tr05.wav)".
         const std::size_t slash = source.path.find_last_of('/');
@@ -881,7 +944,8 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
             report.tracks.push_back(result);
             break;
         }
-        result.result = copyTrackFile(source, song, nextNumber, done, result);
+        result.result = made ? placeHiddenCopy(*made, source, song, nextNumber, result)
+                             : copyTrackFile(source, song, nextNumber, done, result);
         if (result.result == TrackExport::SourceUnreadable) {
             report.tracks.push_back(result);
             // An existing song takes the other tracks; a new one goes as a whole.
@@ -899,10 +963,15 @@ void ExportJob::copyTracks(const ExportRequest& request, const std::vector<Sourc
         if (!added)
             break;
 
-        done += result.dataBytes;
+        if (!made)
+            done += result.dataBytes;
         m_progress.setProgressValue(static_cast<double>(done));
     }
     m_progress.setProgressValue(static_cast<double>(done));
+    // Converted copies the loop did not reach (it ended early) go too.
+    for (const std::optional<HiddenCopy>& copy : converted)
+        if (copy && copy->created && !copy->placed)
+            removeUnfinishedFile(m_fs, m_alerts, copy->temp);
     adl.CloseFile();
     if (report.songCreated && !report.cancelled && !report.allCopied())
         removeNewSong(song, report);

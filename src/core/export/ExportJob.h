@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,13 +177,35 @@ private:
     // ended, its data bytes in result.
     TrackExport copyTrackFile(const Source& source, const RecorderSong& song, int& nextNumber,
                               std::uint64_t doneBefore, ExportedTrack& result);
+    // A track file copied or converted under a hidden name, closed, not yet in place.
+    struct HiddenCopy {
+        std::string temp;
+        bool created = false;
+        bool copied = false;
+        bool writeFailed = false;
+        bool placed = false;  // placeHiddenCopy dealt with it
+        int err = 0;
+        std::string readReason;
+        std::uint32_t dataBytes = 0;
+    };
+    // Makes the hidden copy, reporting bytes written through onBytes; no alert, so that
+    // it can run on a worker. Thread-safe for different sources.
+    HiddenCopy makeHiddenCopy(const Source& source, const RecorderSong& song,
+                              const std::function<void(std::uint64_t)>& onBytes);
+    // Alerts what went wrong with the copy, or puts it in place under a free name.
+    TrackExport placeHiddenCopy(HiddenCopy& copy, const Source& source, const RecorderSong& song,
+                                int& nextNumber, ExportedTrack& result);
+    // The hidden copies of every file to convert, made several at once on the machine's
+    // cores (by source index; none when fewer than two files convert).
+    std::vector<std::optional<HiddenCopy>> convertAhead(const std::vector<Source>& sources,
+                                                        const RecorderSong& song);
     // Puts the finished hidden copy in place under a free name; false when it failed
     // (an alert said why; the copy is gone).
     // Writes the converted samples into the open hidden copy; false on a failed write (errno
     // set), with the converter's end in state.
     enum class Written { Done, Cancelled, SourceFailed, WriteFailed };
-    Written writeConverted(CWave& out, const Source& source, std::uint64_t doneBefore, std::string& reason,
-                           int& err);
+    Written writeConverted(CWave& out, const Source& source,
+                           const std::function<void(std::uint64_t)>& onBytes, std::string& reason, int& err);
     TrackExport placeCopy(const std::string& temp, const RecorderSong& song, int& nextNumber,
                           ExportedTrack& result);
     bool addEvent(CAdl& adl, const CTimeCode& zero, const RecorderSong& song, ExportedTrack& result);

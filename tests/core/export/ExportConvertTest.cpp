@@ -2,6 +2,7 @@
 
 #include "adl/CAdl.h"
 #include "audio/AudioSource.h"
+#include "audio/ConversionPool.h"
 #include "audio/ConversionText.h"
 #include "recorder/RecorderSong.h"
 #include "wave/CWave.h"
@@ -347,4 +348,120 @@ TEST(ExportConvert, SoxReadsTheRecorderFileAndAgreesWithItsOwnConversion)
     }
     EXPECT_LT(std::sqrt(sum / ours.size()), 2.0);
     EXPECT_LE(worst, 8);
+}
+
+namespace {
+
+// The samples a file gives converted alone on this thread: what the recorder file holds.
+std::vector<std::int16_t> convertedAlone(const std::string& path, std::uint32_t rate)
+{
+    std::vector<std::int16_t> out;
+    const ConversionOutcome outcome = convertFile(
+        ConversionJob{path, AudioTarget{rate, 1}, false},
+        [&](const std::int16_t* frames, std::size_t count) {
+            out.insert(out.end(), frames, frames + count);
+            return true;
+        },
+        nullptr);
+    EXPECT_EQ(outcome.state, ConversionState::Finished) << outcome.message;
+    return out;
+}
+
+// Four files to convert around one that goes as it is, long enough for many blocks.
+void writeMixedTracks(const ExportFixture& f)
+{
+    const std::string d = f.sourceFolder;
+    ASSERT_TRUE(writeFloatFrames(d + "/tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
+                                 sineFloats(44100 * 3, 1, kToneHz, 44100, 0.5)));
+    writeTone(d + "/tr02.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000);
+    ASSERT_TRUE(writeFloatFrames(d + "/tr03.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1,
+                                 sineFloats(22050 * 2 + 3, 1, 440, 22050, 0.25)));
+    ASSERT_TRUE(writeFloatFrames(d + "/tr04.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, 1,
+                                 sineFloats(96000 * 2, 1, 3000, 96000, 0.5)));
+    writeTone(d + "/tr05.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000);
+}
+
+}  // namespace
+
+TEST(ExportConvert, FilesConvertedSeveralAtOnceHoldWhatEachGivesAlone)
+{
+    ExportFixture f;
+    f.song("Song01", AdlBuilder().rate(48000));
+    writeMixedTracks(f);
+    f.alerts.answerNext(kOk);
+    f.alerts.answerNext(kOk);
+    const ExportReport report = f.run(f.request({1, 2, 3, 4, 5}));
+    ASSERT_TRUE(report.allCopied());
+    const char* const sources[] = {"tr01.wav", "tr02.wav", "tr03.flac", "tr04.wav", "tr05.wav"};
+    for (int t = 1; t <= 5; ++t) {
+        // Recorder files are named in track order, as when each is made in turn.
+        const std::string file = f.songFile("vek8000" + std::to_string(t) + ".wav");
+        const std::vector<std::int16_t> expected =
+            convertedAlone(f.sourceFolder + "/" + sources[t - 1], 48000);
+        EXPECT_EQ(samplesOf(file), expected) << file;
+        EXPECT_EQ(eventEnd(f, t - 1), expected.size()) << t;
+    }
+    EXPECT_EQ(f.entryLines().size(), 5u);
+}
+
+TEST(ExportConvert, AFileThatFailsBesideOthersIsNamedAndTheOthersGoIn)
+{
+    ExportFixture f;
+    f.song("Song01", AdlBuilder().rate(48000));
+    writeMixedTracks(f);
+    f.alerts.answerNext(kOk);
+    f.alerts.answerNext(kOk);
+    // After the checks, before the conversions: tr03 is no audio file any more.
+    bool spoilt = false;
+    f.progress.onValue = [&](double) {
+        if (spoilt)
+            return;
+        spoilt = true;
+        std::FILE* file = std::fopen((f.sourceFolder + "/tr03.flac").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("no sound", file);
+        std::fclose(file);
+    };
+    const ExportReport report = f.run(f.request({1, 2, 3, 4, 5}));
+    ASSERT_EQ(report.tracks.size(), 5u);
+    EXPECT_EQ(report.tracks[2].result, TrackExport::SourceUnreadable);
+    for (int i : {0, 1, 3, 4})
+        EXPECT_EQ(report.tracks[i].result, TrackExport::Copied) << i;
+    EXPECT_EQ(f.entryLines().size(), 4u);
+    const std::vector<std::string> titles = f.alerts.titles();
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "Can not open wave file !");
+    EXPECT_NE(f.alerts.shown().back().message.find("tr03.flac"), std::string::npos)
+        << f.alerts.shown().back().message;
+    // Nothing hidden is left beside the four recorder files and the ADL file.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(f.songFolder()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 5);
+}
+
+TEST(ExportConvert, ACancelStopsEveryConversionAndLeavesNoFile)
+{
+    ExportFixture f;
+    f.song("Song01", AdlBuilder().rate(48000));
+    for (const char* name : {"tr01.wav", "tr02.wav", "tr03.wav"})
+        ASSERT_TRUE(writeFloatFrames(f.sourceFolder + "/" + name, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
+                                     sineFloats(44100 * 60, 1, kToneHz, 44100, 0.5)));
+    f.alerts.answerNext(kOk);
+    f.alerts.answerNext(kOk);
+    std::vector<double> values;
+    f.progress.onValue = [&f, &values](double value) {
+        values.push_back(value);
+        if (value > 0)
+            f.cancel = true;
+    };
+    const ExportReport report = f.run(f.request({1, 2, 3}));
+    EXPECT_TRUE(report.cancelled);
+    const fs::path adl = RecorderSong(f.volumeFolder, "Song01").adlPath();
+    for (const auto& e : fs::directory_iterator(f.songFolder()))
+        EXPECT_EQ(e.path().filename(), adl.filename()) << "nothing else is left";
+    EXPECT_TRUE(f.entryLines().empty());
+    ASSERT_FALSE(values.empty());
+    // The bytes the conversions had made when they stopped: far from the whole.
+    EXPECT_LT(values.back(), 3.0 * 48000 * 60 * 2 / 2) << "stopped at a block, long before the end";
 }
