@@ -1,18 +1,14 @@
 #include "linux/CueBinDiscRecording.h"
 
 #include "cd/CdImageName.h"
-#include "fileio/FileIo.h"
 #include "fileio/TempFile.h"
 #include "linux/CueSheet.h"
 #include "linux/PcmSectorReader.h"
 #include "linux/TrackSectorReader.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace sonnelo {
@@ -21,9 +17,9 @@ namespace {
 
 constexpr std::size_t kChunkBytes = PcmSectorReader::kSectorBytes * 448;  // about 1 MB
 
-std::string systemReason(const std::string& what, const std::string& path)
+std::string systemReason(const std::string& what, const std::string& path, const Result& why)
 {
-    return what + " " + path + ": " + std::strerror(errno);
+    return what + " " + path + ": " + why.reason();
 }
 
 std::string baseName(const std::string& path)
@@ -42,8 +38,8 @@ public:
 
     bool open(std::string& error)
     {
-        if (!m_temp.Create(m_strFinal)) {
-            error = systemReason("Cannot create", m_strFinal);
+        if (Result made = m_temp.Create(m_strFinal); !made) {
+            error = systemReason("Cannot create", m_strFinal, made);
             return false;
         }
         return true;
@@ -51,17 +47,18 @@ public:
 
     bool write(const void* data, std::size_t size, std::string& error)
     {
-        if (fileio::WriteFull(m_temp.Fd(), data, size) != size) {
-            error = systemReason("Cannot write", m_temp.Path());
+        if (Result written = m_temp.Get()->writeAt(m_nWritten, data, size); !written) {
+            error = systemReason("Cannot write", m_temp.Path(), written);
             return false;
         }
+        m_nWritten += size;
         return true;
     }
 
     bool commit(std::string& error)
     {
-        if (!m_temp.Commit() && !m_temp.Committed()) {
-            error = systemReason("Cannot create", m_strFinal);
+        if (Result committed = m_temp.Commit(); !committed && !m_temp.Committed()) {
+            error = systemReason("Cannot create", m_strFinal, committed);
             return false;
         }
         return true;
@@ -70,6 +67,7 @@ public:
 private:
     std::string m_strFinal;
     fileio::TempFile m_temp;
+    std::uint64_t m_nWritten = 0;  // the next write's offset: the file is written in order
 };
 
 int percentOf(std::uint64_t done, std::uint64_t total)
@@ -226,7 +224,7 @@ Result CueBinDiscRecording::writeImage(const BurnRequest& request, const std::at
         return Result::failure(error);
     if (!cue.commit(error)) {
         // A BIN file without its sheet is no image: take it away again.
-        ::unlink(binPath.c_str());
+        (void)FileSystem::current().removeFile(binPath);
         return Result::failure(error);
     }
     return Result::success();

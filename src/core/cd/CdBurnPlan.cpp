@@ -1,6 +1,6 @@
 #include "cd/CdBurnPlan.h"
 
-#include "fileio/FileIo.h"
+#include "fileio/Paths.h"
 
 namespace sonnelo {
 
