@@ -7,10 +7,9 @@
 #include "wave/CBufferedFile.h"
 #include "wave/CWave.h"
 
-#include <algorithm>
-#include <cerrno>
+#include "platform/FileSystem.h"
 
-#include <sys/stat.h>
+#include <algorithm>
 
 namespace sonnelo {
 
@@ -65,8 +64,7 @@ AudioTrackCheck noCdData(const std::string& path, const std::string& otherwise)
 
 AudioTrackCheck checkAudioTrack(const std::string& path)
 {
-    struct stat st { };
-    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    if (FileSystem::current().stat(path).kind() == ErrorKind::Missing) {
         AudioTrackCheck check;
         check.missing = true;
         return check;
