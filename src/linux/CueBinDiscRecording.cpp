@@ -3,7 +3,6 @@
 #include "audio/AudioSource.h"
 #include "audio/ConversionPool.h"
 #include "cd/CdImageName.h"
-#include "fileio/FileIo.h"
 #include "fileio/TempFile.h"
 #include "linux/ConvertedSectorReader.h"
 #include "linux/CueSheet.h"
@@ -11,12 +10,9 @@
 #include "linux/TrackSectorReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace sonnelo {
@@ -25,9 +21,9 @@ namespace {
 
 constexpr std::size_t kChunkBytes = PcmSectorReader::kSectorBytes * 448;  // about 1 MB
 
-std::string systemReason(const std::string& what, const std::string& path)
+std::string systemReason(const std::string& what, const std::string& path, const Result& why)
 {
-    return what + " " + path + ": " + std::strerror(errno);
+    return what + " " + path + ": " + why.reason();
 }
 
 std::string baseName(const std::string& path)
@@ -46,8 +42,8 @@ public:
 
     bool open(std::string& error)
     {
-        if (!m_temp.Create(m_strFinal)) {
-            error = systemReason("Cannot create", m_strFinal);
+        if (Result made = m_temp.Create(m_strFinal); !made) {
+            error = systemReason("Cannot create", m_strFinal, made);
             return false;
         }
         return true;
@@ -55,18 +51,19 @@ public:
 
     bool write(const void* data, std::size_t size, std::string& error)
     {
-        if (fileio::WriteFull(m_temp.Fd(), data, size) != size) {
-            error = systemReason("Cannot write", m_temp.Path());
+        if (Result written = m_temp.Get()->writeAt(m_nWritten, data, size); !written) {
+            error = systemReason("Cannot write", m_temp.Path(), written);
             return false;
         }
+        m_nWritten += size;
         return true;
     }
 
     // Thread-safe: each track's sound has its own place in the file.
     bool writeAt(const void* data, std::size_t size, std::uint64_t offset, std::string& error)
     {
-        if (fileio::PwriteFull(m_temp.Fd(), data, size, static_cast<std::int64_t>(offset)) != size) {
-            error = systemReason("Cannot write", m_temp.Path());
+        if (Result written = m_temp.Get()->writeAt(offset, data, size); !written) {
+            error = systemReason("Cannot write", m_temp.Path(), written);
             return false;
         }
         return true;
@@ -74,8 +71,8 @@ public:
 
     bool commit(std::string& error)
     {
-        if (!m_temp.Commit() && !m_temp.Committed()) {
-            error = systemReason("Cannot create", m_strFinal);
+        if (Result committed = m_temp.Commit(); !committed && !m_temp.Committed()) {
+            error = systemReason("Cannot create", m_strFinal, committed);
             return false;
         }
         return true;
@@ -84,6 +81,7 @@ public:
 private:
     std::string m_strFinal;
     fileio::TempFile m_temp;
+    std::uint64_t m_nWritten = 0;  // the next write's offset: the file is written in order
 };
 
 int percentOf(std::uint64_t done, std::uint64_t total)
@@ -406,7 +404,7 @@ Result CueBinDiscRecording::writeImage(const BurnRequest& request, const std::at
         return Result::failure(error);
     if (!cue.commit(error)) {
         // A BIN file without its sheet is no image: take it away again.
-        ::unlink(binPath.c_str());
+        (void)FileSystem::current().removeFile(binPath);
         return Result::failure(error);
     }
     return Result::success();

@@ -1,7 +1,7 @@
 #include "linux/LocalFileSystem.h"
 
-#include "fileio/FileIo.h"
 #include "linux/PosixErrors.h"
+#include "linux/PosixIo.h"
 
 #include <cerrno>
 #include <cstring>
@@ -87,7 +87,20 @@ public:
     Result truncate(std::uint64_t length) override
     {
         return fileio::Truncate(m_fd, static_cast<std::int64_t>(length)) ? Result::success()
-                                                                          : errnoFailure(errno);
+                                                                         : errnoFailure(errno);
+    }
+    ResultOf<std::uint32_t> permissions() override
+    {
+        struct ::stat st;
+        if (::fstat(m_fd, &st) != 0)
+            return errnoFailureOf<std::uint32_t>(errno);
+        return ResultOf<std::uint32_t>::success(static_cast<std::uint32_t>(st.st_mode & 07777));
+    }
+    Result setPermissions(std::uint32_t permissions) override
+    {
+        if (::fchmod(m_fd, static_cast<mode_t>(permissions & 07777)) != 0)
+            return errnoFailure(errno);
+        return Result::success();
     }
     Result syncData() override { return fileio::SyncData(m_fd) ? Result::success() : errnoFailure(errno); }
     Result sync() override { return fileio::SyncFile(m_fd) ? Result::success() : errnoFailure(errno); }
@@ -219,8 +232,14 @@ ResultOf<std::unique_ptr<File>> LocalFileSystem::openFile(const std::string& pat
         const int err = errno;
         if (err == ELOOP && links == Links::Refuse)
             return Opened::failure(ErrorKind::Link, "a symbolic link");
-        if (err == fileio::kNotRegularFile)
+        // A socket refuses every open (ENXIO): it is no regular file, not a lost volume.
+        struct ::stat st;
+        if (err == fileio::kNotRegularFile ||
+            (err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)))
             return Opened::failure(ErrorKind::NotRegularFile, "not a regular file");
+        // A folder opened for writing: the system's words, the kind of any folder.
+        if (err == EISDIR)
+            return Opened::failure(ErrorKind::NotRegularFile, errnoFailure(err).reason());
         return errnoFailureOf<std::unique_ptr<File>>(err);
     }
     return Opened::success(std::make_unique<LocalFile>(fd));
@@ -261,9 +280,13 @@ ResultOf<FileInfo> LocalFileSystem::stat(const std::string& path, Links links) c
         struct ::stat lst;
         info.link = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
     }
-    info.type = S_ISDIR(st.st_mode) ? EntryType::Directory
+    info.type = S_ISDIR(st.st_mode)   ? EntryType::Directory
                 : S_ISREG(st.st_mode) ? EntryType::RegularFile
                                       : EntryType::Other;
+    info.special = S_ISFIFO(st.st_mode)                         ? SpecialType::Fifo
+                   : S_ISSOCK(st.st_mode)                       ? SpecialType::Socket
+                   : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? SpecialType::Device
+                                                                : SpecialType::None;
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return ResultOf<FileInfo>::success(info);

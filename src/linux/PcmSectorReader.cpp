@@ -1,6 +1,6 @@
 #include "linux/PcmSectorReader.h"
 
-#include "fileio/FileIo.h"
+#include "linux/PosixIo.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "CliRun.h"
 #include "audio/AudioSource.h"
 #include "cli/CliApp.h"
-#include "fileio/FaultInjection.h"
+#include "linux/FaultInjection.h"
 
 #include <gtest/gtest.h>
 

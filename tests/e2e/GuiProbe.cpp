@@ -35,6 +35,8 @@ int main(int argc, char* argv[])
     QStandardPaths::setTestModeEnabled(true);
     sonnelo::LinuxWorkspace workspace;
     sonnelo::LocalFileSystem fs;
+    // The formats reach files through the installed layer, as in the application.
+    const sonnelo::FileSystem::ScopedCurrent installed(fs);
     sonnelo::QtAlerts alerts;
     // The image drive only: the probe asks no real CD drive.
     sonnelo::CueBinDiscRecording disc;

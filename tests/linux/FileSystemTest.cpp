@@ -1,6 +1,8 @@
 #include "platform/FileSystem.h"
 #include "linux/LocalFileSystem.h"
+#include "linux/PosixErrors.h"
 #include "support/ScopedUnprivileged.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +12,20 @@
 #include <fstream>
 #include <random>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using sonnelo::EntryType;
+using sonnelo::ErrorKind;
 using sonnelo::FsEntry;
+using sonnelo::Links;
 using sonnelo::LocalFileSystem;
+using sonnelo::LockMode;
 using sonnelo::naturalLess;
+using sonnelo::OpenMode;
 using sonnelo::sortNatural;
 using sonnelo::test::ScopedUnprivileged;
 using sonnelo::test::TempDir;
@@ -262,4 +270,125 @@ TEST_F(LocalFileSystemTest, RemoveFolderInReadOnlyParentReportsReason)
     sonnelo::Result r = lfs.removeFolder(at("parent/child"));
     EXPECT_FALSE(r);
     EXPECT_NE(r.reason().find("Permission denied"), std::string::npos) << r.reason();
+}
+
+// ---- files: opening, creating, renaming, stat and locks ----------------------------
+
+TEST_F(LocalFileSystemTest, OpenFileTakesOnlyARegularFileAndNeverBlocks)
+{
+    sonnelo::test::SpecialFiles special(tmp, ".wav");
+    for (const auto& entry : special.entries()) {
+        for (OpenMode mode : {OpenMode::Read, OpenMode::ReadWrite}) {
+            // A FIFO without a writer would hang a blocking open: the test would not end.
+            const auto opened = lfs.openFile(entry.path, mode);
+            EXPECT_FALSE(opened) << entry.kind;
+            EXPECT_EQ(opened.kind(), ErrorKind::NotRegularFile) << entry.kind << " " << opened.reason();
+        }
+    }
+}
+
+TEST_F(LocalFileSystemTest, OpenFileRefusesALinkOnlyWhenAsked)
+{
+    touch(at("target.wav"), "abc");
+    fs::create_symlink(at("target.wav"), at("link.wav"));
+    const auto refused = lfs.openFile(at("link.wav"), OpenMode::Read, Links::Refuse);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.kind(), ErrorKind::Link);
+    auto followed = lfs.openFile(at("link.wav"), OpenMode::Read, Links::Follow);
+    ASSERT_TRUE(followed);
+    char bytes[8] = {};
+    const auto got = followed.value()->readAt(1, bytes, sizeof bytes);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::string(bytes, got.value()), "bc") << "a short read only at the end";
+    EXPECT_TRUE(lfs.openFile(at("target.wav"), OpenMode::Read, Links::Refuse)) << "the file itself opens";
+}
+
+TEST_F(LocalFileSystemTest, CreateFileRefusesEveryNameThatIsTaken)
+{
+    touch(at("file"));
+    fs::create_directory(at("folder"));
+    fs::create_symlink(at("nowhere"), at("dangling"));
+    for (const char* name : {"file", "folder", "dangling"}) {
+        const auto made = lfs.createFile(at(name));
+        EXPECT_FALSE(made) << name;
+        EXPECT_EQ(made.kind(), ErrorKind::Exists) << name;
+    }
+    EXPECT_FALSE(fs::exists(at("nowhere"))) << "a dangling link's target is not created";
+    auto made = lfs.createFile(at("new"));
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made.value()->writeAt(2, "yz", 2));
+    EXPECT_EQ(made.value()->size().value(), 4u) << "a write past the end leaves a hole";
+    EXPECT_TRUE(made.value()->truncate(1));
+    EXPECT_EQ(made.value()->size().value(), 1u);
+    EXPECT_TRUE(made.value()->close());
+}
+
+TEST_F(LocalFileSystemTest, RenameNoReplaceLeavesWhatHasTheName)
+{
+    touch(at("from"), "new");
+    touch(at("to"), "old");
+    fs::create_symlink(at("nowhere"), at("link"));
+    for (const char* name : {"to", "link"}) {
+        const sonnelo::Result r = lfs.renameNoReplace(at("from"), at(name));
+        EXPECT_FALSE(r) << name;
+        EXPECT_EQ(r.kind(), ErrorKind::Exists) << name;
+    }
+    EXPECT_TRUE(fs::exists(at("from")));
+    EXPECT_TRUE(lfs.renameNoReplace(at("from"), at("free")));
+    EXPECT_FALSE(fs::exists(at("from")));
+    EXPECT_TRUE(lfs.rename(at("free"), at("to"))) << "rename replaces";
+    EXPECT_TRUE(lfs.syncFolder(tmp.path().string()));
+}
+
+TEST_F(LocalFileSystemTest, StatTellsALinkWithAndWithoutFollowingIt)
+{
+    touch(at("target"), "12345");
+    fs::create_symlink(at("target"), at("link"));
+    const auto followed = lfs.stat(at("link"));
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(followed.value().type, EntryType::RegularFile);
+    EXPECT_TRUE(followed.value().link);
+    EXPECT_EQ(followed.value().size, 5u);
+    const auto itself = lfs.stat(at("link"), Links::Refuse);
+    ASSERT_TRUE(itself);
+    EXPECT_TRUE(itself.value().link);
+    EXPECT_NE(itself.value().type, EntryType::RegularFile);
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0666), 0);
+    EXPECT_EQ(lfs.stat(at("fifo")).value().special, sonnelo::SpecialType::Fifo);
+    EXPECT_EQ(lfs.stat(at("missing")).kind(), ErrorKind::Missing);
+}
+
+TEST_F(LocalFileSystemTest, LocksShareAmongReadersAndExcludeAWriter)
+{
+    touch(at("song.adl"));
+    auto first = lfs.tryLock(at("song.adl"), LockMode::Shared);
+    ASSERT_TRUE(first);
+    auto second = lfs.tryLock(at("song.adl"), LockMode::Shared);
+    EXPECT_TRUE(second) << "shared with shared";
+    const auto writer = lfs.tryLock(at("song.adl"), LockMode::Exclusive);
+    EXPECT_FALSE(writer);
+    EXPECT_EQ(writer.kind(), ErrorKind::Busy);
+    first.value().reset();
+    second.value().reset();
+    auto alone = lfs.tryLock(at("song.adl"), LockMode::Exclusive);
+    EXPECT_TRUE(alone) << "free once the readers let go";
+    EXPECT_EQ(lfs.tryLock(at("song.adl"), LockMode::Shared).kind(), ErrorKind::Busy);
+}
+
+TEST(PosixErrors, EachSystemErrorHasItsKind)
+{
+    const struct {
+        int err;
+        ErrorKind kind;
+    } cases[] = {
+        {ENOSPC, ErrorKind::NoSpace}, {EDQUOT, ErrorKind::NoSpace},           {ENOENT, ErrorKind::Missing},
+        {EEXIST, ErrorKind::Exists},  {EROFS, ErrorKind::ReadOnly},           {EACCES, ErrorKind::Permission},
+        {ELOOP, ErrorKind::Link},     {ENAMETOOLONG, ErrorKind::NameTooLong}, {ENODEV, ErrorKind::Gone},
+        {EIO, ErrorKind::Io},         {EWOULDBLOCK, ErrorKind::Busy},         {EXDEV, ErrorKind::Other},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sonnelo::errorKindOf(c.err), c.kind) << c.err;
+        EXPECT_EQ(sonnelo::errnoFailure(c.err).kind(), c.kind) << c.err;
+    }
+    EXPECT_EQ(sonnelo::errnoFailure(ENOSPC).reason(), "No space left on device");
 }

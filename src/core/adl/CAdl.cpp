@@ -2,7 +2,6 @@
 
 #include "adl/AdlText.h"
 #include "adl/SampleRates.h"
-#include "fileio/FileIo.h"
 
 #include <cerrno>
 #include <cstring>
@@ -86,8 +85,9 @@ CAdl::_EVENT& CAdl::_EVENT::operator=(const _EVENT& other)
     return *this;
 }
 
-CAdl::CAdl(sonnelo::Alerts* alerts)
-    : m_savedPos(0)
+CAdl::CAdl(sonnelo::Alerts* alerts, sonnelo::FileSystem* fs)
+    : m_file(fs)
+    , m_savedPos(0)
     , m_created(false)
     , m_pAlerts(alerts)
 { }
@@ -112,10 +112,9 @@ bool CAdl::OpenFile(const char* path, bool readOnly)
         m_strErrorReason = "the file name does not end in .adl or .ADL";
         return false;
     }
-    errno = 0;
     if (!m_file.Open(path, readOnly ? CAdlStream::Mode::ReadOnly : CAdlStream::Mode::ReadWrite)) {
-        // The stream refuses anything but a regular file without an error of the system.
-        m_strErrorReason = errno != 0 ? fileio::ErrorText(errno) : "not a regular file";
+        const Result& why = m_file.LastFailure();
+        m_strErrorReason = !why.ok() ? why.reason() : "not a regular file";
         return false;
     }
     m_created = false;

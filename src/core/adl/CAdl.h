@@ -150,7 +150,8 @@ public:
         _EVENT& operator=(const _EVENT& other);
     };
 
-    explicit CAdl(sonnelo::Alerts* alerts = nullptr);
+    // fs is the file layer every open goes through; null: the installed one.
+    explicit CAdl(sonnelo::Alerts* alerts = nullptr, sonnelo::FileSystem* fs = nullptr);
     ~CAdl();
     CAdl(const CAdl&) = delete;
     CAdl& operator=(const CAdl&) = delete;

@@ -1,12 +1,5 @@
 #include "adl/CAdlStream.h"
 
-#include "fileio/FileIo.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace sonnelo {
 
 namespace {
@@ -15,8 +8,9 @@ constexpr std::size_t kCacheSize = 64 * 1024;
 
 }  // namespace
 
-CAdlStream::CAdlStream()
-    : m_fd(-1)
+CAdlStream::CAdlStream(FileSystem* fs)
+    : m_pFs(fs)
+    , m_pFile(nullptr)
     , m_writableFlg(false)
     , m_failFlg(false)
     , m_pos(0)
@@ -32,32 +26,47 @@ CAdlStream::~CAdlStream()
 
 bool CAdlStream::Open(const char* path, Mode mode)
 {
-    if (m_fd >= 0 || path == nullptr)
+    if (m_pFile != nullptr || path == nullptr)
         return false;
-    int fd = -1;
+    FileSystem& fs = Files();
+    m_lastFailure = Result::success();
+    File* file = nullptr;
     switch (mode) {
     case Mode::ReadOnly:
-        fd = fileio::OpenRegular(path, O_RDONLY);
+    case Mode::ReadWrite: {
+        // A file opened for writing is replaced by rename, which would replace a link,
+        // not its target: a link is refused.
+        ResultOf<std::unique_ptr<File>> opened =
+            fs.openFile(path, mode == Mode::ReadOnly ? OpenMode::Read : OpenMode::ReadWrite,
+                        mode == Mode::ReadOnly ? Links::Follow : Links::Refuse);
+        if (!opened) {
+            m_lastFailure = opened.result();
+            return false;
+        }
+        m_opened = std::move(opened.value());
+        file = m_opened.get();
         break;
-    case Mode::ReadWrite:
-        // The file is replaced by rename, which would replace a link, not its target.
-        fd = fileio::OpenRegular(path, O_RDWR | O_NOFOLLOW);
-        break;
+    }
     case Mode::Create: {
         // Only a regular file or nothing is replaced: not a folder, device or link.
-        struct stat st;
-        if (::lstat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        const ResultOf<FileInfo> there = fs.stat(path, Links::Refuse);
+        if (there && (there.value().link || there.value().type != EntryType::RegularFile)) {
+            m_lastFailure = Result::failure(
+                there.value().link ? ErrorKind::Link : ErrorKind::NotRegularFile,
+                errorKindText(there.value().link ? ErrorKind::Link : ErrorKind::NotRegularFile));
             return false;
-        fileio::TempFile::RemoveLeftovers(path);
-        if (!m_created.Create(path))
+        }
+        fileio::TempFile::RemoveLeftovers(fs, path);
+        m_created = fileio::TempFile(fs);
+        if (Result made = m_created.Create(path); !made) {
+            m_lastFailure = made;
             return false;
-        fd = m_created.Fd();
+        }
+        file = m_created.Get();
         break;
     }
     }
-    if (fd < 0)
-        return false;
-    m_fd = fd;
+    m_pFile = file;
     m_strPath = path;
     m_writableFlg = mode != Mode::ReadOnly;
     m_failFlg = false;
@@ -70,9 +79,10 @@ void CAdlStream::Close()
 {
     if (m_created.IsOpen())
         m_created.Discard();  // only closes a committed file
-    else if (m_fd >= 0)
-        fileio::Close(m_fd);
-    m_fd = -1;
+    if (m_opened)
+        (void)m_opened->close();
+    m_opened.reset();
+    m_pFile = nullptr;
     m_strPath.clear();
     m_writableFlg = false;
     m_failFlg = false;
@@ -87,35 +97,39 @@ bool CAdlStream::Commit()
         return false;
     }
     // A commit that renamed but could not sync the folder still put the new file in place.
-    const bool ok = m_created.Commit() || m_created.Committed();
+    Result committed = m_created.Commit();
+    const bool ok = committed || m_created.Committed();
     if (!m_created.IsOpen())
-        m_fd = -1;  // the commit failed and removed the temporary file
+        m_pFile = nullptr;  // the commit failed and removed the temporary file
     if (!ok)
-        m_failFlg = true;
-    return ok;
+        return Fail(committed);
+    return true;
 }
 
 bool CAdlStream::ReplaceContent(const std::string& bytes)
 {
-    if (m_fd < 0 || !m_writableFlg || m_created.IsOpen()) {
+    if (m_pFile == nullptr || !m_writableFlg || m_created.IsOpen()) {
         m_failFlg = true;
         return false;
     }
+    m_lastFailure = Result::success();
+    FileSystem& fs = Files();
     // What an earlier, interrupted replacement left behind goes first.
-    fileio::TempFile::RemoveLeftovers(m_strPath);
-    fileio::TempFile next;
-    if (!next.Create(m_strPath))
-        return Fail();
-    // The new file keeps the old one's permissions.
-    struct stat st;
-    if (::fstat(m_fd, &st) == 0)
-        ::fchmod(next.Fd(), st.st_mode & 07777);
+    fileio::TempFile::RemoveLeftovers(fs, m_strPath);
+    fileio::TempFile next(fs);
+    if (Result made = next.Create(m_strPath); !made)
+        return Fail(made);
+    // The new file keeps the old one's permissions (a new file gets the default ones).
+    if (const ResultOf<std::uint32_t> mode = m_pFile->permissions(); mode)
+        (void)next.Get()->setPermissions(mode.value());
+    if (Result written = next.Get()->writeAt(0, bytes.data(), bytes.size()); !written)
+        return Fail(written);
     // A commit that renamed but could not sync the folder still put the new file in place.
-    if (fileio::WriteFull(next.Fd(), bytes.data(), bytes.size()) != bytes.size() ||
-        (!next.Commit() && !next.Committed()))
-        return Fail();
-    fileio::Close(m_fd);
-    m_fd = next.Release();
+    if (Result committed = next.Commit(); !committed && !next.Committed())
+        return Fail(committed);
+    (void)m_opened->close();
+    m_opened = next.Release();
+    m_pFile = m_opened.get();
     DropCache();
     return true;
 }
@@ -126,6 +140,12 @@ bool CAdlStream::Fail()
     return false;
 }
 
+bool CAdlStream::Fail(Result why)
+{
+    m_lastFailure = std::move(why);
+    return Fail();
+}
+
 bool CAdlStream::ReadAll(std::string& bytes)
 {
     const std::int64_t size = Size();
@@ -134,8 +154,8 @@ bool CAdlStream::ReadAll(std::string& bytes)
         return false;
     }
     bytes.resize(static_cast<std::size_t>(size));
-    const ssize_t n = fileio::PreadFull(m_fd, &bytes[0], bytes.size(), 0);
-    if (n != static_cast<ssize_t>(bytes.size())) {
+    const ResultOf<std::size_t> n = m_pFile->readAt(0, &bytes[0], bytes.size());
+    if (!n || n.value() != bytes.size()) {
         m_failFlg = true;
         return false;
     }
@@ -144,7 +164,7 @@ bool CAdlStream::ReadAll(std::string& bytes)
 
 bool CAdlStream::Seek(std::int64_t pos)
 {
-    if (m_fd < 0 || pos < 0) {
+    if (m_pFile == nullptr || pos < 0) {
         m_failFlg = true;
         return false;
     }
@@ -165,12 +185,10 @@ bool CAdlStream::SeekEnd()
 
 std::int64_t CAdlStream::Size() const
 {
-    if (m_fd < 0)
+    if (m_pFile == nullptr)
         return -1;
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0)
-        return -1;
-    return static_cast<std::int64_t>(st.st_size);
+    const ResultOf<std::uint64_t> size = m_pFile->size();
+    return size ? static_cast<std::int64_t>(size.value()) : -1;
 }
 
 std::size_t CAdlStream::Buffered(const char*& data)
@@ -187,29 +205,30 @@ std::size_t CAdlStream::Buffered(const char*& data)
 
 int CAdlStream::GetByteSlow()
 {
-    if (m_fd < 0) {
+    if (m_pFile == nullptr) {
         m_failFlg = true;
         return -1;
     }
-    const ssize_t n = fileio::PreadFull(m_fd, m_cache.data(), m_cache.size(), m_pos);
-    if (n <= 0) {
+    const ResultOf<std::size_t> n =
+        m_pFile->readAt(static_cast<std::uint64_t>(m_pos), m_cache.data(), m_cache.size());
+    if (!n || n.value() == 0) {
         DropCache();
         m_failFlg = true;
         return -1;
     }
     m_cacheStart = m_pos;
-    m_cacheLen = static_cast<std::size_t>(n);
+    m_cacheLen = n.value();
     return static_cast<unsigned char>(m_cache[static_cast<std::size_t>(m_pos++ - m_cacheStart)]);
 }
 
 std::size_t CAdlStream::Read(char* buffer, std::size_t count)
 {
-    if (m_fd < 0) {
+    if (m_pFile == nullptr) {
         m_failFlg = true;
         return 0;
     }
-    const ssize_t n = fileio::PreadFull(m_fd, buffer, count, m_pos);
-    const std::size_t done = n > 0 ? static_cast<std::size_t>(n) : 0;
+    const ResultOf<std::size_t> n = m_pFile->readAt(static_cast<std::uint64_t>(m_pos), buffer, count);
+    const std::size_t done = n ? n.value() : 0;
     if (done < count)
         m_failFlg = true;
     m_pos += static_cast<std::int64_t>(done);
@@ -219,45 +238,43 @@ std::size_t CAdlStream::Read(char* buffer, std::size_t count)
 std::size_t CAdlStream::Write(const char* buffer, std::size_t count)
 {
     // Bytes go in place only into a file being built; an existing one is replaced whole.
-    if (m_fd < 0 || !m_created.IsOpen() || m_created.Committed()) {
+    if (m_pFile == nullptr || !m_created.IsOpen() || m_created.Committed()) {
         m_failFlg = true;
         return 0;
     }
     DropCache();
-    const std::size_t done = fileio::PwriteFull(m_fd, buffer, count, m_pos);
-    if (done < count)
-        m_failFlg = true;
-    m_pos += static_cast<std::int64_t>(done);
-    return done;
+    // A failed write may have landed part of its bytes, but not how many: none count.
+    if (Result written = m_pFile->writeAt(static_cast<std::uint64_t>(m_pos), buffer, count); !written) {
+        Fail(written);
+        return 0;
+    }
+    m_pos += static_cast<std::int64_t>(count);
+    return count;
 }
 
 bool CAdlStream::Flush()
 {
-    if (m_fd < 0) {
+    if (m_pFile == nullptr) {
         m_failFlg = true;
         return false;
     }
     if (!m_writableFlg)
         return true;
     // Errors the device reports late (a full or vanished volume) surface here.
-    if (!fileio::SyncData(m_fd)) {
-        m_failFlg = true;
-        return false;
-    }
+    if (Result synced = m_pFile->syncData(); !synced)
+        return Fail(synced);
     return true;
 }
 
 bool CAdlStream::Truncate(std::int64_t length)
 {
-    if (m_fd < 0 || !m_created.IsOpen() || m_created.Committed() || length < 0) {
+    if (m_pFile == nullptr || !m_created.IsOpen() || m_created.Committed() || length < 0) {
         m_failFlg = true;
         return false;
     }
     DropCache();
-    if (!fileio::Truncate(m_fd, length)) {
-        m_failFlg = true;
-        return false;
-    }
+    if (Result cut = m_pFile->truncate(static_cast<std::uint64_t>(length)); !cut)
+        return Fail(cut);
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "fileio/TempFile.h"
+#include "platform/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,15 @@ public:
         Create,     // built under a temporary name; Commit puts it in place of any old file
     };
 
-    CAdlStream();
+    // fs is the file layer every open goes through; null: the installed one.
+    explicit CAdlStream(FileSystem* fs = nullptr);
     ~CAdlStream();
     CAdlStream(const CAdlStream&) = delete;
     CAdlStream& operator=(const CAdlStream&) = delete;
 
     // Regular files only: a FIFO or device named like a project file is refused without
-    // blocking. For writing, a symbolic link at the path is refused too.
+    // blocking. For writing, a symbolic link at the path is refused too. LastFailure
+    // says why an open failed.
     bool Open(const char* path, Mode mode);
     // A created file that was not committed is removed.
     void Close();
@@ -44,11 +48,11 @@ public:
     bool ReplaceContent(const std::string& bytes);
     // The whole file; false on a read error.
     bool ReadAll(std::string& bytes);
-    bool IsOpen() const { return m_fd >= 0; }
-    bool IsWritable() const { return m_fd >= 0 && m_writableFlg; }
+    bool IsOpen() const { return m_pFile != nullptr; }
+    bool IsWritable() const { return m_pFile != nullptr && m_writableFlg; }
 
     // -1 when no file is open.
-    std::int64_t Tell() const { return m_fd >= 0 ? m_pos : -1; }
+    std::int64_t Tell() const { return m_pFile != nullptr ? m_pos : -1; }
     bool Seek(std::int64_t pos);
     bool SeekEnd();
     // The file's current length, -1 when it cannot be told.
@@ -80,21 +84,29 @@ public:
 
     bool Failed() const { return m_failFlg; }
     void ClearFailure() { m_failFlg = false; }
+    // The system's failure behind the last failed open, write or replacement; a success
+    // when the system gave none.
+    const Result& LastFailure() const { return m_lastFailure; }
 
 private:
     int GetByteSlow();
-    bool Fail();  // sets the failure state, returns false
+    bool Fail();            // sets the failure state, returns false
+    bool Fail(Result why);  // the same, keeping the system's reason
+    FileSystem& Files() const { return m_pFs != nullptr ? *m_pFs : FileSystem::current(); }
     void DropCache()
     {
         m_cacheStart = 0;
         m_cacheLen = 0;
     }
 
-    int m_fd;
+    FileSystem* m_pFs;
+    std::unique_ptr<File> m_opened;  // an existing file opened by Open
+    File* m_pFile;                   // m_opened's, or the one m_created builds
     bool m_writableFlg;
     std::string m_strPath;
     sonnelo::fileio::TempFile m_created;  // the file being built by Mode::Create
     bool m_failFlg;
+    Result m_lastFailure = Result::success();
     std::int64_t m_pos;
     std::vector<char> m_cache;
     std::int64_t m_cacheStart;

@@ -5,8 +5,6 @@
 
 #include "adl/CAdl.h"
 
-#include "fileio/FileIo.h"
-
 #include "adl/AdlText.h"
 #include "adl/CAdlTokenizer.h"
 #include "adl/SampleRates.h"
@@ -412,10 +410,11 @@ bool CAdl::AddEvent(_EVENT& event)
                    FieldText(event.srcFileName).c_str(), event.destCh, TcfText(event.srcSt).c_str(),
                    TcfText(event.destSt).c_str(), TcfText(event.destEnd).c_str());
         const std::int64_t at = scan.closing >= 0 ? scan.closing : m_file.Size();
-        errno = 0;
         ok = ReplaceRange(at, at, line);
-        if (!ok)
-            m_strErrorReason = errno != 0 ? fileio::ErrorText(errno) : "the file could not be changed";
+        if (!ok) {
+            const Result& why = m_file.LastFailure();
+            m_strErrorReason = !why.ok() ? why.reason() : "the file could not be changed";
+        }
     }
     if (!ok)
         ShowErrorA();

@@ -1,22 +1,22 @@
 #include "audio/AudioFileWriter.h"
 
 #include "audio/AudioSource.h"
+#include "audio/SndfileIo.h"
 
 #include <sndfile.h>
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace sonnelo {
+
+AudioFileWriter::AudioFileWriter(FileSystem* fs)
+    : m_pFs(fs)
+{ }
 
 AudioFileWriter::~AudioFileWriter()
 {
     // A writer dropped without close() did not finish its file.
     if (m_pFile != nullptr)
         discard();
+    release();
 }
 
 Result AudioFileWriter::create(const std::string& path, AudioFileKind kind, std::uint32_t rate,
@@ -26,47 +26,55 @@ Result AudioFileWriter::create(const std::string& path, AudioFileKind kind, std:
         discard();
     if (rate == 0 || channels == 0)
         return Result::failure(audioFileMessage(path, "The file must have a sample rate and channels."));
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Result::failure(
-            audioFileMessage(path, std::string("The file can not be created: ") + std::strerror(errno)));
+    FileSystem& fs = m_pFs != nullptr ? *m_pFs : FileSystem::current();
+    ResultOf<std::unique_ptr<File>> made = fs.createFile(path);
+    if (!made)
+        return Result::failure(audioFileMessage(path, "The file can not be created: " + made.reason()));
+    m_owned = std::move(made.value());
     m_ownsNameFlg = true;
-    return openOn(fd, path, kind, rate, channels);
+    return openOn(*m_owned, path, kind, rate, channels);
 }
 
-Result AudioFileWriter::createOnDescriptor(int fd, const std::string& path, AudioFileKind kind,
-                                           std::uint32_t rate, std::uint16_t channels)
+Result AudioFileWriter::createOnFile(File& file, const std::string& path, AudioFileKind kind,
+                                     std::uint32_t rate, std::uint16_t channels)
 {
     if (m_pFile != nullptr)
         discard();
-    if (rate == 0 || channels == 0) {
-        ::close(fd);
+    release();
+    if (rate == 0 || channels == 0)
         return Result::failure(audioFileMessage(path, "The file must have a sample rate and channels."));
-    }
     m_ownsNameFlg = false;
-    return openOn(fd, path, kind, rate, channels);
+    return openOn(file, path, kind, rate, channels);
 }
 
-Result AudioFileWriter::openOn(int fd, const std::string& path, AudioFileKind kind, std::uint32_t rate,
+Result AudioFileWriter::openOn(File& file, const std::string& path, AudioFileKind kind, std::uint32_t rate,
                                std::uint16_t channels)
 {
     SF_INFO info{};
     info.samplerate = static_cast<int>(rate);
     info.channels = channels;
     info.format = (kind == AudioFileKind::Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-    if (file == nullptr) {
-        const std::string why = sf_strerror(nullptr);
-        ::close(fd);
+    m_pTarget = &file;
+    m_strPath = path;
+    m_io = std::make_unique<SndfileIo>(file);
+    SNDFILE* opened = m_io->open(SFM_WRITE, info);
+    if (opened == nullptr) {
+        const std::string why = reasonOf(sf_strerror(nullptr));
+        release();
         if (m_ownsNameFlg)
-            ::unlink(path.c_str());
+            (void)(m_pFs != nullptr ? *m_pFs : FileSystem::current()).removeFile(path);
         return Result::failure(audioFileMessage(path, "The file can not be written: " + why));
     }
-    m_pFile = file;
-    m_nFd = fd;
-    m_strPath = path;
+    m_pFile = opened;
     m_nFramesWritten = 0;
     return Result::success();
+}
+
+std::string AudioFileWriter::reasonOf(const char* library) const
+{
+    if (m_io && !m_io->failure().ok())
+        return m_io->failure().reason();
+    return library != nullptr ? library : "failed";
 }
 
 Result AudioFileWriter::write(const std::int16_t* frames, std::size_t count)
@@ -76,7 +84,7 @@ Result AudioFileWriter::write(const std::int16_t* frames, std::size_t count)
     const sf_count_t written = sf_writef_short(m_pFile, frames, static_cast<sf_count_t>(count));
     if (written != static_cast<sf_count_t>(count))
         return Result::failure(
-            audioFileMessage(m_strPath, std::string("The file can not be written: ") + sf_strerror(m_pFile)));
+            audioFileMessage(m_strPath, "The file can not be written: " + reasonOf(sf_strerror(m_pFile))));
     m_nFramesWritten += count;
     return Result::success();
 }
@@ -85,17 +93,19 @@ Result AudioFileWriter::close()
 {
     if (m_pFile == nullptr)
         return Result::failure(audioFileMessage(m_strPath, "The file is not open for writing."));
-    // sf_close writes the final header; the fsync after it makes that header durable.
+    // sf_close writes the final header; the sync after it makes that header durable.
     const int closeError = sf_close(m_pFile);
     m_pFile = nullptr;
     std::string why;
-    if (closeError != 0)
-        why = sf_error_number(closeError);
-    else if (::fsync(m_nFd) != 0)
-        why = std::strerror(errno);
-    if (::close(m_nFd) != 0 && why.empty())
-        why = std::strerror(errno);
-    m_nFd = -1;
+    if (closeError != 0 || !m_io->failure().ok())
+        why = reasonOf(sf_error_number(closeError));
+    else if (Result synced = m_pTarget->sync(); !synced)
+        why = synced.reason();
+    if (m_owned) {
+        if (Result closed = m_owned->close(); !closed && why.empty())
+            why = closed.reason();
+    }
+    release();
     if (!why.empty())
         return Result::failure(audioFileMessage(m_strPath, "The file can not be finished: " + why));
     return Result::success();
@@ -107,17 +117,17 @@ void AudioFileWriter::discard()
         return;  // nothing unfinished: a closed file is complete and stays
     release();
     if (m_ownsNameFlg && !m_strPath.empty())
-        ::unlink(m_strPath.c_str());
+        (void)(m_pFs != nullptr ? *m_pFs : FileSystem::current()).removeFile(m_strPath);
 }
 
 void AudioFileWriter::release()
 {
     if (m_pFile != nullptr)
         sf_close(m_pFile);
-    if (m_nFd >= 0)
-        ::close(m_nFd);
     m_pFile = nullptr;
-    m_nFd = -1;
+    m_io.reset();
+    m_owned.reset();
+    m_pTarget = nullptr;
 }
 
 }  // namespace sonnelo

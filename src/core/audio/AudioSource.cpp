@@ -1,15 +1,9 @@
 #include "audio/AudioSource.h"
 
 #include "audio/HeaderCheck.h"
+#include "audio/SndfileIo.h"
 
 #include <sndfile.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sonnelo {
 
@@ -73,16 +67,20 @@ std::string containerName(int sfFormat)
 }
 
 // What a file that is not a regular file is, for a message.
-const char* kindOf(mode_t mode)
+const char* kindOf(const FileInfo& info)
 {
-    if (S_ISDIR(mode))
+    if (info.type == EntryType::Directory)
         return "a folder";
-    if (S_ISFIFO(mode))
+    switch (info.special) {
+    case SpecialType::Fifo:
         return "a FIFO";
-    if (S_ISSOCK(mode))
+    case SpecialType::Socket:
         return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+    case SpecialType::Device:
         return "a device";
+    case SpecialType::None:
+        break;
+    }
     return "not a file";
 }
 
@@ -94,37 +92,27 @@ std::string clause(std::string text)
     return text;
 }
 
-// Opens a regular file for reading without ever waiting on it: O_NONBLOCK keeps a FIFO
-// from blocking the open; the type is checked on the open descriptor, so nothing can be
-// swapped in between. Returns the descriptor or -1 with the sentence and the clause.
-int openRegularFile(const std::string& path, std::string& sentence, std::string& refusal)
+// Opens a regular file for reading; the layer never waits on a FIFO. Returns the file
+// or null with the sentence and the clause.
+std::unique_ptr<File> openRegularFile(FileSystem& fs, const std::string& path, std::string& sentence,
+                                      std::string& refusal)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        sentence = std::strerror(errno);
-        refusal = "it can not be opened: " + sentence;
-        // A socket refuses any open (ENXIO): say what it is, not the system's puzzle.
-        struct stat st { };
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            refusal = std::string("it is ") + kindOf(st.st_mode) + ", not a regular file";
-        return -1;
+    ResultOf<std::unique_ptr<File>> opened = fs.openFile(path, OpenMode::Read);
+    if (opened)
+        return std::move(opened.value());
+    // A socket refuses any open: say what it is, not the system's puzzle.
+    const ResultOf<FileInfo> info = fs.stat(path);
+    if (info && info.value().type != EntryType::RegularFile) {
+        sentence = info.value().type == EntryType::Directory ? "It is a folder, not an audio file."
+                                                             : "It is not a regular file.";
+        if (opened.kind() != ErrorKind::NotRegularFile)
+            sentence = opened.reason();
+        refusal = std::string("it is ") + kindOf(info.value()) + ", not a regular file";
+        return nullptr;
     }
-    struct stat st { };
-    if (::fstat(fd, &st) != 0) {
-        sentence = std::strerror(errno);
-        refusal = "it can not be opened: " + sentence;
-        ::close(fd);
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        sentence = S_ISDIR(st.st_mode) ? "It is a folder, not an audio file." : "It is not a regular file.";
-        refusal = std::string("it is ") + kindOf(st.st_mode) + ", not a regular file";
-        ::close(fd);
-        return -1;
-    }
-    // Reads of a regular file never block; the flag only mattered for the open.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    sentence = opened.reason();
+    refusal = "it can not be opened: " + sentence;
+    return nullptr;
 }
 
 }  // namespace
@@ -133,6 +121,10 @@ std::string audioFileMessage(const std::string& path, const std::string& reason)
 {
     return "file : " + path + "\n" + reason;
 }
+
+AudioSource::AudioSource(FileSystem* fs)
+    : m_pFs(fs)
+{ }
 
 AudioSource::~AudioSource()
 {
@@ -147,37 +139,25 @@ Result AudioSource::open(const std::string& path)
         return Result::failure(audioFileMessage(path, sentence));
     };
     std::string sentence, refusal;
-    const int fd = openRegularFile(path, sentence, refusal);
-    if (fd < 0)
+    std::unique_ptr<File> opened =
+        openRegularFile(m_pFs != nullptr ? *m_pFs : FileSystem::current(), path, sentence, refusal);
+    if (!opened)
         return refuse("The file can not be opened: " + sentence, refusal);
-    struct stat st { };
-    if (::fstat(fd, &st) == 0 && st.st_size == 0) {
-        ::close(fd);
+    if (const ResultOf<std::uint64_t> size = opened->size(); size && size.value() == 0)
         return refuse("The file is empty.", "no audio, the file is empty");
-    }
     SF_INFO info{};
-    // The library gets a descriptor of its own to close: its error path closes the one it
-    // is given even when told not to, and a second close of ours could hit another
-    // thread's file. Ours stays open for the header's walk and for close().
-    const int libraryFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (libraryFd < 0) {
-        const std::string why = std::strerror(errno);
-        ::close(fd);
-        return refuse("The file can not be opened: " + why, "it can not be opened: " + why);
-    }
-    SNDFILE* file = sf_open_fd(libraryFd, SFM_READ, &info, SF_TRUE);
+    auto io = std::make_unique<SndfileIo>(*opened);
+    SNDFILE* file = io->open(SFM_READ, info);
     if (file == nullptr) {
-        const std::string why = sf_strerror(nullptr);
+        const std::string why = !io->failure().ok() ? io->failure().reason() : sf_strerror(nullptr);
         // The library names what it tripped over; the header's own walk can say why.
-        std::string problem = headerProblem(fd);
-        ::close(fd);
+        std::string problem = headerProblem(*opened);
         if (problem.empty())
             problem = "it is not audio that can be read (" + clause(why) + ")";
         return refuse("The file is not audio that can be read: " + why, problem);
     }
     if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
         sf_close(file);
-        ::close(fd);
         return refuse("The file declares no channels or no sample rate.",
                       info.channels <= 0 ? "no audio, the header declares 0 channels"
                                          : "the header declares no sample rate");
@@ -188,17 +168,17 @@ Result AudioSource::open(const std::string& path)
     if (info.frames == SF_COUNT_MAX ||
         (info.frames == 0 && info.channels <= 64 && sf_readf_float(file, probe, 1) > 0)) {
         sf_close(file);
-        ::close(fd);
         return refuse("The file does not declare its length.", "it does not declare its length");
     }
     if (info.frames == 0) {
         // Opened, but nothing to play: a header cut before its data reads this way too.
-        m_strRefusal = headerProblem(fd);
+        m_strRefusal = headerProblem(*opened);
         if (m_strRefusal.empty())
             m_strRefusal = "no audio, it holds no samples";
     }
     m_pFile = file;
-    m_nFd = fd;
+    m_io = std::move(io);
+    m_file = std::move(opened);
     m_strPath = path;
     m_format = AudioFormat{};
     m_format.container = containerName(info.format);
@@ -218,10 +198,11 @@ void AudioSource::close()
 {
     if (m_pFile != nullptr)
         sf_close(m_pFile);
-    if (m_nFd >= 0)
-        ::close(m_nFd);
     m_pFile = nullptr;
-    m_nFd = -1;
+    m_io.reset();
+    if (m_file)
+        (void)m_file->close();
+    m_file.reset();
     m_strPath.clear();
     m_format = AudioFormat{};
     m_strRefusal.clear();

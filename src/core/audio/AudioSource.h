@@ -1,14 +1,18 @@
 #pragma once
 
 #include "audio/AudioFormat.h"
+#include "platform/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct sf_private_tag;  // libsndfile's SNDFILE, kept out of this header
 
 namespace sonnelo {
+
+class SndfileIo;
 
 // Reads one computer-side audio file through libsndfile: WAV of every PCM and float
 // variant (extensible too), AIFF, FLAC and whatever else the library reads. Only a
@@ -16,7 +20,8 @@ namespace sonnelo {
 // Frames come interleaved, in blocks, as 16-bit integers or as floats in [-1, 1).
 class AudioSource {
 public:
-    AudioSource() = default;
+    // fs is the file layer the file is read through; null: the installed one.
+    explicit AudioSource(FileSystem* fs = nullptr);
     ~AudioSource();
     AudioSource(const AudioSource&) = delete;
     AudioSource& operator=(const AudioSource&) = delete;
@@ -47,8 +52,10 @@ public:
     const std::string& refusal() const { return m_strRefusal; }
 
 private:
+    FileSystem* m_pFs;
+    std::unique_ptr<File> m_file;
+    std::unique_ptr<SndfileIo> m_io;  // the library's position in m_file
     sf_private_tag* m_pFile = nullptr;
-    int m_nFd = -1;
     std::string m_strPath;
     AudioFormat m_format;
     std::string m_strRefusal;

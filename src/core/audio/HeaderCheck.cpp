@@ -1,11 +1,7 @@
 #include "audio/HeaderCheck.h"
 
-#include "fileio/FileIo.h"
-
 #include <cstdint>
 #include <cstring>
-
-#include <sys/stat.h>
 
 namespace sonnelo {
 
@@ -17,20 +13,22 @@ constexpr int kMaxChunks = 4096;
 
 class HeaderBytes {
 public:
-    HeaderBytes(int fd, std::uint64_t size)
-        : m_nFd(fd)
+    HeaderBytes(File& file, std::uint64_t size)
+        : m_file(file)
         , m_nSize(size)
     { }
     std::uint64_t size() const { return m_nSize; }
     // All n bytes at offset, or false when the file ends (or the read fails) first.
     bool read(std::uint64_t offset, unsigned char* out, std::size_t n) const
     {
-        return offset + n <= m_nSize &&
-               fileio::PreadFull(m_nFd, out, n, static_cast<std::int64_t>(offset)) == static_cast<ssize_t>(n);
+        if (offset + n > m_nSize)
+            return false;
+        const ResultOf<std::size_t> got = m_file.readAt(offset, out, n);
+        return got && got.value() == n;
     }
 
 private:
-    int m_nFd;
+    File& m_file;
     std::uint64_t m_nSize;
 };
 
@@ -110,12 +108,12 @@ std::string flacProblem(const HeaderBytes& file)
 
 }  // namespace
 
-std::string headerProblem(int fd)
+std::string headerProblem(File& opened)
 {
-    struct stat st { };
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    const ResultOf<std::uint64_t> size = opened.size();
+    if (!size)
         return "";
-    const HeaderBytes file(fd, static_cast<std::uint64_t>(st.st_size));
+    const HeaderBytes file(opened, size.value());
     unsigned char magic[12] = {};
     const std::size_t have =
         file.size() < sizeof magic ? static_cast<std::size_t>(file.size()) : sizeof magic;
@@ -140,14 +138,13 @@ std::string headerProblem(int fd)
     return "";
 }
 
-std::string headerProblem(const std::string& path)
+std::string headerProblem(const std::string& path, FileSystem* fs)
 {
-    const int fd = fileio::OpenRegular(path.c_str(), O_RDONLY);
-    if (fd < 0)
+    ResultOf<std::unique_ptr<File>> opened =
+        (fs != nullptr ? *fs : FileSystem::current()).openFile(path, OpenMode::Read);
+    if (!opened)
         return "";
-    std::string problem = headerProblem(fd);
-    fileio::Close(fd);
-    return problem;
+    return headerProblem(*opened.value());
 }
 
 }  // namespace sonnelo

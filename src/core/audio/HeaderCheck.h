@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <string>
 
 namespace sonnelo {
@@ -9,7 +11,7 @@ namespace sonnelo {
 // header declares 0 channels", "it is FLAC of 12 bits a sample, a width the audio reader
 // does not decode", "no audio, it has no data chunk". Empty when the header shows nothing
 // wrong (or the file is none of those containers). Read-only; never blocks.
-std::string headerProblem(int fd);
-std::string headerProblem(const std::string& path);
+std::string headerProblem(File& file);
+std::string headerProblem(const std::string& path, FileSystem* fs = nullptr);
 
 }  // namespace sonnelo

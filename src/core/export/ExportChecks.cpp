@@ -13,7 +13,7 @@ std::string copySourceProblem(const std::string& path, std::uint32_t& dataBytes)
     dataBytes = 0;
     switch (found.fault) {
     case CWave::CopySource::Fault::Open:
-        return name + ": can not be opened: " + fileio::ErrorText(found.systemError);
+        return name + ": can not be opened: " + found.systemError.reason();
     case CWave::CopySource::Fault::NoFormat:
         return name + ": can not be read as a WAV file";
     case CWave::CopySource::Fault::NoData:

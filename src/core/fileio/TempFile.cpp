@@ -1,14 +1,12 @@
 #include "fileio/TempFile.h"
 
-#include "fileio/FileIo.h"
+#include "fileio/Paths.h"
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <random>
-
-#include <dirent.h>
-#include <unistd.h>
+#include <thread>
+#include <vector>
 
 namespace sonnelo::fileio {
 
@@ -29,8 +27,10 @@ std::string TempFile::UniquePart()
     // Seeded per call from the clock, the process and a counter: two writers in one
     // process or two processes never share a stream; O_EXCL settles any collision.
     static std::atomic<unsigned> counter{0};
+    std::random_device device;
     std::seed_seq seed{static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()),
-                       static_cast<unsigned>(::getpid()), counter.fetch_add(1)};
+                       static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())),
+                       device(), counter.fetch_add(1)};
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
     std::string part(kUniqueLength, 'x');
@@ -52,18 +52,18 @@ bool TempFile::IsUniquePart(const std::string& text)
 TempFile::~TempFile()
 {
     if (m_committedFlg)
-        CloseFd();
+        CloseFile();
     else
         Discard();
 }
 
 TempFile::TempFile(TempFile&& other) noexcept
-    : m_fd(other.m_fd)
+    : m_pFs(other.m_pFs)
+    , m_file(std::move(other.m_file))
     , m_committedFlg(other.m_committedFlg)
     , m_strPath(std::move(other.m_strPath))
     , m_strFinal(std::move(other.m_strFinal))
 {
-    other.m_fd = -1;
     other.m_strPath.clear();
 }
 
@@ -71,11 +71,11 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept
 {
     if (this != &other) {
         Discard();
-        m_fd = other.m_fd;
+        m_pFs = other.m_pFs;
+        m_file = std::move(other.m_file);
         m_committedFlg = other.m_committedFlg;
         m_strPath = std::move(other.m_strPath);
         m_strFinal = std::move(other.m_strFinal);
-        other.m_fd = -1;
         other.m_strPath.clear();
     }
     return *this;
@@ -102,7 +102,7 @@ bool TempFile::IsOurTemp(const std::string& name, const std::string& finalName)
     return true;
 }
 
-bool TempFile::Create(const std::string& finalPath)
+Result TempFile::Create(const std::string& finalPath)
 {
     Discard();
     m_committedFlg = false;
@@ -111,71 +111,73 @@ bool TempFile::Create(const std::string& finalPath)
     const std::string prefix = Prefix(NameOf(finalPath));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string path = folder + "/" + prefix + UniquePart() + kSuffix;
-        const int fd = CreateExclusive(path.c_str(), O_RDWR);
-        if (fd >= 0) {
-            m_fd = fd;
+        ResultOf<std::unique_ptr<File>> created = Files().createFile(path);
+        if (created) {
+            m_file = std::move(created.value());
             m_strPath = path;
-            return true;
+            return Result::success();
         }
-        if (errno != EEXIST)
-            return false;
+        if (created.kind() != ErrorKind::Exists)
+            return created.result();
     }
-    return false;
+    return Result::failure(ErrorKind::Exists, "no free temporary name");
 }
 
-bool TempFile::Commit()
+Result TempFile::Commit()
 {
-    if (m_fd < 0 || m_committedFlg) {
-        errno = EBADF;
-        return false;
-    }
-    if (!SyncFile(m_fd) || !Rename(m_strPath, m_strFinal)) {
-        const int error = errno;
+    if (!m_file || m_committedFlg)
+        return Result::failure("no temporary file to commit");
+    Result done = m_file->sync();
+    if (done)
+        done = Files().rename(m_strPath, m_strFinal);
+    if (!done) {
         Discard();
-        errno = error;
-        return false;
+        return done;
     }
     m_committedFlg = true;
     // The rename has happened; a folder that cannot be synced still holds the new file.
-    return SyncFolder(FolderOf(m_strFinal));
+    return Files().syncFolder(FolderOf(m_strFinal));
 }
 
 void TempFile::Discard()
 {
     if (!m_committedFlg && !m_strPath.empty())
-        Unlink(m_strPath);
-    CloseFd();
+        (void)Files().removeFile(m_strPath);
+    CloseFile();
     m_strPath.clear();
 }
 
-int TempFile::Release()
+std::unique_ptr<File> TempFile::Release()
 {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
+    return std::move(m_file);
 }
 
-void TempFile::CloseFd()
+void TempFile::CloseFile()
 {
-    if (m_fd >= 0)
-        Close(m_fd);
-    m_fd = -1;
+    if (m_file)
+        (void)m_file->close();
+    m_file.reset();
 }
 
 int TempFile::RemoveLeftovers(const std::string& finalPath)
 {
+    return RemoveLeftovers(FileSystem::current(), finalPath);
+}
+
+int TempFile::RemoveLeftovers(FileSystem& fs, const std::string& finalPath)
+{
     const std::string folder = FolderOf(finalPath);
     const std::string finalName = NameOf(finalPath);
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return 0;
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (IsOurTemp(name, finalName) && Unlink(folder + "/" + name))
+    std::vector<std::string> ours;
+    (void)fs.scanFolder(folder, [&](const FsEntry& entry) {
+        if (IsOurTemp(entry.name, finalName))
+            ours.push_back(entry.name);
+        return true;
+    });
+    for (const std::string& name : ours)
+        if (fs.removeFile(folder + "/" + name))
             ++removed;
-    }
-    ::closedir(dir);
     return removed;
 }
 

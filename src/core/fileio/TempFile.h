@@ -1,18 +1,26 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <cstddef>
+#include <memory>
 #include <string>
 
 // A file written under a hidden, unique name in the folder of its final name, so the
 // final name holds the old complete file or the new complete file, never a part.
 // The name is ".NAME.XXXXXX.tmp" (NAME the final file name, X random letters and
 // digits): it never ends in a recorder extension and is never mistaken for a song.
-// Not committed by the time it is destroyed, it is removed.
+// Not committed by the time it is destroyed, it is removed. Every call goes through the
+// file layer it was given (the installed one by default).
 namespace sonnelo::fileio {
 
 class TempFile {
 public:
+    // On the installed file layer, looked up at the first call that needs it.
     TempFile() = default;
+    explicit TempFile(FileSystem& fs)
+        : m_pFs(&fs)
+    { }
     ~TempFile();
     TempFile(TempFile&& other) noexcept;
     TempFile& operator=(TempFile&& other) noexcept;
@@ -20,23 +28,27 @@ public:
     TempFile& operator=(const TempFile&) = delete;
 
     // Creates the file exclusively, without following links, open for reading and
-    // writing. False (errno set) when no name could be created.
-    bool Create(const std::string& finalPath);
-    bool IsOpen() const { return m_fd >= 0; }
+    // writing. A failure when no name could be created.
+    Result Create(const std::string& finalPath);
+    bool IsOpen() const { return m_file != nullptr; }
     // The rename has happened (Commit may still report a folder that did not sync).
     bool Committed() const { return m_committedFlg; }
-    int Fd() const { return m_fd; }
+    // The open file; null when none is open (or it was released).
+    File* Get() const { return m_file.get(); }
     const std::string& Path() const { return m_strPath; }
     const std::string& FinalPath() const { return m_strFinal; }
+    FileSystem& Files() const { return m_pFs != nullptr ? *m_pFs : FileSystem::current(); }
 
     // fsync, rename over the final name (a link there is replaced itself, its target
-    // untouched), fsync of the folder. The descriptor stays open and now names the final
-    // file; Release takes it. On failure the temporary file is removed.
-    bool Commit();
+    // untouched), fsync of the folder. The file stays open and now is the final file;
+    // Release takes it. On a failure before the rename the temporary file is removed;
+    // a failure of the folder's sync comes after the rename (Committed() is true).
+    Result Commit();
     // Removes the temporary file and closes it.
     void Discard();
-    // The descriptor, for the caller to keep and close; the object forgets it.
-    int Release();
+    // The open file, for the caller to keep and close; the object forgets it (and
+    // still removes the temporary name if it is never committed).
+    std::unique_ptr<File> Release();
 
     // Six random letters and digits, for other hidden names of this kind; and the test
     // that a text is one.
@@ -50,11 +62,13 @@ public:
     // Removes the leftover temporary files of finalPath in its folder (only names of
     // our pattern for that file); the number removed.
     static int RemoveLeftovers(const std::string& finalPath);
+    static int RemoveLeftovers(FileSystem& fs, const std::string& finalPath);
 
 private:
-    void CloseFd();
+    void CloseFile();
 
-    int m_fd = -1;
+    FileSystem* m_pFs = nullptr;
+    std::unique_ptr<File> m_file;
     bool m_committedFlg = false;
     std::string m_strPath;
     std::string m_strFinal;

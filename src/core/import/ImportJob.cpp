@@ -332,10 +332,10 @@ void ImportJob::importTrack(const ImportRequest& request, const SongTimeline& so
         return;  // out removes the unfinished file; an old one stays as it was
     }
     if (!assembly.failure().empty() || !closed) {
-        const int error = out.wave().GetSystemError();
+        const Result& error = out.wave().GetSystemError();
         failTrack(report, assembly.failure().empty()
                               ? fileMessage(plan.path) + "\nThe file can not be written." +
-                                    (error != 0 ? "\n" + fileio::ErrorText(error) : std::string())
+                                    (!error.ok() ? "\n" + error.reason() : std::string())
                               : assembly.failure());
         return;
     }

@@ -36,7 +36,7 @@ std::string TrackAssembly::sourceProblem(const TimelineEvent& e, std::string& pa
     std::string problem;
     // A link in the song folder could lead anywhere: sources are opened only as the
     // files themselves.
-    const WaveFormat format = readWaveFormat(path, fileio::LinkRule::Refuse);
+    const WaveFormat format = readWaveFormat(path, Links::Refuse);
     if (!format.opened) {
         // Opened once more for the system's reason (readWaveFormat keeps none).
         std::string why = "The source file can not be opened.";
@@ -73,12 +73,12 @@ bool TrackAssembly::writeRange(const TrackPiece& piece, const std::string& srcPa
             ok = m_out.WriteZeroData(n * 2u, outByte);
         } else {
             ok = m_out.CopyData(srcPath, n * 2u, static_cast<std::uint32_t>(srcSample * 2), outByte,
-                                fileio::LinkRule::Refuse);
+                                Links::Refuse);
         }
         if (!ok) {
-            const int error = m_out.GetSystemError();
-            std::string why = error != 0 ? "\n" + fileio::ErrorText(error) : std::string();
-            if (error == 0 && m_out.GetError() == CWave::WAVE_ERR_OPEN)
+            const Result& error = m_out.GetSystemError();
+            std::string why = !error.ok() ? "\n" + error.reason() : std::string();
+            if (error.ok() && m_out.GetError() == CWave::WAVE_ERR_OPEN)
                 why = "\nThe file has no data chunk.";
             m_strFailure = m_out.GetError() == CWave::WAVE_ERR_OPEN
                                ? fileMessage(srcPath) + "\nThe source file can not be read." + why

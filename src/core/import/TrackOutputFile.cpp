@@ -2,15 +2,10 @@
 
 #include "audio/AudioFileWriter.h"
 #include "audio/AudioSource.h"
-#include "fileio/FileIo.h"
 #include "recorder/RecorderLayout.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace sonnelo {
 
@@ -23,19 +18,21 @@ std::string fileMessage(const std::string& path, const std::string& reason)
     return "file : " + path + "\n" + reason;
 }
 
-// A descriptor of its own for the writer, which closes it; the temporary file keeps
-// its own for the sync and the rename.
-int duplicate(int fd)
+fileio::TempFile tempOn(FileSystem* fs)
 {
-    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return fs != nullptr ? fileio::TempFile(*fs) : fileio::TempFile();
 }
 
 }  // namespace
 
-TrackOutputFile::TrackOutputFile(const std::string& folder, int track, ImportFormat format)
-    : m_strFinalPath(pathOf(folder, track, format))
+TrackOutputFile::TrackOutputFile(const std::string& folder, int track, ImportFormat format, FileSystem* fs)
+    : m_pFs(fs)
+    , m_strFinalPath(pathOf(folder, track, format))
     , m_strWavFinalPath(pathOf(folder, track, ImportFormat::Wav16))
     , m_format(format)
+    , m_wavTemp(tempOn(fs))
+    , m_flacTemp(tempOn(fs))
+    , m_wave(fs)
 { }
 
 std::string TrackOutputFile::pathOf(const std::string& folder, int track, ImportFormat format)
@@ -47,11 +44,12 @@ std::string TrackOutputFile::pathOf(const std::string& folder, int track, Import
     return folder + name;
 }
 
-void TrackOutputFile::removeLeftovers(const std::string& folder)
+void TrackOutputFile::removeLeftovers(const std::string& folder, FileSystem* fs)
 {
+    FileSystem& files = fs != nullptr ? *fs : FileSystem::current();
     for (int track = 1; track <= layout::kTrackCount; ++track) {
-        fileio::TempFile::RemoveLeftovers(pathOf(folder, track, ImportFormat::Wav16));
-        fileio::TempFile::RemoveLeftovers(pathOf(folder, track, ImportFormat::Flac));
+        fileio::TempFile::RemoveLeftovers(files, pathOf(folder, track, ImportFormat::Wav16));
+        fileio::TempFile::RemoveLeftovers(files, pathOf(folder, track, ImportFormat::Flac));
     }
 }
 
@@ -60,18 +58,13 @@ Result TrackOutputFile::create(std::uint32_t rate)
     m_rate = rate;
     // The WAV's temporary name belongs to trNN.wav also for FLAC: a leftover is found
     // by the same pattern.
-    if (!m_wavTemp.Create(m_strWavFinalPath))
-        return Result::failure(fileio::ErrorText(errno));
-    const int fd = duplicate(m_wavTemp.Fd());
-    if (fd < 0) {
-        const int error = errno;
+    if (Result made = m_wavTemp.Create(m_strWavFinalPath); !made)
+        return made;
+    // The wave writes into the temporary file, which stays open for the sync and rename.
+    if (!m_wave.CreateOnFile(*m_wavTemp.Get(), m_strFinalPath, 1, 16, rate)) {
+        const Result why = m_wave.GetSystemError();
         m_wavTemp.Discard();
-        return Result::failure(fileio::ErrorText(error));
-    }
-    if (!m_wave.CreateOnDescriptor(fd, m_strFinalPath, 1, 16, rate)) {
-        const int error = m_wave.GetSystemError();
-        m_wavTemp.Discard();
-        return Result::failure(fileio::ErrorText(error));
+        return why.ok() ? Result::failure("the header could not be written") : why;
     }
     return Result::success();
 }
@@ -90,11 +83,10 @@ Result TrackOutputFile::commit(const std::function<void(std::uint64_t)>& progres
             return encoded;
         done = &m_flacTemp;
     }
-    if (!done->Commit()) {
-        const int error = errno;
+    if (Result committed = done->Commit(); !committed) {
         if (!done->Committed())
-            return Result::failure(fileMessage(m_strFinalPath, "The new file can not be put in place.\n" +
-                                                                   fileio::ErrorText(error)));
+            return Result::failure(
+                fileMessage(m_strFinalPath, "The new file can not be put in place.\n" + committed.reason()));
         m_folderSyncFailedFlg = true;
     }
     // The assembled WAV of a FLAC import has served its purpose.
@@ -105,16 +97,14 @@ Result TrackOutputFile::commit(const std::function<void(std::uint64_t)>& progres
 Result TrackOutputFile::encodeFlac(const std::function<void(std::uint64_t)>& progress,
                                    const std::atomic<bool>& cancel)
 {
-    AudioSource source;
+    AudioSource source(m_pFs);
     if (Result opened = source.open(m_wavTemp.Path()); !opened)
         return opened;
-    if (!m_flacTemp.Create(m_strFinalPath))
-        return Result::failure(fileMessage(m_strFinalPath, fileio::ErrorText(errno)));
-    const int fd = duplicate(m_flacTemp.Fd());
-    if (fd < 0)
-        return Result::failure(fileMessage(m_strFinalPath, fileio::ErrorText(errno)));
-    AudioFileWriter writer;
-    if (Result made = writer.createOnDescriptor(fd, m_strFinalPath, AudioFileKind::Flac, m_rate, 1); !made)
+    if (Result made = m_flacTemp.Create(m_strFinalPath); !made)
+        return Result::failure(fileMessage(m_strFinalPath, made.reason()));
+    AudioFileWriter writer(m_pFs);
+    if (Result made = writer.createOnFile(*m_flacTemp.Get(), m_strFinalPath, AudioFileKind::Flac, m_rate, 1);
+        !made)
         return made;
     std::vector<std::int16_t> frames(kEncodeFrames);
     std::uint64_t encoded = 0;

@@ -23,7 +23,8 @@ enum class ImportFormat {
 // encoded into a second temporary file, which is the one put in place.
 class TrackOutputFile {
 public:
-    TrackOutputFile(const std::string& folder, int track, ImportFormat format);
+    // fs is the file layer the files are written through; null: the installed one.
+    TrackOutputFile(const std::string& folder, int track, ImportFormat format, FileSystem* fs = nullptr);
 
     // Creates the temporary WAV (exclusively, never through a link) with its header.
     // A failure carries the system's reason.
@@ -44,11 +45,12 @@ public:
     // "FOLDER/tr%02d.wav" or "FOLDER/tr%02d.flac".
     static std::string pathOf(const std::string& folder, int track, ImportFormat format);
     // Removes the temporary files a crash left for the track files of the folder.
-    static void removeLeftovers(const std::string& folder);
+    static void removeLeftovers(const std::string& folder, FileSystem* fs = nullptr);
 
 private:
     Result encodeFlac(const std::function<void(std::uint64_t)>& progress, const std::atomic<bool>& cancel);
 
+    FileSystem* m_pFs;
     std::string m_strFinalPath;
     std::string m_strWavFinalPath;  // trNN.wav: the assembled WAV's name, also for FLAC
     ImportFormat m_format;

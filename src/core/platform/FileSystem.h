@@ -30,10 +30,14 @@ bool naturalLess(const std::string& a, const std::string& b);
 void sortNatural(std::vector<std::string>& names);
 void sortNatural(std::vector<FsEntry>& entries);
 
+// What a path of EntryType::Other is, for a message that names it.
+enum class SpecialType { None, Fifo, Socket, Device };
+
 // What stat tells of a path.
 struct FileInfo {
-    EntryType type = EntryType::Missing;  // of the path, or of what a followed link names
-    bool link = false;                    // the path itself is a symbolic link
+    EntryType type = EntryType::Missing;      // of the path, or of what a followed link names
+    SpecialType special = SpecialType::None;  // for type Other (a link itself is None)
+    bool link = false;                        // the path itself is a symbolic link
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;  // modification time, nanoseconds since 1970
 };
@@ -62,6 +66,10 @@ public:
     // Pushes the file's data to the device; sync also its size and times.
     virtual Result syncData() = 0;
     virtual Result sync() = 0;
+    // The file's access permissions (the low twelve bits of its mode), and setting them:
+    // a file written to replace another keeps the permissions of the one it replaces.
+    virtual ResultOf<std::uint32_t> permissions() = 0;
+    virtual Result setPermissions(std::uint32_t permissions) = 0;
     // Closes, reporting what the close met; destroying an open file closes it too.
     virtual Result close() = 0;
 };

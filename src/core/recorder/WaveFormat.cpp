@@ -52,10 +52,10 @@ std::string formatTagName(const WaveFormat& format)
     }
 }
 
-WaveFormat readWaveFormat(const std::string& path, fileio::LinkRule links)
+WaveFormat readWaveFormat(const std::string& path, Links links, FileSystem* fs)
 {
     WaveFormat format;
-    CWave wave;
+    CWave wave(fs);
     if (!wave.OpenFile(path, true, links))
         return format;
     format.opened = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cd/CdAudioFormat.h"
-#include "fileio/FileIo.h"
+#include "platform/FileSystem.h"
 
 #include <cstdint>
 #include <string>
@@ -22,8 +22,9 @@ struct WaveFormat {
 };
 
 // Reads the format of the file, read-only; all zeros when it cannot be opened (with
-// LinkRule::Refuse, also when the name is a symbolic link).
-WaveFormat readWaveFormat(const std::string& path, fileio::LinkRule links = fileio::LinkRule::Follow);
+// Links::Refuse, also when the name is a symbolic link). fs: the installed file layer
+// when null.
+WaveFormat readWaveFormat(const std::string& path, Links links = Links::Follow, FileSystem* fs = nullptr);
 
 // The name of a format tag for a message ("IEEE float", "A-law", ...).
 std::string formatTagName(const WaveFormat& format);

@@ -1,21 +1,14 @@
 #include "wave/CBufferedFile.h"
 
-#include "fileio/FileIo.h"
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sonnelo {
 
 namespace {
 
-constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
 }  // namespace
 
@@ -25,41 +18,72 @@ CBufferedFile::~CBufferedFile()
         Close();
 }
 
-bool CBufferedFile::Open(const std::string& path, Mode mode, sonnelo::fileio::LinkRule links)
+bool CBufferedFile::Open(const std::string& path, Mode mode, Links links)
 {
     if (IsOpen())
         return false;
-    // open() would stop at an embedded NUL and name a different file.
-    if (path.empty() || path.find('\0') != std::string::npos)
+    // The system would stop at an embedded NUL and name a different file.
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        m_lastFailure = Result::failure(ErrorKind::Missing, errorKindText(ErrorKind::Missing));
         return false;
-
-    const int noFollow = links == sonnelo::fileio::LinkRule::Refuse ? O_NOFOLLOW : 0;
-    int fd = -1;
+    }
+    FileSystem& fs = m_pFs != nullptr ? *m_pFs : FileSystem::current();
+    ResultOf<std::unique_ptr<File>> opened = ResultOf<std::unique_ptr<File>>::failure("not opened");
     switch (mode) {
     case Mode::Read:
-        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDONLY | noFollow);
+        opened = fs.openFile(path, OpenMode::Read, links);
         break;
     case Mode::ReadWrite:
-        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR | noFollow);
+        opened = fs.openFile(path, OpenMode::ReadWrite, links);
         break;
     case Mode::Create:
-        // O_TRUNC empties only a regular file (a FIFO or device is left as it is, then
-        // refused); emptying it after the open instead costs a writeback of the old data.
-        fd = sonnelo::fileio::OpenRegular(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | noFollow);
+        // An existing regular file is emptied; only a name nothing has is created.
+        opened = fs.openFile(path, OpenMode::ReadWrite, links);
+        if (opened) {
+            if (Result emptied = opened.value()->truncate(0); !emptied)
+                return Record(emptied);
+        } else if (opened.kind() == ErrorKind::Missing) {
+            opened = fs.createFile(path);
+        }
         break;
     case Mode::CreateNew:
-        fd = sonnelo::fileio::CreateExclusive(path.c_str(), O_RDWR);
+        opened = fs.createFile(path);
         break;
     }
-    if (fd < 0) {
-        m_nLastErrno = errno;
-        return false;
-    }
+    if (!opened)
+        return Record(opened.result());
+    m_owned = std::move(opened.value());
+    return Start(m_owned.get(), mode != Mode::Read);
+}
 
-    m_fd = fd;
-    m_writable = mode != Mode::Read;
+bool CBufferedFile::Adopt(std::unique_ptr<File> file)
+{
+    if (IsOpen() || !file)
+        return false;
+    m_owned = std::move(file);
+    return Start(m_owned.get(), true);
+}
+
+bool CBufferedFile::Borrow(File& file)
+{
+    if (IsOpen())
+        return false;
+    return Start(&file, true);
+}
+
+bool CBufferedFile::Start(File* file, bool writable)
+{
+    m_pFile = file;
+    m_writable = writable;
+    m_lastFailure = Result::success();
     StartAtZero();
     return true;
+}
+
+bool CBufferedFile::Record(Result failure)
+{
+    m_lastFailure = std::move(failure);
+    return false;
 }
 
 void CBufferedFile::StartAtZero()
@@ -76,16 +100,10 @@ bool CBufferedFile::Sync()
 {
     if (!IsOpen())
         return false;
-    return Flush() && !m_failFlg && sonnelo::fileio::SyncFile(m_fd);
-}
-
-bool CBufferedFile::Adopt(int fd)
-{
-    if (IsOpen() || fd < 0)
+    if (!Flush() || m_failFlg)
         return false;
-    m_fd = fd;
-    m_writable = true;
-    StartAtZero();
+    if (Result synced = m_pFile->sync(); !synced)
+        return Record(synced);
     return true;
 }
 
@@ -94,11 +112,12 @@ bool CBufferedFile::Close()
     if (!IsOpen())
         return false;
     bool ok = FlushBuffer() && !m_failFlg;
-    if (!sonnelo::fileio::Close(m_fd)) {
-        m_nLastErrno = errno;
-        ok = false;
+    if (m_owned) {
+        if (Result closed = m_owned->close(); !closed)
+            ok = Record(closed);
+        m_owned.reset();
     }
-    m_fd = -1;
+    m_pFile = nullptr;
     m_writable = false;
     m_direction = Direction::None;
     m_bufferPos = m_bufferLen = m_bufferIdx = 0;
@@ -129,17 +148,17 @@ std::size_t CBufferedFile::ReadAt(std::uint64_t pos, std::uint8_t* dst, std::siz
         return 0;
     if (n > kMaxOffset - pos)
         n = static_cast<std::size_t>(kMaxOffset - pos);
-    const ssize_t got = sonnelo::fileio::PreadFull(m_fd, dst, n, static_cast<std::int64_t>(pos));
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    const ResultOf<std::size_t> got = m_pFile->readAt(pos, dst, n);
+    return got ? got.value() : 0;
 }
 
 bool CBufferedFile::WriteAt(std::uint64_t pos, const std::uint8_t* src, std::size_t n)
 {
-    if (pos > kMaxOffset || n > kMaxOffset - pos) {
-        errno = EFBIG;
-        return false;
-    }
-    return sonnelo::fileio::PwriteFull(m_fd, src, n, static_cast<std::int64_t>(pos)) == n;
+    if (pos > kMaxOffset || n > kMaxOffset - pos)
+        return Record(Result::failure(ErrorKind::NoSpace, "File too large"));
+    if (Result written = m_pFile->writeAt(pos, src, n); !written)
+        return Record(written);
+    return true;
 }
 
 bool CBufferedFile::FlushBuffer()
@@ -147,10 +166,8 @@ bool CBufferedFile::FlushBuffer()
     if (m_direction != Direction::Writing || m_bufferLen == 0)
         return true;
     bool ok = WriteAt(m_bufferPos, m_buffer.get(), m_bufferLen);
-    if (!ok) {
-        m_nLastErrno = errno;
+    if (!ok)
         m_failFlg = true;
-    }
     // The position moves on as if the bytes had landed; the failure is what reports them.
     m_bufferPos += m_bufferLen;
     m_bufferLen = 0;
@@ -289,7 +306,6 @@ bool CBufferedFile::Write(const void* src, std::size_t n)
             bool ok = WriteAt(m_bufferPos, in + done, chunk);
             m_bufferPos += chunk;
             if (!ok) {
-                m_nLastErrno = errno;
                 m_failFlg = true;
                 return false;
             }
@@ -330,10 +346,8 @@ std::uint64_t CBufferedFile::Size()
     if (!IsOpen())
         return 0;
     FlushBuffer();
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0 || st.st_size < 0)
-        return 0;
-    return static_cast<std::uint64_t>(st.st_size);
+    const ResultOf<std::uint64_t> size = m_pFile->size();
+    return size ? size.value() : 0;
 }
 
 bool CBufferedFile::Truncate(std::uint64_t length)
@@ -344,10 +358,9 @@ bool CBufferedFile::Truncate(std::uint64_t length)
         return false;
     if (m_direction == Direction::Reading)
         DropBuffer();
-    if (!sonnelo::fileio::Truncate(m_fd, static_cast<std::int64_t>(length))) {
-        m_nLastErrno = errno;
+    if (Result cut = m_pFile->truncate(length); !cut) {
         m_failFlg = true;
-        return false;
+        return Record(cut);
     }
     return true;
 }

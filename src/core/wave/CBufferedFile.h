@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fileio/FileIo.h"
+#include "platform/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,22 +30,29 @@ public:
 
     static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
 
-    CBufferedFile() = default;
+    // fs is the file layer Open goes through; null: the installed one.
+    explicit CBufferedFile(FileSystem* fs = nullptr)
+        : m_pFs(fs)
+    { }
     ~CBufferedFile();
     CBufferedFile(const CBufferedFile&) = delete;
     CBufferedFile& operator=(const CBufferedFile&) = delete;
 
     // Regular files only, never blocking: false when the path holds a NUL byte, names a
-    // folder, FIFO, device or socket, or the system refuses it. With LinkRule::Refuse a
-    // symbolic link at the name is refused (ELOOP) in every mode.
-    bool Open(const std::string& path, Mode mode, fileio::LinkRule links = fileio::LinkRule::Follow);
-    // Takes over a descriptor already open for reading and writing (a temporary file
-    // the caller created exclusively); it is closed by Close.
-    bool Adopt(int fd);
+    // folder, FIFO, device or socket, or the system refuses it (LastFailure says why).
+    // With Links::Refuse a symbolic link at the name is refused (kind Link) in every
+    // mode. Create empties an existing file and otherwise creates it new, never through
+    // a link (a dangling link at the name is refused as Exists).
+    bool Open(const std::string& path, Mode mode, Links links = Links::Follow);
+    // Takes over a file already open for reading and writing; Close closes it.
+    bool Adopt(std::unique_ptr<File> file);
+    // Reads and writes a file that stays the caller's (a temporary file it commits
+    // itself): Close flushes but leaves it open.
+    bool Borrow(File& file);
     // Flushes and closes. False if no file was open or a pending write failed; the file
-    // is closed either way.
+    // is closed (or given back) either way.
     bool Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_pFile != nullptr; }
     bool IsWritable() const { return m_writable; }
 
     // Up to n bytes from the current position; fewer at the end of the file or on error.
@@ -72,8 +79,8 @@ public:
     bool Truncate(std::uint64_t length);
 
     bool Failed() const { return m_failFlg; }
-    // errno of the last open, write, truncate or close that failed; 0 before any.
-    int LastErrno() const { return m_nLastErrno; }
+    // The last open, write, truncate, sync or close that failed; a success before any.
+    const Result& LastFailure() const { return m_lastFailure; }
     void ClearFailure() { m_failFlg = false; }
 
 private:
@@ -89,9 +96,13 @@ private:
     std::size_t ReadAt(std::uint64_t pos, std::uint8_t* dst, std::size_t n);
     bool WriteAt(std::uint64_t pos, const std::uint8_t* src, std::size_t n);
     void EnsureBuffer();
+    bool Start(File* file, bool writable);
+    bool Record(Result failure);  // keeps the failure, returns false
 
-    int m_fd = -1;
-    int m_nLastErrno = 0;
+    FileSystem* m_pFs;
+    std::unique_ptr<File> m_owned;  // the open file when it is ours to close
+    File* m_pFile = nullptr;
+    Result m_lastFailure = Result::success();
     bool m_writable = false;
     bool m_failFlg = false;
     Direction m_direction = Direction::None;

@@ -1,12 +1,7 @@
 #include "wave/CWave.h"
 
-#include "fileio/FileIo.h"
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
 
 namespace sonnelo {
 
@@ -45,9 +40,11 @@ void BuildFormatBody(std::uint8_t* body, std::uint16_t channels, std::uint16_t b
 
 }  // namespace
 
-CWave::CWave()
+CWave::CWave(FileSystem* fs)
     : m_pCancel(nullptr)
     , m_pProgress(nullptr)
+    , m_pFs(fs)
+    , m_file(fs)
     , m_error(static_cast<WAVE_ERROR>(0))
     , m_writeCount(0)
     , m_readOnly(false)
@@ -301,7 +298,7 @@ CWave::LoopResult CWave::CopyBlocks(CBufferedFile& source, std::uint32_t length,
 // ---------------------------------------------------------------------------------
 // File access
 
-bool CWave::OpenFile(const std::string& path, bool readOnly, sonnelo::fileio::LinkRule links)
+bool CWave::OpenFile(const std::string& path, bool readOnly, Links links)
 {
     if (IsOpen() || !HasWavExtension(path))
         return false;
@@ -323,20 +320,18 @@ bool CWave::CreateFile(const std::string& path, std::uint16_t channels, std::uin
     m_readOnly = false;
     // A header cut short leaves a file whose data chunk cannot be found: remove it.
     if (!WriteHeader(channels, bitsPerSample, samplesPerSec)) {
-        sonnelo::fileio::Unlink(path);
+        (void)(m_pFs != nullptr ? *m_pFs : FileSystem::current()).removeFile(path);
         return false;
     }
     m_pathName = path;
     return true;
 }
 
-bool CWave::CreateOnDescriptor(int fd, const std::string& path, std::uint16_t channels,
-                               std::uint16_t bitsPerSample, std::uint32_t samplesPerSec)
+bool CWave::CreateOnFile(File& file, const std::string& path, std::uint16_t channels,
+                         std::uint16_t bitsPerSample, std::uint32_t samplesPerSec)
 {
-    if (IsOpen() || !m_file.Adopt(fd)) {
-        if (fd >= 0)
-            sonnelo::fileio::Close(fd);
-        m_nSystemError = EBADF;
+    if (IsOpen() || !m_file.Borrow(file)) {
+        m_systemError = Result::failure(ErrorKind::Busy, "a file is already open");
         return false;
     }
     m_readOnly = false;
@@ -359,7 +354,7 @@ bool CWave::WriteHeader(std::uint16_t channels, std::uint16_t bitsPerSample, std
     WriteZeroBytes(padSize);
     CreateChunk(kKindData, 0);
     if (!m_file.Flush()) {
-        m_nSystemError = m_file.LastErrno();
+        m_systemError = m_file.LastFailure();
         m_file.Close();
         return false;
     }
@@ -377,7 +372,7 @@ bool CWave::CloseFile(bool sync)
         ok = ok && m_file.Sync();
     const bool closed = m_file.Close();
     if (!ok || !closed)
-        m_nSystemError = m_file.LastErrno();
+        m_systemError = m_file.LastFailure();
     m_pathName.clear();
     m_readOnly = false;
     return ok && closed;
@@ -552,12 +547,12 @@ void CWave::LocateCopySource(CBufferedFile& source, CopySource& found)
     found.fault = CopySource::Fault::None;
 }
 
-CWave::CopySource CWave::ReadCopySource(const std::string& sourcePath)
+CWave::CopySource CWave::ReadCopySource(const std::string& sourcePath, FileSystem* fs)
 {
     CopySource found;
-    CBufferedFile source;
+    CBufferedFile source(fs);
     if (!source.Open(sourcePath, CBufferedFile::Mode::Read)) {
-        found.systemError = source.LastErrno();
+        found.systemError = source.LastFailure();
         return found;
     }
     LocateCopySource(source, found);
@@ -568,7 +563,7 @@ bool CWave::CopyFile(const std::string& sourcePath)
 {
     // Everything taken from the source is found before this file is touched, so a
     // source that is not a usable WAV file leaves it as it was.
-    CBufferedFile source;
+    CBufferedFile source(m_pFs);
     if (!source.Open(sourcePath, CBufferedFile::Mode::Read))
         return false;
     CopySource found;
@@ -612,26 +607,26 @@ bool CWave::CopyFile(const std::string& sourcePath)
 bool CWave::FailWrite()
 {
     m_error = WAVE_ERR_WRITE;
-    m_nSystemError = m_file.LastErrno();
+    m_systemError = m_file.LastFailure();
     return false;
 }
 
 bool CWave::CopyData(const std::string& sourcePath, std::uint32_t length, std::uint32_t sourceOffset,
-                     std::uint32_t destOffset, sonnelo::fileio::LinkRule links)
+                     std::uint32_t destOffset, Links links)
 {
     if (m_readOnly)
         return false;
-    CBufferedFile source;
+    CBufferedFile source(m_pFs);
     std::uint64_t sourceHeader = 0;
     std::uint32_t sourceSize = 0;
     if (!source.Open(sourcePath, CBufferedFile::Mode::Read, links)) {
         m_error = WAVE_ERR_OPEN;
-        m_nSystemError = source.LastErrno();
+        m_systemError = source.LastFailure();
         return false;
     }
     if (!FindChunk(source, "data", Walk::Nested, sourceHeader, sourceSize)) {
         m_error = WAVE_ERR_OPEN;
-        m_nSystemError = 0;
+        m_systemError = Result::success();
         return false;
     }
     if (!IsOpen()) {

@@ -46,7 +46,8 @@ public:
     static constexpr std::uint16_t kFormatPcm = 1;
     static constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 
-    CWave();
+    // fs is the file layer every open goes through; null: the installed one.
+    explicit CWave(FileSystem* fs = nullptr);
     // Closes a file still open, so a writable file gets its RIFF size fixed.
     ~CWave();
     CWave(const CWave&) = delete;
@@ -56,8 +57,8 @@ public:
 
     // Opens an existing file whose path ends in ".wav" or ".WAV". Writable unless
     // readOnly; never created or truncated. False if a file is already open, or with
-    // LinkRule::Refuse when the name is a symbolic link.
-    bool OpenFile(const std::string& path, bool readOnly, fileio::LinkRule links = fileio::LinkRule::Follow);
+    // Links::Refuse when the name is a symbolic link.
+    bool OpenFile(const std::string& path, bool readOnly, Links links = Links::Follow);
     enum class CreateMode {
         Replace,    // a regular file of that name is emptied
         Exclusive,  // refused when anything has the name, a symbolic link included
@@ -66,12 +67,12 @@ public:
     // with no file left behind, when any write of the header or the pad fails.
     bool CreateFile(const std::string& path, std::uint16_t channels, std::uint16_t bitsPerSample,
                     std::uint32_t samplesPerSec, CreateMode mode = CreateMode::Replace);
-    // The same header, written through a descriptor the caller created (a temporary file
-    // under a name of its own, which need not end in ".wav"); this object takes it over
-    // and closes it. path names the file in messages. On failure the descriptor is
-    // closed and the caller removes the file.
-    bool CreateOnDescriptor(int fd, const std::string& path, std::uint16_t channels,
-                            std::uint16_t bitsPerSample, std::uint32_t samplesPerSec);
+    // The same header, written into a file the caller created and keeps (a temporary
+    // file under a name of its own, which need not end in ".wav"): CloseFile flushes it
+    // but leaves it open for the caller to commit. path names the file in messages. On
+    // failure the caller removes the file.
+    bool CreateOnFile(File& file, const std::string& path, std::uint16_t channels,
+                      std::uint16_t bitsPerSample, std::uint32_t samplesPerSec);
     // A writable file first gets its RIFF size set to run to the end of the file, and,
     // with sync, is then pushed to the device (before a rename puts it in place). True
     // when a file was open, is closed and every write landed; the file is closed anyway.
@@ -129,7 +130,7 @@ public:
             NoData,    // no "data" chunk
         };
         Fault fault = Fault::Open;
-        int systemError = 0;
+        Result systemError = Result::success();     // why the open failed
         std::uint8_t format[kFormatBodySize] = {};  // the body's first 18 bytes, as copied
         std::uint64_t dataOffset = 0;               // the first byte of the data body
         std::uint32_t dataSize = 0;                 // as stored
@@ -137,13 +138,13 @@ public:
         // The stored size runs past the end of the file: some samples are not there.
         bool DataPastEnd() const { return dataOffset + dataSize > fileSize; }
     };
-    static CopySource ReadCopySource(const std::string& sourcePath);
+    static CopySource ReadCopySource(const std::string& sourcePath, FileSystem* fs = nullptr);
     // Copies length bytes from sourceOffset in the source's data to destOffset in this
     // file's data. Where the source ends first, the rest of the range is silence. The
-    // data size then runs to the end of the file. With LinkRule::Refuse a source that is
+    // data size then runs to the end of the file. With Links::Refuse a source that is
     // a symbolic link cannot be opened.
     bool CopyData(const std::string& sourcePath, std::uint32_t length, std::uint32_t sourceOffset,
-                  std::uint32_t destOffset, fileio::LinkRule links = fileio::LinkRule::Follow);
+                  std::uint32_t destOffset, Links links = Links::Follow);
     bool WriteZeroData(std::uint32_t length, std::uint32_t destOffset);
     bool WriteData(const std::uint8_t* buffer, std::uint32_t length, std::uint32_t destOffset);
 
@@ -155,9 +156,9 @@ public:
     const std::string& GetPathName() const { return m_pathName; }
     // Code of the last failure recorded by CopyData or WriteZeroData; 0 before any.
     WAVE_ERROR GetError() const { return m_error; }
-    // errno of the system call behind the last failure (the source's open for
-    // WAVE_ERR_OPEN, this file's write otherwise); 0 when the system gave none.
-    int GetSystemError() const { return m_nSystemError; }
+    // The system's failure behind the last failure (the source's open for
+    // WAVE_ERR_OPEN, this file's write otherwise); a success when the system gave none.
+    const Result& GetSystemError() const { return m_systemError; }
     // Running total (modulo 2^32) of the bytes the data loops have written.
     std::uint32_t GetWriteCount() const { return m_writeCount; }
 
@@ -203,12 +204,13 @@ private:
     // is copied twice. Where the source ends: silence for the rest, or stop.
     LoopResult CopyBlocks(CBufferedFile& source, std::uint32_t length, bool fillSilence);
 
+    FileSystem* m_pFs;
     CBufferedFile m_file;
     std::string m_pathName;
     bool WriteHeader(std::uint16_t channels, std::uint16_t bitsPerSample, std::uint32_t samplesPerSec);
 
     WAVE_ERROR m_error;
-    int m_nSystemError = 0;
+    Result m_systemError = Result::success();
     std::uint32_t m_writeCount;
     bool m_readOnly;
 };

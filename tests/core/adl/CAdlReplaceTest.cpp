@@ -5,7 +5,7 @@
 
 #include "adl/CAdl.h"
 
-#include "fileio/FaultInjection.h"
+#include "linux/FaultInjection.h"
 
 #include "support/AdlBuilder.h"
 #include "support/AdlTestFiles.h"

@@ -4,7 +4,7 @@
 #include "support/ExportFixture.h"
 
 #include "adl/CAdl.h"
-#include "fileio/FaultInjection.h"
+#include "linux/FaultInjection.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 

@@ -1,9 +1,9 @@
 // The file layer: the fault seam, regular-file-only opens, exclusive creation and the
 // temporary file that appears under its final name complete or not at all.
 
-#include "fileio/FileIo.h"
-#include "fileio/FaultInjection.h"
 #include "fileio/TempFile.h"
+#include "linux/FaultInjection.h"
+#include "linux/PosixIo.h"
 
 #include "support/AdlTestFiles.h"
 #include "support/SpecialFiles.h"
@@ -134,7 +134,7 @@ TEST(TempFile, CommitPutsTheCompleteFileInPlace)
     ASSERT_TRUE(temp.Create(final));
     EXPECT_TRUE(TempFile::IsOurTemp(fileio::NameOf(temp.Path()), "take.bin")) << temp.Path();
     EXPECT_EQ(fileio::FolderOf(temp.Path()), dir.path().string());
-    ASSERT_EQ(fileio::WriteFull(temp.Fd(), "new", 3), 3u);
+    ASSERT_TRUE(temp.Get()->writeAt(0, "new", 3));
     EXPECT_EQ(ReadBytes(final), "old") << "the final name is untouched until the commit";
     EXPECT_TRUE(temp.Commit());
     EXPECT_EQ(ReadBytes(final), "new");
@@ -174,7 +174,7 @@ TEST(TempFile, AFailedRenameOrSyncLeavesTheOldFileAndNoTemporary)
         WriteBytes(final, "old");
         TempFile temp;
         ASSERT_TRUE(temp.Create(final));
-        fileio::WriteFull(temp.Fd(), "new", 3);
+        ASSERT_TRUE(temp.Get()->writeAt(0, "new", 3));
         {
             ScopedFault fault(op, 1, EIO);
             EXPECT_FALSE(temp.Commit());
@@ -192,7 +192,7 @@ TEST(TempFile, CommitReplacesALinkAtTheFinalNameNotItsTarget)
     std::filesystem::create_symlink(dir.file("target.wav"), dir.file("take.wav"));
     TempFile temp;
     ASSERT_TRUE(temp.Create(dir.file("take.wav")));
-    fileio::WriteFull(temp.Fd(), "new", 3);
+    ASSERT_TRUE(temp.Get()->writeAt(0, "new", 3));
     ASSERT_TRUE(temp.Commit());
     EXPECT_FALSE(std::filesystem::is_symlink(dir.file("take.wav")));
     EXPECT_EQ(ReadBytes(dir.file("take.wav")), "new");

@@ -1,6 +1,6 @@
 #include "support/ImportFixture.h"
 
-#include "fileio/FaultInjection.h"
+#include "linux/FaultInjection.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 #include "transfer/TransferSummary.h"

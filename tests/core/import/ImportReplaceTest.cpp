@@ -4,7 +4,7 @@
 
 #include "support/ImportFixture.h"
 
-#include "fileio/FaultInjection.h"
+#include "linux/FaultInjection.h"
 #include "recorder/RecorderLayout.h"
 
 #include <gtest/gtest.h>

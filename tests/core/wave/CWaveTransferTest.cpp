@@ -249,17 +249,17 @@ TEST(CWaveCopyData, ASourceLinkIsFollowedOnlyWhenAllowed)
     fs::create_symlink(source, dir.file("link.wav"));
     CWave wave;
     ASSERT_TRUE(wave.CreateFile(dir.file("out.wav"), 1, 16, 48000));
-    EXPECT_FALSE(wave.CopyData(dir.file("link.wav"), 4, 0, 0, sonnelo::fileio::LinkRule::Refuse));
+    EXPECT_FALSE(wave.CopyData(dir.file("link.wav"), 4, 0, 0, sonnelo::Links::Refuse));
     EXPECT_EQ(wave.GetError(), CWave::WAVE_ERR_OPEN);
-    EXPECT_EQ(wave.GetSystemError(), ELOOP);
+    EXPECT_EQ(wave.GetSystemError().kind(), sonnelo::ErrorKind::Link);
     EXPECT_EQ(wave.GetWriteCount(), 0u);
-    EXPECT_TRUE(wave.CopyData(source, 4, 0, 0, sonnelo::fileio::LinkRule::Refuse)) << "the file itself opens";
+    EXPECT_TRUE(wave.CopyData(source, 4, 0, 0, sonnelo::Links::Refuse)) << "the file itself opens";
     EXPECT_TRUE(wave.CopyData(dir.file("link.wav"), 4, 0, 4));
     ASSERT_TRUE(wave.CloseFile());
     EXPECT_EQ(dataBody(readFileBytes(dir.file("out.wav"))), (Bytes{1, 2, 3, 4, 1, 2, 3, 4}));
 
     CWave reader;
-    EXPECT_FALSE(reader.OpenFile(dir.file("link.wav"), true, sonnelo::fileio::LinkRule::Refuse));
+    EXPECT_FALSE(reader.OpenFile(dir.file("link.wav"), true, sonnelo::Links::Refuse));
     EXPECT_TRUE(reader.OpenFile(dir.file("link.wav"), true));
 }
 
@@ -744,5 +744,5 @@ TEST(CWaveCopySource, FindsWhatCopyFileFinds)
     }
     const CWave::CopySource missing = CWave::ReadCopySource(dir.file("missing.wav"));
     EXPECT_EQ(missing.fault, CWave::CopySource::Fault::Open);
-    EXPECT_EQ(missing.systemError, ENOENT);
+    EXPECT_EQ(missing.systemError.kind(), sonnelo::ErrorKind::Missing);
 }

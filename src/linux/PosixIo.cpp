@@ -1,6 +1,6 @@
-#include "fileio/FileIo.h"
+#include "linux/PosixIo.h"
 
-#include "fileio/FaultInjection.h"
+#include "linux/FaultInjection.h"
 
 #include <cerrno>
 #include <cstring>
@@ -245,22 +245,6 @@ bool IsLink(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace sonnelo::fileio

@@ -1,4 +1,4 @@
-#include "fileio/FaultInjection.h"
+#include "linux/FaultInjection.h"
 
 #include <cerrno>
 #include <mutex>
