@@ -468,15 +468,4 @@ bool CAdl::GetEvent(_EVENT& event, int index) const
     return true;
 }
 
-const char* CAdl::SampleRateName(std::uint16_t code)
-{
-    const SampleRate* rate = sampleRateOfCode(code);
-    return rate ? rate->adlText : nullptr;
-}
-
-std::uint32_t CAdl::SampleRateHz(std::uint16_t code)
-{
-    return sampleRateHz(code);
-}
-
 }  // namespace sonnelo

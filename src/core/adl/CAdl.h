@@ -156,9 +156,6 @@ public:
     CAdl(const CAdl&) = delete;
     CAdl& operator=(const CAdl&) = delete;
 
-    // Where AddEvent shows "Error A"; null shows nothing.
-    void SetAlerts(sonnelo::Alerts* alerts) { m_pAlerts = alerts; }
-
     // ---- File access ----
 
     // Opens an existing ".adl" / ".ADL" file and reads all seven sections; false (and
@@ -263,9 +260,7 @@ public:
     // Entry lines after the 5000th event, which the recorder does not play.
     int GetLeftOutEntries() const { return m_nLeftOutEntries; }
 
-    void GetVersion(_VERSION& version) const { version = m_version; }
     void GetProject(_PROJECT& project) const { project = m_project; }
-    void GetSequence(_SEQUENCE& sequence) const { sequence = m_sequence; }
     void GetTempoMap(_TEMPOMAP& tempoMap) const { tempoMap = m_tempoMap; }
     // Memory slot 0 or 1; false outside that range.
     bool GetMemory(_MEMORY& memory, int slot = 0) const;
@@ -275,8 +270,6 @@ public:
 
     // Appends the section's opening and closing lines when no line has its opening tag.
     bool CreateVersion();
-    bool CreateProject();
-    bool CreateSequence();
     bool CreateTrackList();
     bool CreateMemList();
     bool CreateTempoMap();
@@ -301,13 +294,6 @@ public:
 
     // Removes the entry lines of the event list and empties the list in memory.
     bool DeleteAllEvent();
-    void DeleteAllTrack() { }
-    void DeleteAllMemory() { }
-
-    // The text of a sample-rate code ("S48000" ...), null for an unknown code.
-    static const char* SampleRateName(std::uint16_t code);
-    // The rate in Hz of a sample-rate code, 0 for an unknown code.
-    static std::uint32_t SampleRateHz(std::uint16_t code);
 
 private:
     // Where a list ends and the largest number among its keyword lines.

@@ -268,16 +268,6 @@ bool CAdl::CreateVersion()
     return CreateSection("<VERSION>", "\t<VERSION>\r\n", "\t</VERSION>\r\n");
 }
 
-bool CAdl::CreateProject()
-{
-    return CreateSection("<PROJECT>", "\t<PROJECT>\r\n", "\t</PROJECT>\r\n");
-}
-
-bool CAdl::CreateSequence()
-{
-    return CreateSection("<SEQUENCE>", "\t<SEQUENCE>\r\n", "\t</SEQUENCE>\r\n");
-}
-
 bool CAdl::CreateTrackList()
 {
     return CreateSection("<TRACKLIST>", "\t<TRACKLIST>\r\n", "\t</TRACKLIST>\r\n");
@@ -323,8 +313,8 @@ bool CAdl::WriteSequence(const _SEQUENCE& sequence, unsigned short mask)
     if (mask & kSeqDescript)
         body += Format("\t\t(SEQ_DESCRIPT)\t%s\r\n", FieldText(sequence.descript).c_str());
     // A rate or frame rate without a text gets no line rather than a wrong one.
-    if ((mask & kSeqSampleRate) && SampleRateName(sequence.sampleRate) != nullptr)
-        body += Format("\t\t(SEQ_SAMPLE_RATE)\t%s\r\n", SampleRateName(sequence.sampleRate));
+    if (const SampleRate* rate = sampleRateOfCode(sequence.sampleRate); (mask & kSeqSampleRate) && rate)
+        body += Format("\t\t(SEQ_SAMPLE_RATE)\t%s\r\n", rate->adlText);
     // "(SEQ_)" as the recorder writes it; the reader knows "(SEQ_SAMP_RATE_FACTOR)".
     if (mask & kSeqSampRateFactor)
         body += Format("\t\t(SEQ_)\t%d\r\n", sequence.sampRateFactor);

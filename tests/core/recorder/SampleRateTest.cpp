@@ -27,7 +27,6 @@ TEST_P(SampleRateTable, CodeHzAndTimeRateIndexBelongTogether)
     EXPECT_EQ(byCode->timeRateIndex, c.timeRateIndex);
     EXPECT_EQ(sampleRateOfHz(c.hz), byCode);
     EXPECT_EQ(sampleRateHz(c.code), c.hz);
-    EXPECT_EQ(CAdl::SampleRateHz(c.code), c.hz);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorder, SampleRateTable,
@@ -43,7 +42,6 @@ TEST(SampleRateTable, UnknownCodesAndRatesHaveNoRow)
     for (std::uint16_t code : {0, 6, 0xFFFF}) {
         EXPECT_EQ(sampleRateOfCode(code), nullptr) << code;
         EXPECT_EQ(sampleRateHz(code), 0u) << code;
-        EXPECT_EQ(CAdl::SampleRateHz(code), 0u) << code;
     }
     for (std::uint32_t hz : {0u, 32000u, 44099u, 192000u})
         EXPECT_EQ(sampleRateOfHz(hz), nullptr) << hz;
@@ -53,8 +51,5 @@ TEST(SampleRateTable, EveryCodeHasItsAdlText)
 {
     for (const SampleRate& rate : kSampleRates) {
         EXPECT_EQ(std::string(rate.adlText), "S" + std::to_string(rate.hz));
-        EXPECT_EQ(CAdl::SampleRateName(rate.code), rate.adlText);
     }
-    EXPECT_EQ(CAdl::SampleRateName(0), nullptr);
-    EXPECT_EQ(CAdl::SampleRateName(6), nullptr);
 }
