@@ -3,6 +3,7 @@
 #include "cd/CdMessages.h"
 #include "cd/CdTextEncoding.h"
 #include "linux/BurnDiscRules.h"
+#include "linux/BurnFeed.h"
 #include "linux/TrackSectorReader.h"
 
 #include <libburn/libburn.h>
@@ -27,8 +28,8 @@ constexpr auto kPollDelay = std::chrono::milliseconds(200);
 // ---- our burn_source: a track's sound (copied or converted), padded to whole sectors --
 
 struct PcmSourceData {
-    explicit PcmSourceData(const AudioTrack& track)
-        : reader(TrackSectorReader::forTrack(track))
+    explicit PcmSourceData(std::unique_ptr<TrackSectorReader> trackReader)
+        : reader(std::move(trackReader))
     { }
     std::unique_ptr<TrackSectorReader> reader;
     off_t fixedSize = 0;  // set by libburn through set_size; 0 = the padded data size
@@ -274,7 +275,7 @@ public:
     }
 
     // False with error set when a track's file cannot be opened or libburn refuses.
-    bool build(const BurnRequest& request, std::string& error)
+    bool build(const BurnRequest& request, BurnFeed& feed, std::string& error)
     {
         const std::vector<DiscTrack>& tracks = request.tracks;
         m_disc = burn::burn_disc_create();
@@ -292,7 +293,7 @@ public:
             return false;
         }
         for (std::size_t i = 0; i < tracks.size(); ++i) {
-            if (!addTrack(session, tracks[i], i == 0, error))
+            if (!addTrack(session, tracks[i], feed.takeReader(i), i == 0, error))
                 return false;
         }
         return !request.hasCdText() || addCdText(session, request, error);
@@ -301,7 +302,8 @@ public:
     burn::burn_disc* disc() const { return m_disc; }
 
 private:
-    static bool addTrack(burn::burn_session* session, const DiscTrack& spec, bool first, std::string& error)
+    static bool addTrack(burn::burn_session* session, const DiscTrack& spec,
+                         std::unique_ptr<TrackSectorReader> reader, bool first, std::string& error)
     {
         burn::burn_track* track = burn::burn_track_create();
         if (!track) {
@@ -320,7 +322,8 @@ private:
         if (!first && pregap == 0)
             pregap = -1;
         bool ok = burn::burn_track_set_pregap_size(track, pregap, 0) > 0;
-        burn::burn_source* source = ok ? BurnDiscRecording::newPcmSource(spec.audio, error) : nullptr;
+        burn::burn_source* source =
+            ok ? BurnDiscRecording::newTrackSource(std::move(reader), error) : nullptr;
         if (!ok && error.empty())
             error = "libburn refused the pre-gap of " + std::to_string(spec.preGapBlocks) + " sectors.";
         if (source) {
@@ -504,7 +507,13 @@ bool BurnDiscRecording::cdTextPacks(const BurnRequest& request, std::vector<unsi
 
 burn::burn_source* BurnDiscRecording::newPcmSource(const AudioTrack& track, std::string& error)
 {
-    auto data = std::make_unique<PcmSourceData>(track);
+    return newTrackSource(TrackSectorReader::forTrack(track), error);
+}
+
+burn::burn_source* BurnDiscRecording::newTrackSource(std::unique_ptr<TrackSectorReader> reader,
+                                                     std::string& error)
+{
+    auto data = std::make_unique<PcmSourceData>(std::move(reader));
     if (!data->reader->open()) {
         error = data->reader->error();
         return nullptr;
@@ -703,9 +712,14 @@ Result BurnDiscRecording::burn(int drive, const BurnRequest& request, const std:
 
     if (const Result writable = checkWritableDisc(d, device); !writable)
         return writable;
+    std::vector<AudioTrack> audio;
+    for (const DiscTrack& t : request.tracks)
+        audio.push_back(t.audio);
+    // Declared before the layout: its readers may hold the feed's conversions past it.
+    BurnFeed feed(audio, m_nConversionThreads, &cancel);
     AudioDisc layout;
     std::string problem;
-    if (!layout.build(request, problem))
+    if (!layout.build(request, feed, problem))
         return Result::failure(problem);
     WriteOpts opts;
     if (const Result made = makeWriteOptions(d, device, request.simulate, opts); !made)
@@ -718,12 +732,17 @@ Result BurnDiscRecording::burn(int drive, const BurnRequest& request, const std:
     std::vector<std::uint64_t> trackBlocks;
     for (const DiscTrack& t : request.tracks)
         trackBlocks.push_back(t.audio.lengthBlocks());
+    feed.start();  // the first tracks convert while the lead-in is written
     burn::burn_disc_write(opts.get(), layout.disc());
     const bool cancelSent = followWrite(d, trackBlocks, progress, cancel);
     const bool wroteWell = burn::burn_drive_wrote_well(d) == 1;
     appendMessages(operation.messages());
+    feed.stop();
     opts.reset();
     operation.releaseDrive();
+    // A track that failed to convert says why, where libburn only saw its source fail.
+    if (!wroteWell && !cancelSent && !feed.failure().empty())
+        return Result::failure(feed.failure());
     return runOutcome(wroteWell, cancelSent, operation.messages(), "The burn failed.");
 }
 

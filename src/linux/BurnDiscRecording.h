@@ -1,7 +1,9 @@
 #pragma once
 
+#include "audio/ConversionPool.h"
 #include "platform/DiscRecording.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@ struct burn_source;
 
 namespace sonnelo {
 
+class TrackSectorReader;
+
 // The disc-recording service on libburn. Every libburn call of the program is in
 // BurnDiscRecording.cpp.
 //
@@ -21,6 +25,9 @@ namespace sonnelo {
 // a disc change) and releases it when done, so that other programs can use the drive
 // in between. Burns are SAO audio tracks at 4x with their pre-gaps; the library runs
 // them on its own thread and the operation polls it until the drive is idle again.
+// Converted tracks are converted ahead, several at once, on conversionThreads() workers
+// (the machine's cores by default; 0 converts each track in turn as libburn pulls its
+// sectors): see BurnFeed.
 class BurnDiscRecording : public DiscRecording {
 public:
     BurnDiscRecording();
@@ -36,10 +43,15 @@ public:
     Result erase(int drive, const std::atomic<bool>& cancel) override;
     DiscProgress progress() const override;
 
+    unsigned conversionThreads() const { return m_nConversionThreads; }
+    void setConversionThreads(unsigned threads) { m_nConversionThreads = threads; }
+
     // A libburn data source of one track: exactly the track's sample bytes of its file,
     // then zeros to the end of the last sector. nullptr, with error set, when the file
     // cannot be opened. The caller holds the one reference (burn_source_free).
     static burn::burn_source* newPcmSource(const AudioTrack& track, std::string& error);
+    // The same from a track's reader, which it opens and then owns.
+    static burn::burn_source* newTrackSource(std::unique_ptr<TrackSectorReader> reader, std::string& error);
 
     // The CD-TEXT packs (18 bytes each) that a burn of the request writes into the
     // lead-in, as libburn makes them; none when the request has no CD-TEXT. False with
@@ -67,6 +79,7 @@ private:
     std::string m_strScanProblem;
     mutable std::mutex m_progressMutex;
     DiscProgress m_progress;
+    unsigned m_nConversionThreads = ConversionPool::machineThreads();
 };
 
 }  // namespace sonnelo

@@ -57,11 +57,7 @@ bool ConvertedSectorReader::refill()
     m_samples.resize(kBlockFrames * 2);
     const std::size_t got = m_pConverter->read(m_samples.data(), kBlockFrames);
     m_bytes.resize(got * AudioTrack::kFrameBytes);
-    for (std::size_t i = 0; i < got * 2; ++i) {
-        const auto v = static_cast<std::uint16_t>(m_samples[i]);
-        m_bytes[2 * i] = static_cast<unsigned char>(v & 0xFF);
-        m_bytes[2 * i + 1] = static_cast<unsigned char>(v >> 8);
-    }
+    putLittleEndian(m_samples.data(), got * 2, m_bytes.data());
     m_nBytesUsed = 0;
     return got > 0;
 }

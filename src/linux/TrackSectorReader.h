@@ -34,6 +34,16 @@ public:
         return (bytes + kSectorBytes - 1) / kSectorBytes * kSectorBytes;
     }
 
+    // 16-bit samples as the disc takes them: little-endian, two bytes each.
+    static void putLittleEndian(const std::int16_t* samples, std::size_t count, unsigned char* out)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto v = static_cast<std::uint16_t>(samples[i]);
+            out[2 * i] = static_cast<unsigned char>(v & 0xFF);
+            out[2 * i + 1] = static_cast<unsigned char>(v >> 8);
+        }
+    }
+
     // The reader a track needs: its data chunk's bytes, or its converted frames.
     static std::unique_ptr<TrackSectorReader> forTrack(const AudioTrack& track);
 };
