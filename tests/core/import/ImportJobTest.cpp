@@ -1,8 +1,8 @@
 #include "support/ImportFixture.h"
 
-#include "linux/FaultInjection.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
+#include "support/FaultyFileSystem.h"
 #include "transfer/TransferSummary.h"
 #include "wave/CWave.h"
 
@@ -391,10 +391,10 @@ TEST(ImportJob, EveryFailedWriteIsToldWithTheSystemsReason)
         ImportFixture f;
         f.source(1);
         f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 1, "src1.wav", 0, 300, 400));
-        fileio::FaultInjection::failNth(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename, 0, 0);
+        FaultInjection::failNth(Op::Write | Op::Sync | Op::Rename, 0, 0);
         f.run(f.request({1}));
-        calls = fileio::FaultInjection::callsSeen(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename);
-        fileio::FaultInjection::reset();
+        calls = FaultInjection::callsSeen(Op::Write | Op::Sync | Op::Rename);
+        FaultInjection::reset();
     }
     ASSERT_GT(calls, 2);
     for (int n = 1; n <= calls; ++n) {
@@ -403,8 +403,7 @@ TEST(ImportJob, EveryFailedWriteIsToldWithTheSystemsReason)
         f.source(1);
         f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 1, "src1.wav", 0, 300, 400));
         {
-            const fileio::ScopedFault fault(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename, n,
-                                            ENOSPC);
+            const ScopedFault fault(Op::Write | Op::Sync | Op::Rename, n, ENOSPC);
             f.run(f.request({1}));
         }
         for (const AlertSpec& alert : f.alerts.shown()) {
