@@ -1,7 +1,5 @@
 #include "linux/PosixIo.h"
 
-#include "linux/FaultInjection.h"
-
 #include <cerrno>
 #include <cstring>
 
@@ -22,8 +20,6 @@ int Open(const char* path, int flags, mode_t mode)
         errno = kNotRegularFile;
         return -1;
     }
-    if (FaultInjection::shouldFail(Op::Open))
-        return -1;
     int fd;
     do {
         fd = ::open(path, flags | O_CLOEXEC, mode);
@@ -65,8 +61,6 @@ bool Close(int fd)
 
 ssize_t ReadFull(int fd, void* buffer, std::size_t count)
 {
-    if (FaultInjection::shouldFail(Op::Read))
-        return -1;
     char* p = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -84,8 +78,6 @@ ssize_t ReadFull(int fd, void* buffer, std::size_t count)
 
 ssize_t PreadFull(int fd, void* buffer, std::size_t count, std::int64_t offset)
 {
-    if (FaultInjection::shouldFail(Op::Read))
-        return -1;
     char* p = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -106,16 +98,6 @@ namespace {
 // Both write loops: offset < 0 writes at the descriptor's position.
 std::size_t WriteLoop(int fd, const void* buffer, std::size_t count, std::int64_t offset)
 {
-    bool torn = false;
-    if (FaultInjection::shouldFail(Op::Write, &torn)) {
-        if (!torn)
-            return 0;
-        const int error = errno;
-        const std::size_t half = count / 2;
-        std::size_t landed = WriteLoop(fd, buffer, half, offset);
-        errno = error;
-        return landed < half ? landed : half;
-    }
     const char* p = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -137,8 +119,6 @@ std::size_t WriteLoop(int fd, const void* buffer, std::size_t count, std::int64_
 
 bool SyncWith(int fd, int (*sync)(int))
 {
-    if (FaultInjection::shouldFail(Op::Sync))
-        return false;
     int rc;
     do {
         rc = sync(fd);
@@ -164,8 +144,6 @@ std::size_t PwriteFull(int fd, const void* buffer, std::size_t count, std::int64
 
 bool Truncate(int fd, std::int64_t length)
 {
-    if (FaultInjection::shouldFail(Op::Write))
-        return false;
     int rc;
     do {
         rc = ::ftruncate(fd, static_cast<off_t>(length));
@@ -195,22 +173,16 @@ bool SyncFolder(const std::string& folder)
 
 bool Rename(const std::string& from, const std::string& to)
 {
-    if (FaultInjection::shouldFail(Op::Rename))
-        return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool Unlink(const std::string& path)
 {
-    if (FaultInjection::shouldFail(Op::Unlink))
-        return false;
     return ::unlink(path.c_str()) == 0;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to)
 {
-    if (FaultInjection::shouldFail(Op::Rename))
-        return false;
 #ifdef SYS_renameat2
     if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;

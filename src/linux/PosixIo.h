@@ -11,9 +11,8 @@
 #include <sys/types.h>
 
 // The POSIX calls behind LocalFileSystem (and the Linux backends): every call retries on
-// EINTR, reads and writes loop until the whole length is done, and each kind of call
-// passes the fault seam, so a test can make the Nth write, rename or sync fail.
-// Failures return -1 / false / a short count with errno set.
+// EINTR, and reads and writes loop until the whole length is done. Failures return
+// -1 / false / a short count with errno set.
 namespace sonnelo::fileio {
 
 // Opens with the flags given (O_CLOEXEC is added).
@@ -37,7 +36,6 @@ ssize_t PreadFull(int fd, void* buffer, std::size_t count, std::int64_t offset);
 std::size_t WriteFull(int fd, const void* buffer, std::size_t count);
 std::size_t PwriteFull(int fd, const void* buffer, std::size_t count, std::int64_t offset);
 
-// Passes the seam as a write.
 bool Truncate(int fd, std::int64_t length);
 
 // Push data to the device; a file kind without sync (EINVAL, ENOTSUP) counts as done.
@@ -54,7 +52,7 @@ bool Unlink(const std::string& path);
 // offers it; else, for a file, link + unlink; else (FAT takes neither) rename after a
 // test of the name: that leaves a window, but rename onto a folder only ever replaces
 // an empty folder, and the window between the test and the rename is the one case
-// where an entry that appears meanwhile can be replaced. Passes the seam as a rename.
+// where an entry that appears meanwhile can be replaced.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
 // True when anything has the name; a link is not followed (a dangling link counts).

@@ -3,7 +3,7 @@
 #include "CliRun.h"
 #include "audio/AudioSource.h"
 #include "cli/CliApp.h"
-#include "linux/FaultInjection.h"
+#include "support/FaultyFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -161,8 +161,8 @@ TEST(CliExport, ListsOnlyTheTracksWhoseEventWasAdded)
     CliExport s;
     CliRun run;
     {
-        // Renames: track 1's copy, the ADL file with its event, track 3's copy, the ADL file.
-        sonnelo::fileio::ScopedFault fault(sonnelo::fileio::Op::Rename, 4, ENOSPC);
+        // The second rename onto the ADL file: the one that adds track 3's event.
+        ScopedFault fault(Op::Rename, 2, ENOSPC, "/Song01.adl");
         run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")});
     }
     EXPECT_EQ(run.code, 1);

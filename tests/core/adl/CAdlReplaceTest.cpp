@@ -1,11 +1,11 @@
 // A song's ADL file is replaced, never edited: every change writes the whole new file
 // aside and renames it over the old one, so the folder holds the old complete file or
-// the new complete file whatever fails on the way. Failures come from the file layer's
-// fault seam.
+// the new complete file whatever fails on the way. Failures come from the tests' faulty
+// file layer.
 
 #include "adl/CAdl.h"
 
-#include "linux/FaultInjection.h"
+#include "support/FaultyFileSystem.h"
 
 #include "support/AdlBuilder.h"
 #include "support/AdlTestFiles.h"
@@ -24,9 +24,9 @@
 using adltest::ReadBytes;
 using adltest::WriteBytes;
 using sonnelo::CAdl;
-using sonnelo::fileio::FaultInjection;
-using sonnelo::fileio::Op;
 using sonnelo::test::AdlBuilder;
+using sonnelo::test::FaultInjection;
+using sonnelo::test::Op;
 using sonnelo::test::RecordingAlerts;
 using sonnelo::test::SpecialFiles;
 using sonnelo::test::TempDir;
@@ -308,6 +308,9 @@ TEST(CAdlReplace, ANewFileThatCannotBePutInPlaceLeavesTheOldOneAndNoTemporary)
         const std::string path = dir.file("song.adl");
         WriteBytes(path, "old song");
         CAdl adl;
+        // The layer in place (counting only) before the file is made, so that the calls
+        // on the file can meet the fault armed later.
+        FaultInjection::failNth(Op::Write, 0, 0);
         ASSERT_TRUE(adl.CreateFile(path.c_str()));
         ASSERT_TRUE(adl.CreateVersion());
         fault.arm();
@@ -322,6 +325,7 @@ TEST(CAdlReplace, ANewFileAbandonedWithoutAnOldOneLeavesNothing)
 {
     TempDir dir;
     CAdl adl;
+    FaultInjection::failNth(Op::Write, 0, 0);  // in place before the file is made
     ASSERT_TRUE(adl.CreateFile(dir.file("song.adl").c_str()));
     FaultInjection::failNth(Op::Write, 1, ENOSPC);
     EXPECT_FALSE(adl.CloseFile());

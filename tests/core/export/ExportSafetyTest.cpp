@@ -4,9 +4,9 @@
 #include "support/ExportFixture.h"
 
 #include "adl/CAdl.h"
-#include "linux/FaultInjection.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
+#include "support/FaultyFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,6 @@
 using namespace sonnelo;
 using namespace sonnelo::test;
 namespace fs = std::filesystem;
-using fileio::FaultInjection;
-using fileio::Op;
-using fileio::ScopedFault;
 
 namespace {
 
@@ -311,8 +308,8 @@ TEST(ExportSafety, AFailedEventRenameSaysTheSystemsReason)
     f.alerts.answerNext(kOk);
     ExportReport report;
     {
-        // Renames: track 1's copy, the ADL file with its event, track 2's copy, the ADL file.
-        ScopedFault fault(Op::Rename, 4, ENOSPC);
+        // The second rename onto the ADL file: the one that adds track 2's event.
+        ScopedFault fault(Op::Rename, 2, ENOSPC, "/Song01.adl");
         report = f.run(f.request({1, 2}));
     }
     ASSERT_EQ(report.tracks.size(), 2u);

@@ -1,11 +1,11 @@
-// The file layer: the fault seam, regular-file-only opens, exclusive creation and the
-// temporary file that appears under its final name complete or not at all.
+// The file layer: regular-file-only opens, exclusive creation and the temporary file
+// that appears under its final name complete or not at all.
 
 #include "fileio/TempFile.h"
-#include "linux/FaultInjection.h"
 #include "linux/PosixIo.h"
 
 #include "support/AdlTestFiles.h"
+#include "support/FaultyFileSystem.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
@@ -19,12 +19,11 @@
 
 using adltest::ReadBytes;
 using adltest::WriteBytes;
+using sonnelo::test::Op;
+using sonnelo::test::ScopedFault;
 using sonnelo::test::SpecialFiles;
 using sonnelo::test::TempDir;
 namespace fileio = sonnelo::fileio;
-using fileio::FaultInjection;
-using fileio::Op;
-using fileio::ScopedFault;
 using fileio::TempFile;
 
 namespace {
@@ -39,52 +38,6 @@ std::vector<std::string> Names(const TempDir& dir)
 }
 
 }  // namespace
-
-TEST(FaultInjection, TheNthWriteFailsWithTheChosenErrorAndOnlyThatOne)
-{
-    TempDir dir;
-    const int fd = fileio::Open(dir.file("f").c_str(), O_WRONLY | O_CREAT);
-    ASSERT_GE(fd, 0);
-    {
-        ScopedFault fault(Op::Write, 2, ENOSPC);
-        EXPECT_EQ(fileio::WriteFull(fd, "ab", 2), 2u);
-        errno = 0;
-        EXPECT_EQ(fileio::WriteFull(fd, "cd", 2), 0u);
-        EXPECT_EQ(errno, ENOSPC);
-        EXPECT_EQ(fileio::WriteFull(fd, "ef", 2), 2u);
-    }
-    fileio::Close(fd);
-    EXPECT_EQ(ReadBytes(dir.file("f")), "abef");
-}
-
-TEST(FaultInjection, OnlyTheArmedKindsCount)
-{
-    TempDir dir;
-    WriteBytes(dir.file("a"), "x");
-    ScopedFault fault(Op::Rename | Op::Sync, 1, EIO);
-    const int fd = fileio::Open(dir.file("a").c_str(), O_RDWR);
-    ASSERT_GE(fd, 0) << "an open is not armed";
-    EXPECT_EQ(fileio::WriteFull(fd, "y", 1), 1u);
-    EXPECT_FALSE(fileio::SyncFile(fd));
-    EXPECT_EQ(errno, EIO);
-    EXPECT_TRUE(fileio::Rename(dir.file("a"), dir.file("b"))) << "the one fault was spent";
-    fileio::Close(fd);
-}
-
-TEST(FaultInjection, ATornWriteLandsHalfItsBytes)
-{
-    TempDir dir;
-    const int fd = fileio::Open(dir.file("f").c_str(), O_WRONLY | O_CREAT);
-    ASSERT_GE(fd, 0);
-    {
-        FaultInjection::tearNthWrite(1, EIO);
-        EXPECT_EQ(fileio::WriteFull(fd, "abcdefgh", 8), 4u);
-        EXPECT_EQ(errno, EIO);
-        FaultInjection::reset();
-    }
-    fileio::Close(fd);
-    EXPECT_EQ(ReadBytes(dir.file("f")), "abcd");
-}
 
 TEST(FileIo, OpenRegularRefusesEverySpecialFileAtOnce)
 {
@@ -173,10 +126,11 @@ TEST(TempFile, AFailedRenameOrSyncLeavesTheOldFileAndNoTemporary)
         const std::string final = dir.file("song.adl");
         WriteBytes(final, "old");
         TempFile temp;
-        ASSERT_TRUE(temp.Create(final));
-        ASSERT_TRUE(temp.Get()->writeAt(0, "new", 3));
         {
+            // Armed before the file is made, so the layer sees the calls on it.
             ScopedFault fault(op, 1, EIO);
+            ASSERT_TRUE(temp.Create(final));
+            ASSERT_TRUE(temp.Get()->writeAt(0, "new", 3));
             EXPECT_FALSE(temp.Commit());
         }
         EXPECT_FALSE(temp.Committed());
@@ -267,15 +221,10 @@ TEST(FileIo, RenameNoReplaceNeverReplacesWhatHasTheName)
     EXPECT_FALSE(fileio::IsLink(dir.file("to1.wav")));
 }
 
-TEST(FileIo, RenameNoReplaceMovesAFolderAndPassesTheSeam)
+TEST(FileIo, RenameNoReplaceMovesAFolder)
 {
     TempDir dir;
     std::filesystem::create_directories(dir.file(".Song.new.abcdef/2mix"));
-    {
-        ScopedFault fault(Op::Rename, 1, EIO);
-        EXPECT_FALSE(fileio::RenameNoReplace(dir.file(".Song.new.abcdef"), dir.file("Song")));
-        EXPECT_EQ(errno, EIO);
-    }
     EXPECT_TRUE(fileio::RenameNoReplace(dir.file(".Song.new.abcdef"), dir.file("Song")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("Song/2mix")));
 }

@@ -1,8 +1,8 @@
 #include "support/ImportFixture.h"
 
-#include "linux/FaultInjection.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
+#include "support/FaultyFileSystem.h"
 #include "transfer/TransferSummary.h"
 #include "wave/CWave.h"
 
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <random>
 
 using namespace sonnelo;
@@ -391,10 +392,10 @@ TEST(ImportJob, EveryFailedWriteIsToldWithTheSystemsReason)
         ImportFixture f;
         f.source(1);
         f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 1, "src1.wav", 0, 300, 400));
-        fileio::FaultInjection::failNth(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename, 0, 0);
+        FaultInjection::failNth(Op::Write | Op::Sync | Op::Rename, 0, 0);
         f.run(f.request({1}));
-        calls = fileio::FaultInjection::callsSeen(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename);
-        fileio::FaultInjection::reset();
+        calls = FaultInjection::callsSeen(Op::Write | Op::Sync | Op::Rename);
+        FaultInjection::reset();
     }
     ASSERT_GT(calls, 2);
     for (int n = 1; n <= calls; ++n) {
@@ -403,8 +404,7 @@ TEST(ImportJob, EveryFailedWriteIsToldWithTheSystemsReason)
         f.source(1);
         f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100).cut(2, 1, "src1.wav", 0, 300, 400));
         {
-            const fileio::ScopedFault fault(fileio::Op::Write | fileio::Op::Sync | fileio::Op::Rename, n,
-                                            ENOSPC);
+            const ScopedFault fault(Op::Write | Op::Sync | Op::Rename, n, ENOSPC);
             f.run(f.request({1}));
         }
         for (const AlertSpec& alert : f.alerts.shown()) {
@@ -416,6 +416,93 @@ TEST(ImportJob, EveryFailedWriteIsToldWithTheSystemsReason)
         }
     }
 }
+
+namespace {
+
+struct ImportFault {
+    const char* name;
+    Op op;
+    bool torn = false;  // the write lands half its bytes, then fails
+};
+
+class ImportFaultAtEveryStep : public ::testing::TestWithParam<ImportFault> { };
+
+// Two tracks, each of its own events.
+void twoTrackSong(ImportFixture& f)
+{
+    f.source(1);
+    f.source(2);
+    f.writeSong(AdlBuilder()
+                    .cut(1, 1, "src1.wav", 0, 0, 700)
+                    .cut(2, 2, "src2.wav", 100, 200, 900)
+                    .silence(3, 2, 900, 1000));
+}
+
+}  // namespace
+
+// The faulty layer sees the import's writes, syncs and renames (the job reaches them
+// through its own file system): failing each one in turn fails that track with the
+// system's reason (a folder's sync after the rename: a warning), and leaves each track
+// file complete or absent, no temporary file beside them.
+TEST_P(ImportFaultAtEveryStep, FailsCleanlyAtEachCall)
+{
+    const ImportFault& c = GetParam();
+    int calls = 0;
+    std::string runs[2];
+    {
+        ImportFixture f;
+        twoTrackSong(f);
+        FaultInjection::failNth(c.op, 0, 0);
+        ASSERT_TRUE(f.run(f.request({1, 2})).allWritten());
+        calls = FaultInjection::callsSeen(c.op);
+        FaultInjection::reset();
+        runs[0] = f.trackRuns(1);
+        runs[1] = f.trackRuns(2);
+    }
+    ASSERT_GT(calls, 1) << "each track makes such a call";
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << n << " of " << calls);
+        ImportFixture f;
+        twoTrackSong(f);
+        ImportReport report;
+        {
+            ScopedFault fault(c.op, n, EIO);
+            if (c.torn)
+                FaultInjection::tearNthWrite(n, EIO);
+            report = f.run(f.request({1, 2}));
+        }
+        if (report.allWritten()) {
+            // Only a folder's sync after a rename may fail so: the file is in place, and
+            // the run says it may not be durable.
+            EXPECT_EQ(c.op, Op::Sync);
+            ASSERT_EQ(report.warnings.size(), 1u);
+            EXPECT_NE(report.warnings[0].find("the folder could not be synced"), std::string::npos);
+        } else {
+            ASSERT_EQ(report.count(TrackResult::Failed), 1) << "the failing track, and the run goes on";
+            for (const TrackReport& t : report.tracks) {
+                if (t.result == TrackResult::Failed) {
+                    EXPECT_NE(t.reason.find("Input/output error"), std::string::npos) << t.reason;
+                }
+            }
+            ASSERT_FALSE(f.alerts.shown().empty());
+            EXPECT_NE(f.alerts.shown().back().message.find("Input/output error"), std::string::npos);
+        }
+        for (int track = 1; track <= 2; ++track) {
+            const std::string got = f.trackRuns(track);
+            EXPECT_TRUE(got == "missing" || got == runs[track - 1]) << track << ": " << got;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(f.destFolder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "tr01.wav" || name == "tr02.wav") << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ImportFaultAtEveryStep,
+                         ::testing::Values(ImportFault{"Write", Op::Write}, ImportFault{"Sync", Op::Sync},
+                                           ImportFault{"Rename", Op::Rename},
+                                           ImportFault{"TornWrite", Op::Write, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImportJob, UncreatableOutputStopsImport)
 {

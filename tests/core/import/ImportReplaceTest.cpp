@@ -4,8 +4,8 @@
 
 #include "support/ImportFixture.h"
 
-#include "linux/FaultInjection.h"
 #include "recorder/RecorderLayout.h"
+#include "support/FaultyFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,6 @@
 
 using namespace sonnelo;
 using namespace sonnelo::test;
-using sonnelo::fileio::FaultInjection;
-using sonnelo::fileio::Op;
 
 namespace {
 
