@@ -1,14 +1,14 @@
 #include "export/ExportChecks.h"
 
 #include "adl/CAdl.h"
-#include "fileio/FileIo.h"
+#include "transfer/PathMessages.h"
 #include "wave/CWave.h"
 
 namespace sonnelo::exportcheck {
 
 std::string copySourceProblem(const std::string& path, std::uint32_t& dataBytes)
 {
-    const std::string name = fileio::NameOf(path);
+    const std::string name = lastPathName(path);
     const CWave::CopySource found = CWave::ReadCopySource(path);
     dataBytes = 0;
     switch (found.fault) {

@@ -2,33 +2,31 @@
 
 #include "audio/AudioFormat.h"
 #include "export/ExportSources.h"
+#include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 #include "recorder/WaveFormat.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace sonnelo {
 
 class Alerts;
-class CAdl;
-class CTimeCode;
-class CWave;
 class FileSystem;
 class ProgressSink;
 class Workspace;
+struct ExportContext;
+struct ExportPlan;
 
 // Everything an export needs, copied from the panel (or the command line) before the
 // worker starts.
 struct ExportRequest {
-    RecorderSong song;              // the song box's text on the volume, an existing song or a new one
-    std::string sourceFolder;       // D: the computer folder with tr01.wav ... tr16.wav
-    std::array<bool, 16> tracks{};  // tracks[t - 1]: track t chosen
+    RecorderSong song;         // the song box's text on the volume, an existing song or a new one
+    std::string sourceFolder;  // D: the computer folder with tr01.wav ... tr16.wav
+    std::array<bool, layout::kTrackCount> tracks{};  // tracks[t - 1]: track t chosen
 };
 
 // What the panel does when the export changes what it shows. Called on the worker's
@@ -70,6 +68,9 @@ struct ExportReport {
     bool adlUnopened = false;       // the copy found the song's ADL file unusable: nothing was copied
     bool songRemoved = false;       // the new song did not get every track and was removed whole
     bool songRemoveFailed = false;  // it was to be removed, and something of it stays (an alert said what)
+    // "REC went away during the export: unplugged or unmounted" when the volume went
+    // away while the export wrote to it (said once, instead of each failure); else "".
+    std::string volumeLost;
     std::vector<ExportedTrack> tracks;  // in track order, the ones the loop reached
 
     // The loop ran to its end and every chosen track is in the song with its event.
@@ -97,7 +98,7 @@ public:
     static constexpr std::uint64_t kAdlRoomPerTrack = 256;
     // Room counted for a new song's ADL file before its events.
     static constexpr std::uint64_t kNewSongAdlBytes = 2048;
-    // bytes rounded up to whole allocation units of fragment bytes.
+    // bytes rounded up to whole allocation units of fragment bytes (allocatedBytes).
     static std::uint64_t allocatedBytes(std::uint64_t bytes, std::uint64_t fragment);
 
     // Texts of the alerts.
@@ -108,107 +109,11 @@ public:
     static std::string fileTooLargeMessage(std::uint64_t freeBytes, std::uint64_t exportBytes);
 
 private:
-    struct Refusal {
-        std::string title;  // "" when there is none
-        std::string message;
-    };
-    enum class Plan { Copy, Convert, Refuse };
-    struct Source {
-        int track = 0;
-        std::string path;
-        WaveFormat format;  // read once, by the checks; dataBytes is what the copy moves
-        bool audioRead = false;
-        AudioFormat audio;         // what the audio reader found, for a conversion
-        std::string audioRefusal;  // why the audio reader could not open it, or found no audio
-        Plan plan = Plan::Refuse;
-        Refusal refusal;             // why the file can not go as it is (Convert, Refuse)
-        std::uint64_t outBytes = 0;  // sample bytes of its recorder file
-        std::uint32_t songRate = 0;  // the rate a conversion delivers
-    };
-    // What the song's rate check found: the rate, and for a new song whose first track
-    // file has a rate the recorder does not take, the refusal a declined conversion shows.
-    struct SongRate {
-        std::uint32_t hz = 0;
-        Refusal refusal;
-    };
-
-    // The checks, then the question, then a new song: false when one stops the export.
-    bool runChecks(const ExportRequest& request, const TrackFileNames& names, std::vector<Source>& sources,
-                   ExportReport& report);
-    bool checkSongChosen(const ExportRequest& request);
-    bool checkVolumeWritable(const RecorderSong& song);
-    // An existing song: a real folder whose ADL file is a regular file, no link, that
-    // opens; its rate in songRate, the events its edit list holds in eventCount.
-    bool checkExistingSong(const RecorderSong& song, std::uint32_t& songRate, int& eventCount);
-    // A new song: an accepted name and a first track file at a rate its ADL can name.
-    // Without a rate the recorder takes, and with a first file the converter can read,
-    // the song takes 48000 Hz if the user agrees to convert.
-    bool checkNewSong(const ExportRequest& request, const TrackFileNames& names, SongRate& songRate);
-    // Copy as it is, convert, or refuse; and the recorder file's size.
-    static void planSource(Source& source, std::uint32_t songRate);
-    // The refusal of the file as it is, "" title when it goes as it is.
-    static Refusal asIsRefusal(const Source& source, std::uint32_t songRate);
-    // The refusal of a file that can not be read: what the audio reader found when that
-    // is no audio ("tr01.wav: no audio, the file is empty"), else that it can not be read.
-    static Refusal unreadableRefusal(const std::string& path, const std::string& audioRefusal);
-    std::vector<Source> chosenSources(const ExportRequest& request, const TrackFileNames& names,
-                                      std::uint32_t songRate) const;
-    bool checkFreeSpace(const RecorderSong& song, const std::vector<Source>& sources, bool newSong);
-    // Refuses the first file nothing can take; then asks once about every file to
-    // convert. false when the export stops (an alert said why).
-    bool compareFormat(const std::vector<Source>& sources, const SongRate& songRate, ExportReport& report);
-    bool askConversion(const std::vector<Source>& sources, const SongRate& songRate);
-
-    // Builds the new song aside and renames it into place; false (an alert said why)
-    // when it could not be made whole, and then nothing of it is left.
-    bool createNewSong(const RecorderSong& song, std::uint32_t rate);
-    bool writeNewSongAdl(const std::string& adlPath, const std::string& songName, std::uint16_t rateCode,
-                         std::uint8_t rateIndex);
-
-    void copyTracks(const ExportRequest& request, const std::vector<Source>& sources, ExportReport& report);
-    // A song this run made that did not get every track goes whole: its recorder files,
-    // its ADL file, its "2mix" folder and its folder.
-    void removeNewSong(const RecorderSong& song, ExportReport& report);
-    // The first free recorder file name from nextNumber on (links not followed); false
-    // when none is left.
-    bool takeFreeFileName(const RecorderSong& song, int& nextNumber, std::string& name);
-    // Copies one track file under a hidden name and renames it to a free recorder file
-    // name (result.fileName, taken again when the name appeared meanwhile); how it
-    // ended, its data bytes in result.
-    TrackExport copyTrackFile(const Source& source, const RecorderSong& song, int& nextNumber,
-                              std::uint64_t doneBefore, ExportedTrack& result);
-    // A track file copied or converted under a hidden name, closed, not yet in place.
-    struct HiddenCopy {
-        std::string temp;
-        bool created = false;
-        bool copied = false;
-        bool writeFailed = false;
-        bool placed = false;  // placeHiddenCopy dealt with it
-        int err = 0;
-        std::string readReason;
-        std::uint32_t dataBytes = 0;
-    };
-    // Makes the hidden copy, reporting bytes written through onBytes; no alert, so that
-    // it can run on a worker. Thread-safe for different sources.
-    HiddenCopy makeHiddenCopy(const Source& source, const RecorderSong& song,
-                              const std::function<void(std::uint64_t)>& onBytes);
-    // Alerts what went wrong with the copy, or puts it in place under a free name.
-    TrackExport placeHiddenCopy(HiddenCopy& copy, const Source& source, const RecorderSong& song,
-                                int& nextNumber, ExportedTrack& result);
-    // The hidden copies of every file to convert, made several at once on the machine's
-    // cores (by source index; none when fewer than two files convert).
-    std::vector<std::optional<HiddenCopy>> convertAhead(const std::vector<Source>& sources,
-                                                        const RecorderSong& song);
-    // Puts the finished hidden copy in place under a free name; false when it failed
-    // (an alert said why; the copy is gone).
-    // Writes the converted samples into the open hidden copy; false on a failed write (errno
-    // set), with the converter's end in state.
-    enum class Written { Done, Cancelled, SourceFailed, WriteFailed };
-    Written writeConverted(CWave& out, const Source& source,
-                           const std::function<void(std::uint64_t)>& onBytes, std::string& reason, int& err);
-    TrackExport placeCopy(const std::string& temp, const RecorderSong& song, int& nextNumber,
-                          ExportedTrack& result);
-    bool addEvent(CAdl& adl, const CTimeCode& zero, const RecorderSong& song, ExportedTrack& result);
+    // The question, then the one thing a new song makes; false when either stops the export.
+    bool confirmAndMakeSong(ExportContext& context, const ExportRequest& request, const ExportPlan& plan,
+                            ExportReport& report);
+    void copyTracks(ExportContext& context, const ExportRequest& request, const ExportPlan& plan,
+                    ExportReport& report);
 
     FileSystem& m_fs;
     const Workspace& m_workspace;

@@ -1,64 +1,62 @@
 #include "export/ExportLeftovers.h"
 
 #include "export/NewSongFolder.h"
-#include "fileio/FileIo.h"
+#include "platform/FileSystem.h"
 #include "recorder/RecorderLayout.h"
 
-#include <functional>
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace sonnelo::leftovers {
 
 namespace {
 
-// Visits the names of a folder's entries; links are never followed here.
-void forEachName(const std::string& folder, const std::function<void(const std::string&)>& visit)
+// The names of a folder's entries, read whole before anything in it is removed.
+std::vector<std::string> namesIn(const FileSystem& fs, const std::string& folder)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    while (const dirent* entry = ::readdir(dir))
-        visit(entry->d_name);
-    ::closedir(dir);
+    std::vector<std::string> names;
+    static_cast<void>(fs.scanFolder(folder, [&names](const FsEntry& entry) {
+        names.push_back(entry.name);
+        return true;
+    }));
+    return names;
 }
 
-bool isKind(const std::string& path, mode_t kind)
+// The entry itself is of that type; links are never followed here.
+bool isEntryOf(const FileSystem& fs, const std::string& path, EntryType type)
 {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+    const ResultOf<FileInfo> info = fs.stat(path, Links::Refuse);
+    return info && !info.value().link && info.value().type == type;
 }
 
 }  // namespace
 
-int removeFromVolume(const std::string& volumeFolder)
+int removeFromVolume(FileSystem& fs, const std::string& volumeFolder)
 {
     int removed = 0;
-    forEachName(volumeFolder, [&](const std::string& name) {
+    for (const std::string& name : namesIn(fs, volumeFolder)) {
         const std::string path = volumeFolder + "/" + name;
         if (layout::isProbeFolderName(name)) {
-            // Non-recursive: a probe someone filled stays.
-            if (isKind(path, S_IFDIR) && ::rmdir(path.c_str()) == 0)
+            // Only an empty one: a probe someone filled stays.
+            if (isEntryOf(fs, path, EntryType::Directory) && fs.removeFolder(path))
                 ++removed;
-            return;
+            continue;
         }
         const std::string song = layout::songOfNewSongTempName(name);
-        if (!song.empty() && NewSongFolder::RemoveIfOurs(path, song))
+        if (!song.empty() && NewSongFolder::RemoveIfOurs(fs, path, song))
             ++removed;
-    });
+    }
     return removed;
 }
 
-int removeFromSong(const std::string& songFolder)
+int removeFromSong(FileSystem& fs, const std::string& songFolder)
 {
     int removed = 0;
-    forEachName(songFolder, [&](const std::string& name) {
+    for (const std::string& name : namesIn(fs, songFolder)) {
         const std::string path = songFolder + "/" + name;
-        if (layout::isRecorderTempName(name) && isKind(path, S_IFREG) && fileio::Unlink(path))
+        if (layout::isRecorderTempName(name) && isEntryOf(fs, path, EntryType::RegularFile) &&
+            fs.removeFile(path))
             ++removed;
-    });
+    }
     return removed;
 }
 

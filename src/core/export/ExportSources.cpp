@@ -8,16 +8,14 @@
 
 #include <algorithm>
 
-#include <sys/stat.h>
-
 namespace sonnelo {
 
 namespace {
 
-std::uint64_t fileBytesOf(const std::string& path)
+std::uint64_t fileBytesOf(const FileSystem& fs, const std::string& path)
 {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    const ResultOf<FileInfo> info = fs.stat(path);
+    return info ? info.value().size : 0;
 }
 
 // Rank of a track file's extension: 0 for WAV, 1 FLAC, 2 AIFF; 3 for none of them.
@@ -112,7 +110,7 @@ ExportSourceList listExportSources(const FileSystem& fs, const std::string& fold
             info.channels = info.audio.channels;
             info.bits = info.audio.bits;
             info.rate = static_cast<std::int32_t>(std::min<std::uint32_t>(info.audio.rate, 0x7FFFFFFF));
-            info.size = fileBytesOf(path);
+            info.size = fileBytesOf(fs, path);
         } else {
             continue;  // not audio the reader knows
         }

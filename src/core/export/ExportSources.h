@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioFormat.h"
+#include "recorder/RecorderLayout.h"
 
 #include <array>
 #include <cstdint>
@@ -28,7 +29,7 @@ std::string formatText(const WaveFileInfo& file);
 
 // The names of the track files found in a folder: entry t - 1 for track t, "" when
 // the folder has none.
-using TrackFileNames = std::array<std::string, 16>;
+using TrackFileNames = std::array<std::string, layout::kTrackCount>;
 
 // The export's view of a computer folder: every WAV file ("wav" or "WAV" extension) and
 // every other file the audio reader opens (FLAC, AIFF...), in listing order, and which

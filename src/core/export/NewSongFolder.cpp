@@ -1,15 +1,11 @@
 #include "export/NewSongFolder.h"
 
-#include "fileio/FileIo.h"
 #include "fileio/TempFile.h"
+#include "platform/FileSystem.h"
 #include "recorder/RecorderLayout.h"
+#include "recorder/RecorderSong.h"
 
-#include <cerrno>
 #include <vector>
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sonnelo {
 
@@ -17,15 +13,18 @@ namespace {
 
 constexpr int kNameAttempts = 16;
 
-Result systemFailure(int err)
+// The entry itself, a link not followed: only a real folder or file is ever ours.
+bool isEntryOf(const FileSystem& fs, const std::string& path, EntryType type)
 {
-    return Result::failure(fileio::ErrorText(err));
+    const ResultOf<FileInfo> info = fs.stat(path, Links::Refuse);
+    return info && !info.value().link && info.value().type == type;
 }
 
 }  // namespace
 
-NewSongFolder::NewSongFolder(std::string volumeFolder, std::string song)
-    : m_strVolume(std::move(volumeFolder))
+NewSongFolder::NewSongFolder(FileSystem& fs, std::string volumeFolder, std::string song)
+    : m_fs(fs)
+    , m_strVolume(std::move(volumeFolder))
     , m_strSong(std::move(song))
 { }
 
@@ -37,47 +36,45 @@ NewSongFolder::~NewSongFolder()
 Result NewSongFolder::Make()
 {
     Discard();
-    int err = EEXIST;
-    for (int attempt = 0; attempt < kNameAttempts && err == EEXIST; ++attempt) {
+    Result made = Result::failure(ErrorKind::Exists, errorKindText(ErrorKind::Exists));
+    for (int attempt = 0; attempt < kNameAttempts && made.kind() == ErrorKind::Exists; ++attempt) {
         const std::string path =
             m_strVolume + "/" + layout::newSongTempName(m_strSong, fileio::TempFile::UniquePart());
-        if (::mkdir(path.c_str(), 0777) == 0) {
+        made = m_fs.makeFolder(path);
+        if (made)
             m_strPath = path;
-            err = 0;
-        } else {
-            err = errno;
-        }
     }
-    if (err != 0)
-        return systemFailure(err);
-    if (::mkdir(layout::mixFolder(m_strPath).c_str(), 0777) != 0) {
-        err = errno;
+    if (!made)
+        return made;
+    if (const Result mix = m_fs.makeFolder(layout::mixFolder(m_strPath)); !mix) {
         Discard();
-        return systemFailure(err);
+        return mix;
     }
     return Result::success();
 }
 
 std::string NewSongFolder::AdlPath() const
 {
-    return m_strPath + "/" + m_strSong + ".adl";
+    return m_strPath + "/" + RecorderSong::adlFileName(m_strSong);
 }
 
 Result NewSongFolder::Commit()
 {
     if (m_strPath.empty())
-        return systemFailure(EBADF);
+        return Result::failure(ErrorKind::Missing, "the new song's folder was not made");
     // The ADL file's own commit synced it and this folder's entries; the "2mix" entry
     // is synced with them here.
-    if (!fileio::SyncFolder(m_strPath) || !fileio::RenameNoReplace(m_strPath, FinalPath())) {
-        const int err = errno;
+    Result done = m_fs.syncFolder(m_strPath);
+    if (done)
+        done = m_fs.renameNoReplace(m_strPath, FinalPath());
+    if (!done) {
         Discard();
-        return systemFailure(err);
+        return done;
     }
     m_strPath.clear();
     // The rename has happened and the song is whole; a volume folder that does not sync
     // may lose the song in a power cut, never half of it.
-    static_cast<void>(fileio::SyncFolder(m_strVolume));
+    static_cast<void>(m_fs.syncFolder(m_strVolume));
     return Result::success();
 }
 
@@ -85,44 +82,39 @@ void NewSongFolder::Discard()
 {
     if (m_strPath.empty())
         return;
-    RemoveIfOurs(m_strPath, m_strSong);
+    static_cast<void>(RemoveIfOurs(m_fs, m_strPath, m_strSong));
     m_strPath.clear();
 }
 
-bool NewSongFolder::RemoveIfOurs(const std::string& folder, const std::string& song)
+Result NewSongFolder::RemoveIfOurs(FileSystem& fs, const std::string& folder, const std::string& song)
 {
-    struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    const std::string adl = song + ".adl";
+    if (!isEntryOf(fs, folder, EntryType::Directory))
+        return Result::failure(ErrorKind::NotRegularFile, "not a folder this export made");
+    const std::string adl = RecorderSong::adlFileName(song);
     std::vector<std::string> files;
     bool mix = false;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return false;
     bool ours = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = folder + "/" + name;
-        const bool got = ::lstat(path.c_str(), &st) == 0;
-        if (got && name == "2mix" && S_ISDIR(st.st_mode))
+    const Result listed = fs.scanFolder(folder, [&](const FsEntry& entry) {
+        const std::string path = folder + "/" + entry.name;
+        if (entry.name == RecorderSong::kMixFolderName && isEntryOf(fs, path, EntryType::Directory))
             mix = true;
-        else if (got && S_ISREG(st.st_mode) && (name == adl || fileio::TempFile::IsOurTemp(name, adl)))
+        else if ((entry.name == adl || fileio::TempFile::IsOurTemp(entry.name, adl)) &&
+                 isEntryOf(fs, path, EntryType::RegularFile))
             files.push_back(path);
         else
             ours = false;
-    }
-    ::closedir(dir);
+        return ours;
+    });
+    if (!listed)
+        return listed;
     if (!ours)
-        return false;
+        return Result::failure(ErrorKind::Exists, "it holds files this export did not make");
     for (const std::string& file : files)
-        fileio::Unlink(file);
-    // rmdir removes only an empty "2mix": anything put there meanwhile stays.
+        static_cast<void>(fs.removeFile(file));
+    // Removing a folder takes only an empty one: anything put in "2mix" meanwhile stays.
     if (mix)
-        ::rmdir(layout::mixFolder(folder).c_str());
-    return ::rmdir(folder.c_str()) == 0;
+        static_cast<void>(fs.removeFolder(layout::mixFolder(folder)));
+    return fs.removeFolder(folder);
 }
 
 }  // namespace sonnelo

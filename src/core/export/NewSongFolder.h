@@ -6,13 +6,15 @@
 
 namespace sonnelo {
 
+class FileSystem;
+
 // A new song built under a hidden name beside its final one (".SONG.new.UNIQUE" in the
 // volume folder), so that the song appears whole, with its "2mix" folder and its
 // complete ADL file, or not at all. Not committed by the time it is destroyed, what it
 // made is removed again.
 class NewSongFolder {
 public:
-    NewSongFolder(std::string volumeFolder, std::string song);
+    NewSongFolder(FileSystem& fs, std::string volumeFolder, std::string song);
     ~NewSongFolder();
     NewSongFolder(const NewSongFolder&) = delete;
     NewSongFolder& operator=(const NewSongFolder&) = delete;
@@ -33,10 +35,12 @@ public:
 
     // Removes a hidden song folder of our pattern when it holds only what this class puts
     // there (an empty "2mix", SONG.adl, leftover temporary files of SONG.adl); anything
-    // else, and the folder, stays. True when it is gone.
-    static bool RemoveIfOurs(const std::string& folder, const std::string& song);
+    // else, and the folder, stays. Succeeds when it is gone; a folder holding anything
+    // else fails with kind Exists.
+    static Result RemoveIfOurs(FileSystem& fs, const std::string& folder, const std::string& song);
 
 private:
+    FileSystem& m_fs;
     std::string m_strVolume;
     std::string m_strSong;
     std::string m_strPath;  // empty until made, and again once committed or removed

@@ -1,6 +1,5 @@
 #include "import/ImportJob.h"
 
-#include "fileio/FileIo.h"
 #include "import/CTrackSearch.h"
 #include "import/TrackAssembly.h"
 #include "import/TrackWalk.h"
@@ -10,6 +9,8 @@
 #include "platform/Workspace.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/SampleRate.h"
+#include "transfer/AllocationUnits.h"
+#include "transfer/PathMessages.h"
 #include "wave/CWave.h"
 
 #include <algorithm>
@@ -17,16 +18,9 @@
 #include <cstdio>
 #include <map>
 
-#include <sys/stat.h>
-
 namespace sonnelo {
 
 namespace {
-
-std::string fileMessage(const std::string& path)
-{
-    return "file : " + path;
-}
 
 std::string importFailedTitle(int track)
 {
@@ -35,19 +29,13 @@ std::string importFailedTitle(int track)
 
 std::string trackFileName(const std::string& path)
 {
-    return fileio::NameOf(path);
+    return lastPathName(path);
 }
 
 // Anything at the name, a link (even a dangling one) included.
-bool somethingAt(const std::string& path)
+bool somethingAt(const FileSystem& fs, const std::string& path)
 {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::uint64_t roundUp(std::uint64_t bytes, std::uint64_t unit)
-{
-    return unit == 0 ? bytes : (bytes + unit - 1) / unit * unit;
+    return fs.stat(path, Links::Refuse).ok();
 }
 
 std::string secondsText(std::uint64_t samples, std::uint32_t rate)
@@ -142,7 +130,7 @@ ImportReport ImportJob::run(const ImportRequest& request)
     if (request.wholeSongAsked)
         asked.fill(true);
     for (const std::string& text : editListLossTexts(song, asked))
-        report.losses.push_back("Not imported: " + fileio::NameOf(adlPath) + ", " + text);
+        report.losses.push_back("Not imported: " + lastPathName(adlPath) + ", " + text);
 
     // Asked once, after every check and before the first file is written.
     const Overwrite answer = askOverwrite(request, plans);
@@ -193,7 +181,7 @@ std::vector<ImportJob::TrackPlan> ImportJob::planTracks(const ImportRequest& req
         TrackPlan plan;
         plan.track = track;
         plan.path = TrackOutputFile::pathOf(request.destFolder, track, request.format);
-        plan.existed = somethingAt(plan.path);
+        plan.existed = somethingAt(m_fs, plan.path);
         plan.fileEnd = trackFileEnd(search, static_cast<std::uint16_t>(track));
         // The A-B import is the whole track cut to song positions A..B.
         plan.windowEnd = plan.fileEnd;
@@ -264,18 +252,18 @@ bool ImportJob::enoughSpace(const ImportRequest& request, const TrackPlan& plan,
     const std::uint64_t wavBytes = std::uint64_t{CWave::kDataBodyOffset} + plan.units() * 2u;
     const ResultOf<std::uint64_t> fragment = m_workspace.fragmentBytes(folder);
     const std::uint64_t unit = fragment ? fragment.value() : 1;
-    std::uint64_t needed = roundUp(wavBytes, unit);
+    std::uint64_t needed = allocatedBytes(wavBytes, unit);
     if (request.format == ImportFormat::Flac)
         needed *= 2;
     const ResultOf<std::uint64_t> free = m_workspace.freeBytes(folder);
     if (!free) {
-        failTrack(report, "folder : " + folder + "\nThe free space can not be found out (" +
+        failTrack(report, folderMessage(folder) + "\nThe free space can not be found out (" +
                               std::to_string(needed) + " bytes are needed).\n" + free.reason());
         return false;
     }
     if (free.value() < needed) {
         report.result = TrackResult::Failed;
-        report.reason = "folder : " + folder + "\n" + trackFileName(plan.path) + " needs " +
+        report.reason = folderMessage(folder) + "\n" + trackFileName(plan.path) + " needs " +
                         std::to_string(needed) + " bytes; " + std::to_string(free.value()) +
                         " bytes are free.";
         m_alerts.inform("Not enough free space !", report.reason);
@@ -321,7 +309,8 @@ void ImportJob::importTrack(const ImportRequest& request, const SongTimeline& so
     out.wave().m_pCancel = &m_cancelFlg;
 
     const TrackWindow window{plan.windowStart, plan.windowEnd};
-    TrackAssembly assembly(request.song, search, out.wave(), window, m_progress, m_nUnitsDone, m_cancelFlg);
+    TrackAssembly assembly(m_fs, request.song, search, out.wave(), window, m_progress, m_nUnitsDone,
+                           m_cancelFlg);
     const TrackWalkEnd end = walkTrack(search, static_cast<std::uint16_t>(track), plan.fileEnd,
                                        [&](const TrackPiece& piece) { return assembly.writePiece(piece); });
     const bool closed = out.closeWave();

@@ -1,15 +1,13 @@
 #include "import/TrackAssembly.h"
 
-#include "fileio/FileIo.h"
+#include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/WaveFormat.h"
+#include "transfer/PathMessages.h"
 #include "wave/CWave.h"
 
 #include <algorithm>
-#include <cerrno>
-
-#include <fcntl.h>
 
 namespace sonnelo {
 
@@ -18,10 +16,6 @@ namespace {
 // Samples handed to one CWave call: large enough that opening the source and walking
 // its chunks costs nothing, small enough for progress and cancel to follow closely.
 constexpr std::uint32_t kChunkSamples = 1u << 22;
-std::string fileMessage(const std::string& path)
-{
-    return "file : " + path;
-}
 
 }  // namespace
 
@@ -36,19 +30,18 @@ std::string TrackAssembly::sourceProblem(const TimelineEvent& e, std::string& pa
     std::string problem;
     // A link in the song folder could lead anywhere: sources are opened only as the
     // files themselves.
-    const WaveFormat format = readWaveFormat(path, Links::Refuse);
+    const WaveFormat format = readWaveFormat(path, Links::Refuse, &m_fs);
     if (!format.opened) {
         // Opened once more for the system's reason (readWaveFormat keeps none).
         std::string why = "The source file can not be opened.";
-        const int fd = fileio::OpenRegular(path.c_str(), O_RDONLY | O_NOFOLLOW);
-        if (fd >= 0) {
-            fileio::Close(fd);
+        const auto opened = m_fs.openFile(path, OpenMode::Read, Links::Refuse);
+        if (opened) {
             why += "\nnot a WAV file";
-        } else if (errno == ELOOP && fileio::IsLink(path)) {
+        } else if (opened.kind() == ErrorKind::Link) {
             why = m_song.name() + "/" + e.srcFileName +
                   " is a symbolic link; sources are not followed out of the song folder.";
         } else {
-            why += "\n" + fileio::ErrorText(errno);
+            why += "\n" + opened.reason();
         }
         problem = fileMessage(path) + "\n" + why;
     } else if (!isRecorderTrack(format)) {

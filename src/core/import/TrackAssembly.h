@@ -13,6 +13,7 @@
 namespace sonnelo {
 
 class CWave;
+class FileSystem;
 class ProgressSink;
 
 // The stretch of the song a track file holds.
@@ -25,9 +26,11 @@ struct TrackWindow {
 // reaches: sources copied, gaps silent, samples written reported as they land.
 class TrackAssembly {
 public:
-    TrackAssembly(const RecorderSong& song, const CTrackSearch& search, CWave& out, TrackWindow window,
-                  ProgressSink& progress, std::uint64_t progressBase, const std::atomic<bool>& cancel)
-        : m_song(song)
+    TrackAssembly(FileSystem& fs, const RecorderSong& song, const CTrackSearch& search, CWave& out,
+                  TrackWindow window, ProgressSink& progress, std::uint64_t progressBase,
+                  const std::atomic<bool>& cancel)
+        : m_fs(fs)
+        , m_song(song)
         , m_search(search)
         , m_out(out)
         , m_window(window)
@@ -70,6 +73,7 @@ private:
     bool notePastEndStart(const TrackPiece& piece, const std::string& srcPath, std::uint32_t from,
                           std::uint32_t to);
 
+    FileSystem& m_fs;
     const RecorderSong& m_song;
     const CTrackSearch& m_search;
     CWave& m_out;

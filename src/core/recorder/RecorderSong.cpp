@@ -18,7 +18,12 @@ std::string RecorderSong::folder() const
 
 std::string RecorderSong::adlPath() const
 {
-    return folder() + "/" + m_strName + ".adl";
+    return folder() + "/" + adlFileName(m_strName);
+}
+
+std::string RecorderSong::adlFileName(const std::string& song)
+{
+    return song + ".adl";
 }
 
 std::string RecorderSong::file(const std::string& fileName) const

@@ -25,6 +25,11 @@ public:
     // "V/S/2mix": the song's mix folder.
     std::string mixFolder() const;
 
+    // The name of a song's mix folder inside the song folder.
+    static constexpr const char* kMixFolderName = "2mix";
+    // "S.adl": the name of song S's ADL file inside its folder.
+    static std::string adlFileName(const std::string& song);
+
     bool operator==(const RecorderSong& other) const
     {
         return m_strVolumeFolder == other.m_strVolumeFolder && m_strName == other.m_strName;

@@ -170,6 +170,8 @@ TransferSummary exportSummary(const ExportRequest& request, const ExportReport& 
                        request.song.name() + " on " + volumeName;
     if (report.cancelled)
         summary.lines.push_back("The export was cancelled.");
+    if (!report.volumeLost.empty())
+        summary.lines.push_back(report.volumeLost);
     if (report.songRemoved) {
         summary.folder = request.song.volumeFolder();
         summary.lines.push_back("The new song " + request.song.name() +

@@ -218,6 +218,8 @@ bool CWave::FinishDataWrite(bool loopOk)
     m_file.ClearFailure();
     const bool sized = FitChunkToEnd(kKindData);
     const bool flushed = m_file.Flush();
+    if (!(loopOk && landed && sized && flushed))
+        m_systemError = m_file.LastFailure();
     return loopOk && landed && sized && flushed;
 }
 
@@ -315,8 +317,10 @@ bool CWave::CreateFile(const std::string& path, std::uint16_t channels, std::uin
     if (IsOpen() || !HasWavExtension(path))
         return false;
     if (!m_file.Open(path, mode == CreateMode::Exclusive ? CBufferedFile::Mode::CreateNew
-                                                         : CBufferedFile::Mode::Create))
+                                                         : CBufferedFile::Mode::Create)) {
+        m_systemError = m_file.LastFailure();  // Exists tells a taken name from a refusal
         return false;
+    }
     m_readOnly = false;
     // A header cut short leaves a file whose data chunk cannot be found: remove it.
     if (!WriteHeader(channels, bitsPerSample, samplesPerSec)) {
@@ -477,8 +481,12 @@ std::uint32_t CWave::ReadFile(CBufferedFile& stream, void* buffer, std::uint32_t
 
 std::uint32_t CWave::WriteFile(const void* buffer, std::uint32_t count)
 {
-    if (!IsOpen() || !m_file.Write(buffer, count))
+    if (!IsOpen())
         return kFailCount;
+    if (!m_file.Write(buffer, count)) {
+        m_systemError = m_file.LastFailure();
+        return kFailCount;
+    }
     return count;
 }
 
@@ -564,17 +572,25 @@ bool CWave::CopyFile(const std::string& sourcePath)
     // Everything taken from the source is found before this file is touched, so a
     // source that is not a usable WAV file leaves it as it was.
     CBufferedFile source(m_pFs);
-    if (!source.Open(sourcePath, CBufferedFile::Mode::Read))
+    if (!source.Open(sourcePath, CBufferedFile::Mode::Read)) {
+        m_systemError = source.LastFailure();
         return false;
+    }
+    m_systemError = Result::success();
     CopySource found;
     LocateCopySource(source, found);
     if (found.fault != CopySource::Fault::None)
         return false;
+    // A failed write is thrown with the system's reason kept.
+    const auto writeFailure = [this] {
+        m_systemError = m_file.LastFailure();
+        return WAVE_ERR_WRITE;
+    };
     const std::uint8_t* format = found.format;
     const std::uint32_t dataSize = found.dataSize;
 
     if (!IsOpen() || m_readOnly)
-        throw WAVE_ERR_WRITE;
+        throw writeFailure();
     m_file.ClearFailure();
     m_file.Seek(0);
     CreateChunk(kKindRiff, 0);
@@ -583,14 +599,14 @@ bool CWave::CopyFile(const std::string& sourcePath)
     const auto padSize = static_cast<std::uint32_t>(kDataHeaderOffset - 8 - m_file.Tell());
     CreateChunk(kKindPad, padSize);
     if (!WriteZeroBytes(padSize))
-        throw WAVE_ERR_WRITE;
+        throw writeFailure();
     CreateChunk(kKindData, dataSize);
     if (m_file.Failed())
-        throw WAVE_ERR_WRITE;
+        throw writeFailure();
 
     const LoopResult loop = CopyBlocks(source, dataSize, false);
     if (loop.writeFailed)
-        throw WAVE_ERR_WRITE;
+        throw writeFailure();
 
     // A source shorter than its data size, or a cancel: the size says what is there.
     if (loop.written != dataSize) {
@@ -599,7 +615,7 @@ bool CWave::CopyFile(const std::string& sourcePath)
     }
     // Nothing of an older, longer file may trail the new data.
     if (!m_file.Truncate(std::uint64_t(kDataBodyOffset) + loop.written) || !m_file.Flush())
-        throw WAVE_ERR_WRITE;
+        throw writeFailure();
     m_file.Seek(std::uint64_t(kDataBodyOffset) + loop.written);
     return true;
 }
@@ -669,8 +685,10 @@ bool CWave::WriteData(const std::uint8_t* buffer, std::uint32_t length, std::uin
     if (m_readOnly || !IsOpen() || (buffer == nullptr && length > 0))
         return false;
     m_file.ClearFailure();
-    if (!SeekDataBody(destOffset))
+    if (!SeekDataBody(destOffset)) {
+        m_systemError = m_file.LastFailure();
         return false;
+    }
     const std::uint8_t* next = buffer;
     const LoopResult loop = RunBlocks(length, [&](std::uint32_t n) {
         const std::uint8_t* block = next;
