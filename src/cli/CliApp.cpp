@@ -8,7 +8,7 @@
 #include "export/ExportJob.h"
 #include "export/ExportSources.h"
 #include "export/SongName.h"
-#include "fileio/Paths.h"
+#include "platform/Paths.h"
 #include "import/ImportJob.h"
 #include "import/SongInfo.h"
 #include "platform/FileSystem.h"

@@ -3,7 +3,7 @@
 #include "audio/AudioSource.h"
 #include "audio/ConversionPool.h"
 #include "cd/CdImageName.h"
-#include "fileio/TempFile.h"
+#include "platform/TempFile.h"
 #include "linux/ConvertedSectorReader.h"
 #include "linux/CueSheet.h"
 #include "linux/PcmSectorReader.h"

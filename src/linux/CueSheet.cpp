@@ -1,6 +1,6 @@
 #include "linux/CueSheet.h"
 
-#include "cd/CdAudioFormat.h"
+#include "platform/CdAudioFormat.h"
 #include "cd/CdTrackPlan.h"
 
 #include <cstdio>

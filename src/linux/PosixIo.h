@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fileio/Paths.h"
+#include "platform/Paths.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fileio/TempFile.h"
+#include "platform/TempFile.h"
 #include "platform/FileSystem.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "cd/CdBurnPlan.h"
 
 #include "cd/CdTrackMeasure.h"
-#include "fileio/Paths.h"
+#include "platform/Paths.h"
 
 namespace sonnelo {
 

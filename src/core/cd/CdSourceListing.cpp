@@ -2,7 +2,7 @@
 
 #include "audio/AudioSource.h"
 #include "audio/ConversionText.h"
-#include "cd/CdAudioFormat.h"
+#include "platform/CdAudioFormat.h"
 #include "recorder/WaveFormat.h"
 
 namespace sonnelo::cdsource {

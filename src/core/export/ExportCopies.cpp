@@ -5,7 +5,7 @@
 #include "export/ExportConversion.h"
 #include "export/ExportJob.h"
 #include "export/ExportPlan.h"
-#include "fileio/TempFile.h"
+#include "platform/TempFile.h"
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"

@@ -9,7 +9,7 @@
 #include "export/ExportJob.h"
 #include "export/ExportLeftovers.h"
 #include "export/SongName.h"
-#include "fileio/TempFile.h"
+#include "platform/TempFile.h"
 #include "platform/Alerts.h"
 #include "platform/Cleanup.h"
 #include "platform/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "export/NewSongFolder.h"
 
-#include "fileio/TempFile.h"
+#include "platform/TempFile.h"
 #include "platform/FileSystem.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"

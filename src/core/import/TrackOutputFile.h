@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fileio/TempFile.h"
+#include "platform/TempFile.h"
 #include "platform/Result.h"
 #include "wave/CWave.h"
 

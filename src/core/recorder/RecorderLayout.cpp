@@ -1,6 +1,6 @@
 #include "recorder/RecorderLayout.h"
 
-#include "fileio/TempFile.h"
+#include "platform/TempFile.h"
 
 #include <cstdio>
 

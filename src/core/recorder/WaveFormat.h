@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cd/CdAudioFormat.h"
+#include "platform/CdAudioFormat.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "fileio/Paths.h"
+#include "platform/Paths.h"
 
 namespace sonnelo::fileio {
 

@@ -1,6 +1,6 @@
-#include "fileio/TempFile.h"
+#include "platform/TempFile.h"
 
-#include "fileio/Paths.h"
+#include "platform/Paths.h"
 
 #include <atomic>
 #include <chrono>

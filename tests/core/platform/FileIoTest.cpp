@@ -1,7 +1,7 @@
 // The file layer: regular-file-only opens, exclusive creation and the temporary file
 // that appears under its final name complete or not at all.
 
-#include "fileio/TempFile.h"
+#include "platform/TempFile.h"
 #include "linux/PosixIo.h"
 
 #include "support/AdlTestFiles.h"
