@@ -8,11 +8,11 @@
 #include "export/ExportJob.h"
 #include "export/ExportSources.h"
 #include "export/SongName.h"
-#include "platform/Paths.h"
 #include "import/ImportJob.h"
 #include "import/SongInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/Job.h"
+#include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
@@ -27,10 +27,10 @@ namespace sonnelo::cli {
 
 namespace {
 
-std::string joinTracks(const std::array<bool, 16>& tracks)
+std::string joinTracks(const std::array<bool, layout::kTrackCount>& tracks)
 {
     std::string text;
-    for (int t = 1; t <= 16; ++t) {
+    for (int t = 1; t <= layout::kTrackCount; ++t) {
         if (!tracks[static_cast<std::size_t>(t - 1)])
             continue;
         if (!text.empty())
@@ -242,7 +242,7 @@ bool CliApp::parseTrackList(const std::string& text, std::vector<int>& tracks)
         } else if (!parseNumber(item.substr(0, dash), from) || !parseNumber(item.substr(dash + 1), to)) {
             return false;
         }
-        if (from < 1 || to > 16 || from > to)
+        if (from < 1 || to > layout::kTrackCount || from > to)
             return false;
         for (int t = from; t <= to; ++t)
             tracks.push_back(t);

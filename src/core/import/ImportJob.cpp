@@ -126,7 +126,7 @@ ImportReport ImportJob::run(const ImportRequest& request)
     }
     report.started = true;
     // What the edit list could not place on the chosen tracks never arrives: say so.
-    std::array<bool, 16> asked = request.tracks;
+    std::array<bool, layout::kTrackCount> asked = request.tracks;
     if (request.wholeSongAsked)
         asked.fill(true);
     for (const std::string& text : editListLossTexts(song, asked))

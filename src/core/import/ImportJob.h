@@ -2,6 +2,7 @@
 
 #include "import/SongTimeline.h"
 #include "import/TrackOutputFile.h"
+#include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 
 #include <array>
@@ -22,7 +23,7 @@ class Workspace;
 // worker starts.
 struct ImportRequest {
     RecorderSong song;
-    std::array<bool, 16> tracks{};  // tracks[t - 1]: track t chosen
+    std::array<bool, layout::kTrackCount> tracks{};  // tracks[t - 1]: track t chosen
     // No tracks were named: all the song's audio was asked for, so the edit list's lines
     // that could not be read are losses whatever their track.
     bool wholeSongAsked = false;

@@ -19,11 +19,11 @@ bool SongInfo::anyAvailable() const
     return std::any_of(available.begin(), available.end(), [](bool b) { return b; });
 }
 
-std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events, std::uint32_t from,
-                                     std::uint32_t to)
+std::array<bool, layout::kTrackCount> availableTracks(const std::vector<TimelineEvent>& events,
+                                                      std::uint32_t from, std::uint32_t to)
 {
     const CTrackSearch search(events);
-    std::array<bool, 16> available{};
+    std::array<bool, layout::kTrackCount> available{};
     for (int track = 1; track <= layout::kTrackCount; ++track)
         available[static_cast<std::size_t>(track - 1)] =
             takesSourceSample(search, static_cast<std::uint16_t>(track), from, to);

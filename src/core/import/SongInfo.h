@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 
 #include <array>
@@ -12,10 +13,10 @@ namespace sonnelo {
 
 // What the import panel shows of a song before anything is imported.
 struct SongInfo {
-    bool adlRead = false;                // the song's ADL file opened and read
-    std::string adlRefusal;              // why it was not, when adlRead is false
-    std::array<bool, 16> available{};    // available[t - 1]: track t holds audio
-    std::array<bool, 16> availableAB{};  // and some of it between locate points A and B
+    bool adlRead = false;                                 // the song's ADL file opened and read
+    std::string adlRefusal;                               // why it was not, when adlRead is false
+    std::array<bool, layout::kTrackCount> available{};    // available[t - 1]: track t holds audio
+    std::array<bool, layout::kTrackCount> availableAB{};  // and some of it between locate points A and B
     std::uint16_t sampleRateCode = 0;
     std::string rateText;  // "48000", "44100", ... or "" for an unknown code
     std::string bitText;   // "16", "24", " 8", or "?" (only when adlRead)
@@ -46,8 +47,8 @@ SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song);
 // source, found by the walk the import itself makes (so a Cut that a later Silence
 // covers whole offers nothing). Between song positions from and to (excluded) when given.
 struct TimelineEvent;
-std::array<bool, 16> availableTracks(const std::vector<TimelineEvent>& events, std::uint32_t from = 0,
-                                     std::uint32_t to = 0xFFFFFFFFu);
+std::array<bool, layout::kTrackCount> availableTracks(const std::vector<TimelineEvent>& events,
+                                                      std::uint32_t from = 0, std::uint32_t to = 0xFFFFFFFFu);
 
 // The text of an ADL sample-rate code, "" for an unknown one.
 std::string rateTextOfCode(std::uint16_t code);

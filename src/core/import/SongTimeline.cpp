@@ -43,7 +43,8 @@ bool loadSongTimeline(const std::string& adlPath, SongTimeline& song, std::strin
 
 namespace {
 
-std::vector<std::string> problemTexts(const SongTimeline& song, const std::array<bool, 16>* chosen)
+std::vector<std::string> problemTexts(const SongTimeline& song,
+                                      const std::array<bool, layout::kTrackCount>* chosen)
 {
     std::vector<std::string> texts;
     for (const AdlLineProblem& problem : song.lineProblems) {
@@ -65,7 +66,8 @@ std::vector<std::string> editListProblemTexts(const SongTimeline& song)
     return problemTexts(song, nullptr);
 }
 
-std::vector<std::string> editListLossTexts(const SongTimeline& song, const std::array<bool, 16>& chosen)
+std::vector<std::string> editListLossTexts(const SongTimeline& song,
+                                           const std::array<bool, layout::kTrackCount>& chosen)
 {
     return problemTexts(song, &chosen);
 }

@@ -2,6 +2,7 @@
 
 #include "adl/AdlLineProblem.h"
 #include "import/TimelineEvent.h"
+#include "recorder/RecorderLayout.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +30,8 @@ std::vector<std::string> editListProblemTexts(const SongTimeline& song);
 // The problems that may cost audio of the chosen tracks (chosen[t - 1]: track t): the
 // lines of those tracks, the lines whose track could not be read and the entries left
 // out. One text each, as editListProblemTexts.
-std::vector<std::string> editListLossTexts(const SongTimeline& song, const std::array<bool, 16>& chosen);
+std::vector<std::string> editListLossTexts(const SongTimeline& song,
+                                           const std::array<bool, layout::kTrackCount>& chosen);
 
 // Reads the song's ADL file read-only; false when it cannot be opened or read, with
 // the reason in refusalReason when one is given.

@@ -37,11 +37,7 @@ TrackOutputFile::TrackOutputFile(const std::string& folder, int track, ImportFor
 
 std::string TrackOutputFile::pathOf(const std::string& folder, int track, ImportFormat format)
 {
-    if (format == ImportFormat::Wav16)
-        return layout::trackFilePath(folder, track);
-    char name[32];
-    std::snprintf(name, sizeof name, "/tr%02d.flac", track);
-    return folder + name;
+    return layout::trackFilePath(folder, track, format == ImportFormat::Wav16 ? "wav" : "flac");
 }
 
 void TrackOutputFile::removeLeftovers(const std::string& folder, FileSystem* fs)

@@ -75,11 +75,11 @@ bool isRecorderTempName(const std::string& name)
            isUnique(name.substr(prefixLength, fileio::TempFile::kUniqueLength));
 }
 
-std::string trackFilePath(const std::string& folder, int track)
+std::string trackFilePath(const std::string& folder, int track, const char* extension)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "/tr%02d.wav", track);
-    return folder + name;
+    std::snprintf(name, sizeof name, "/tr%02d.", track);
+    return folder + name + extension;
 }
 
 std::string recorderFileName(int k)

@@ -31,8 +31,9 @@ std::string songOfNewSongTempName(const std::string& name);
 // ".sonnelo-copy-UNIQUE.wav": a recorder file while it is being copied, in the song folder.
 std::string recorderTempName(const std::string& unique);
 bool isRecorderTempName(const std::string& name);
-// "FOLDER/tr%02d.wav": track file t (1..16) in a computer folder.
-std::string trackFilePath(const std::string& folder, int track);
+// "FOLDER/tr%02d.wav": track file t (1..16) in a computer folder; with another
+// extension ("flac"), "FOLDER/tr%02d.flac".
+std::string trackFilePath(const std::string& folder, int track, const char* extension = "wav");
 // "vek8%04d.wav": recorder file number k (1..5000).
 std::string recorderFileName(int k);
 
