@@ -5,6 +5,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliProgress.h"
 #include "cli/ExitCodes.h"
+#include "cli/Interruption.h"
 #include "export/ExportJob.h"
 #include "export/ExportSources.h"
 #include "export/SongName.h"
@@ -211,8 +212,9 @@ int CliApp::failUnreadableAdl(const std::string& adlPath, const std::string& rea
 
 int CliApp::interrupted(const std::string& command)
 {
-    std::fprintf(m_err, "sonnelo-cli: %s interrupted\n", command.c_str());
-    return kExitInterrupted;
+    std::fprintf(m_err, "sonnelo-cli: interrupted by %s; %s cancelled\n", Interruption::signalName(),
+                 command.c_str());
+    return Interruption::exitStatus();
 }
 
 bool CliApp::requireFolder(const std::string& path)

@@ -373,6 +373,7 @@ TEST(CliApp, InterruptedImportExits130AndCleansUp)
     std::atomic<bool> cancel{true};
     CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder}, &cancel);
     EXPECT_EQ(run.code, 130);
-    EXPECT_NE(run.err.find("sonnelo-cli: import interrupted\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("sonnelo-cli: interrupted by SIGINT; import cancelled\n"), std::string::npos)
+        << run.err;
     EXPECT_EQ(s.trackRuns(1), "missing");
 }

@@ -151,7 +151,8 @@ TEST(CliExport, InterruptedExitsWith130AndLeavesNoFile)
     CliExport s;
     const CliRun run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")}, true);
     EXPECT_EQ(run.code, 130);
-    EXPECT_NE(run.err.find("sonnelo-cli: export interrupted\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("sonnelo-cli: interrupted by SIGINT; export cancelled\n"), std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(s.songFile("vek80001.wav")));
     EXPECT_TRUE(s.entryLines().empty());
 }
