@@ -6,6 +6,7 @@
 #include "cli/CliProgress.h"
 #include "cli/ExitCodes.h"
 #include "cli/Interruption.h"
+#include "cli/PrintedName.h"
 #include "export/ExportJob.h"
 #include "export/ExportSources.h"
 #include "export/SongName.h"
@@ -366,7 +367,7 @@ int CliApp::cmdVolumes(const std::vector<std::string>& args)
     if (const int status = checkArguments("volumes", parser, args); status >= 0)
         return status;
     for (const Volume& v : m_workspace.removableMedia())
-        std::fprintf(m_out, "%s\t%s\n", v.displayName.c_str(), v.folder.c_str());
+        std::fprintf(m_out, "%s\t%s\n", printedName(v.displayName).c_str(), printedName(v.folder).c_str());
     return kExitOk;
 }
 
@@ -380,7 +381,7 @@ int CliApp::cmdSongs(const std::vector<std::string>& args)
     if (!requireFolder(volumeFolder))
         return kExitFailed;
     for (const std::string& song : layout::listSongs(m_fs, volumeFolder))
-        std::fprintf(m_out, "%s\n", song.c_str());
+        std::fprintf(m_out, "%s\n", printedName(song).c_str());
     return kExitOk;
 }
 
