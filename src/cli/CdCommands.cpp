@@ -10,6 +10,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliProgress.h"
 #include "cli/ExitCodes.h"
+#include "cli/Interruption.h"
 #include "platform/DiscRecording.h"
 #include "platform/FileSystem.h"
 
@@ -266,7 +267,7 @@ private:
         }
         if (result.wasCancelled()) {
             fail(alert.title);
-            return kExitInterrupted;
+            return Interruption::exitStatus();
         }
         return fail(alert.message.empty() ? alert.title
                                           : withoutFinalStop(alert.title) + ": " + alert.message);

@@ -5,6 +5,8 @@
 #include "cli/CliOptions.h"
 #include "cli/CliProgress.h"
 #include "cli/ExitCodes.h"
+#include "cli/Interruption.h"
+#include "cli/PrintedName.h"
 #include "export/ExportJob.h"
 #include "export/ExportSources.h"
 #include "export/SongName.h"
@@ -211,8 +213,9 @@ int CliApp::failUnreadableAdl(const std::string& adlPath, const std::string& rea
 
 int CliApp::interrupted(const std::string& command)
 {
-    std::fprintf(m_err, "sonnelo-cli: %s interrupted\n", command.c_str());
-    return kExitInterrupted;
+    std::fprintf(m_err, "sonnelo-cli: interrupted by %s; %s cancelled\n", Interruption::signalName(),
+                 command.c_str());
+    return Interruption::exitStatus();
 }
 
 bool CliApp::requireFolder(const std::string& path)
@@ -364,7 +367,7 @@ int CliApp::cmdVolumes(const std::vector<std::string>& args)
     if (const int status = checkArguments("volumes", parser, args); status >= 0)
         return status;
     for (const Volume& v : m_workspace.removableMedia())
-        std::fprintf(m_out, "%s\t%s\n", v.displayName.c_str(), v.folder.c_str());
+        std::fprintf(m_out, "%s\t%s\n", printedName(v.displayName).c_str(), printedName(v.folder).c_str());
     return kExitOk;
 }
 
@@ -378,7 +381,7 @@ int CliApp::cmdSongs(const std::vector<std::string>& args)
     if (!requireFolder(volumeFolder))
         return kExitFailed;
     for (const std::string& song : layout::listSongs(m_fs, volumeFolder))
-        std::fprintf(m_out, "%s\n", song.c_str());
+        std::fprintf(m_out, "%s\n", printedName(song).c_str());
     return kExitOk;
 }
 

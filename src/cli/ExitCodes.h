@@ -6,6 +6,7 @@ namespace sonnelo::cli {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // failed, or a question was declined
 constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;  // cancelled with Ctrl-C, as a shell reports SIGINT
+// Cancelled by SIGINT (Ctrl-C), SIGTERM or SIGHUP: 128 + the signal's number, as a shell
+// reports it (130, 143, 129); see Interruption::exitStatus().
 
 }  // namespace sonnelo::cli

@@ -1,32 +1,24 @@
 #include "cli/CliApp.h"
+#include "cli/Interruption.h"
 #include "linux/CompositeDiscRecording.h"
 #include "linux/LinuxWorkspace.h"
 #include "linux/LocalFileSystem.h"
 #include "platform/DiscRecording.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 
+// Ctrl-C, SIGTERM and SIGHUP cancel like the Cancel button; the job cleans up and ends.
 std::atomic<bool> g_cancelFlg{false};
-
-extern "C" void onInterrupt(int)
-{
-    // Ctrl-C cancels like the Cancel button; the job cleans up and ends.
-    g_cancelFlg.store(true);
-}
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    struct sigaction action { };
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    sonnelo::cli::Interruption::install(g_cancelFlg);
 
     sonnelo::LinuxWorkspace workspace;
     sonnelo::LocalFileSystem& fs = sonnelo::LocalFileSystem::instance();

@@ -372,6 +372,12 @@ Result CueBinDiscRecording::writeImage(const BurnRequest& request, const std::at
     // A dry run reads and converts every track as a write would, and stores nothing.
     progress.phase = DiscProgress::Phase::Writing;
     std::string error;
+    if (!request.simulate) {
+        // The hidden temporaries a killed image left here go; the image replaces them.
+        FileSystem& fs = FileSystem::current();
+        fileio::TempFile::RemoveLeftovers(fs, request.imageCuePath);
+        fileio::TempFile::RemoveLeftovers(fs, binPath);
+    }
     PartFile bin(binPath);
     if (!request.simulate && !bin.open(error))
         return Result::failure(error);

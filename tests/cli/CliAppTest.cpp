@@ -3,6 +3,7 @@
 #include "CliRun.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliApp.h"
+#include "cli/PrintedName.h"
 #include "linux/LocalFileSystem.h"
 #include "support/FakeWorkspace.h"
 
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
+#include <sstream>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -125,6 +128,50 @@ TEST(CliApp, VolumesSongsAndInfo)
     CliRun info = runCli(s.workspace, s.fs, {"info", s.songFolder()});
     EXPECT_EQ(info.code, 0);
     EXPECT_EQ(info.out, "rate\t48000\nbits\t16\ntracks\t1,3\nlocate A\t20\nlocate B\t40\n");
+}
+
+TEST(CliApp, PrintedNamesQuoteWhatWouldBreakALine)
+{
+    struct Case {
+        std::string name;
+        std::string printed;
+    } cases[] = {
+        {"Song01", "Song01"},
+        {"My Song", "My Song"},
+        {"caf\xc3\xa9 \"live\"", "caf\xc3\xa9 \"live\""},
+        {"Two\nLines", "\"Two\\nLines\""},
+        {"tab\there", "\"tab\\there\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {"esc\x1b[0m", "\"esc\\x1b[0m\""},
+        {"cr\r", "\"cr\\r\""},
+        {"del\x7f", "\"del\\x7f\""},
+        {" lead", "\" lead\""},
+        {"trail ", "\"trail \""},
+        {"\"quoted\"", "\"\\\"quoted\\\"\""},
+        {"a\"b\n", "\"a\\\"b\\n\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cli::printedName(c.name), c.printed) << c.name;
+}
+
+TEST(CliApp, SongsAndVolumesPrintOneLinePerName)
+{
+    CliSong s;
+    for (const char* name : {"Two\nLines", " lead", "back\\slash"})
+        std::filesystem::create_directories(s.volumeFolder + "/" + name);
+    CliRun songs = runCli(s.workspace, s.fs, {"songs", s.volumeFolder});
+    EXPECT_EQ(songs.code, 0) << songs.err;
+    std::vector<std::string> lines;
+    std::istringstream in(songs.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"\" lead\"", "\"Two\\nLines\"", "\"back\\\\slash\"", "Song01"}));
+
+    s.workspace.setMedia({{"MY\tDISK", "/media/me/MY\tDISK"}, {"REC", s.volumeFolder}});
+    CliRun volumes = runCli(s.workspace, s.fs, {"volumes"});
+    EXPECT_EQ(volumes.out, "\"MY\\tDISK\"\t\"/media/me/MY\\tDISK\"\nREC\t" + s.volumeFolder + "\n");
 }
 
 TEST(CliApp, ImportsOfferedTracksByDefault)
@@ -373,6 +420,7 @@ TEST(CliApp, InterruptedImportExits130AndCleansUp)
     std::atomic<bool> cancel{true};
     CliRun run = runCli(s.workspace, s.fs, {"import", s.songFolder(), s.destFolder}, &cancel);
     EXPECT_EQ(run.code, 130);
-    EXPECT_NE(run.err.find("sonnelo-cli: import interrupted\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("sonnelo-cli: interrupted by SIGINT; import cancelled\n"), std::string::npos)
+        << run.err;
     EXPECT_EQ(s.trackRuns(1), "missing");
 }

@@ -151,9 +151,24 @@ TEST(CliExport, InterruptedExitsWith130AndLeavesNoFile)
     CliExport s;
     const CliRun run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")}, true);
     EXPECT_EQ(run.code, 130);
-    EXPECT_NE(run.err.find("sonnelo-cli: export interrupted\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("sonnelo-cli: interrupted by SIGINT; export cancelled\n"), std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(s.songFile("vek80001.wav")));
     EXPECT_TRUE(s.entryLines().empty());
+}
+
+TEST(CliExport, IntoASongOfA250CharacterName)
+{
+    // NAME.adl fits a folder entry; its hidden temporary would not without shortening.
+    CliExport s;
+    const std::string name(250, 'S');
+    s.song(name);
+    const CliRun run = s.cli({"export", "--tracks", "1", "--yes", s.sourceFolder, s.songArg(name)});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "1\tvek80001.wav\n1 track exported to " + name + " on REC\n");
+    EXPECT_EQ(s.entryLines(name).size(), 1u);
+    for (const auto& entry : fs::directory_iterator(s.songFolder(name)))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "no temporary is left";
 }
 
 TEST(CliExport, ListsOnlyTheTracksWhoseEventWasAdded)

@@ -244,6 +244,28 @@ TEST(CueBinDisc, CancelLeavesNothingAndKeepsAnEarlierImage)
     EXPECT_EQ(left, (std::vector<std::string>{"a.wav", "d.bin", "d.cue"})) << "no temporary file stays";
 }
 
+TEST(CueBinDisc, AnImageRemovesTheTemporariesAKilledOneLeftOfItsNamesOnly)
+{
+    test::TempDir dir;
+    const AudioTrack t1 = writeTrack(dir.file("a.wav"), 1, 588);
+    const std::vector<std::string> ours = {".d.cue.Ab12Cd.tmp", ".d.bin.Zz99yy.tmp", ".d.bin.000000.tmp"};
+    const std::vector<std::string> others = {".d.bin.keep", ".e.bin.Ab12Cd.tmp", "d.bin.Ab12Cd.tmp",
+                                             ".d.bin.Ab12C.tmp", ".d.bin.Ab1-Cd.tmp"};
+    for (const std::string& name : ours)
+        std::ofstream(dir.file(name)) << "left by a killed image";
+    for (const std::string& name : others)
+        std::ofstream(dir.file(name)) << "not ours";
+    ASSERT_TRUE(writeImage({{t1, 150}}, dir.file("d.cue")).ok());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), {"a.wav", "d.bin", "d.cue"});
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+}
+
 TEST(CueBinDisc, AnImageReplacesLinksAtItsNamesNotTheirTargets)
 {
     test::TempDir dir;

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
@@ -81,9 +84,27 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept
     return *this;
 }
 
+std::string TempFile::ShortName(const std::string& name, std::size_t otherBytes)
+{
+    if (name.size() + otherBytes <= kNameMax)
+        return name;
+    // FNV-1a: the same in every process, so a later run finds a killed one's names.
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : name)
+        hash = (hash ^ c) * 16777619u;
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(hash));
+    const std::size_t markLength = std::strlen(mark);
+    std::size_t keep = kNameMax > otherBytes + markLength ? kNameMax - otherBytes - markLength : 0;
+    // Back to the start of a character: never a UTF-8 continuation byte first after the cut.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return name.substr(0, keep) + mark;
+}
+
 std::string TempFile::Prefix(const std::string& finalName)
 {
-    return "." + finalName + ".";
+    return "." + ShortName(finalName, 2 + kUniqueLength + sizeof kSuffix - 1) + ".";
 }
 
 bool TempFile::IsOurTemp(const std::string& name, const std::string& finalName)

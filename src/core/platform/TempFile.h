@@ -9,7 +9,9 @@
 // A file written under a hidden, unique name in the folder of its final name, so the
 // final name holds the old complete file or the new complete file, never a part.
 // The name is ".NAME.XXXXXX.tmp" (NAME the final file name, X random letters and
-// digits): it never ends in a recorder extension and is never mistaken for a song.
+// digits): it never ends in a recorder extension and is never mistaken for a song. A
+// final name too long for that within a folder entry's 255 bytes is shortened (see
+// ShortName).
 // Not committed by the time it is destroyed, it is removed. Every call goes through the
 // file layer it was given (the installed one by default).
 namespace sonnelo::fileio {
@@ -56,7 +58,16 @@ public:
     static std::string UniquePart();
     static bool IsUniquePart(const std::string& text);
 
-    // The name pattern's parts for finalName: prefix ".NAME." and suffix ".tmp".
+    // The longest name of a folder entry, in bytes.
+    static constexpr std::size_t kNameMax = 255;
+    // name as it stands in a hidden name that adds otherBytes around it: itself when the
+    // whole stays within kNameMax; else cut at a UTF-8 character boundary and followed
+    // by "~" and eight hex digits of a hash of the whole name, so the whole fits and two
+    // long names that start alike still get names of their own.
+    static std::string ShortName(const std::string& name, std::size_t otherBytes);
+
+    // The name pattern's parts for finalName: prefix ".NAME." (NAME shortened when
+    // needed) and suffix ".tmp".
     static std::string Prefix(const std::string& finalName);
     static bool IsOurTemp(const std::string& name, const std::string& finalName);
     // Removes the leftover temporary files of finalPath in its folder (only names of

@@ -43,7 +43,8 @@ bool isProbeFolderName(const std::string& name)
 
 std::string newSongTempName(const std::string& song, const std::string& unique)
 {
-    return "." + song + kNewSongMark + unique;
+    const std::size_t otherBytes = 1 + (sizeof kNewSongMark - 1) + fileio::TempFile::kUniqueLength;
+    return "." + fileio::TempFile::ShortName(song, otherBytes) + kNewSongMark + unique;
 }
 
 std::string songOfNewSongTempName(const std::string& name)

@@ -26,7 +26,8 @@ std::string probeFolder(const std::string& volumeFolder, const std::string& uniq
 bool isProbeFolderName(const std::string& name);
 // ".SONG.new.UNIQUE": a new song's folder while it is being built, beside its final name.
 std::string newSongTempName(const std::string& song, const std::string& unique);
-// The song it is built for, or empty when the name is not of that pattern.
+// The song it is built for, or empty when the name is not of that pattern. A song name
+// too long for the pattern stands shortened in it (fileio::TempFile::ShortName).
 std::string songOfNewSongTempName(const std::string& name);
 // ".sonnelo-copy-UNIQUE.wav": a recorder file while it is being copied, in the song folder.
 std::string recorderTempName(const std::string& unique);

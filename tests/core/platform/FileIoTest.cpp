@@ -184,6 +184,55 @@ TEST(TempFile, RemoveLeftoversTakesOnlyOurPatternForThatFile)
                                                     "SONG.adl", "SONG.adl.part", "notes.tmp"}));
 }
 
+TEST(TempFile, ALongFinalNameGetsAShortenedTemporaryNameWithinAFolderEntry)
+{
+    const std::string ascii = std::string(246, 'S') + ".adl";  // 250 bytes
+    std::string utf8 = "x";                                    // 250 bytes, the cut inside an "é"
+    for (int i = 0; i < 122; ++i)
+        utf8 += "\xc3\xa9";
+    utf8 += "x.adl";
+    const std::string alike = std::string(246, 'S') + ".ADL";  // starts as ascii does
+    struct Case {
+        std::string name;
+        std::size_t tempBytes;
+    } cases[] = {{ascii, 255}, {utf8, 254}, {alike, 255}};
+    for (const Case& c : cases) {
+        const std::string prefix = TempFile::Prefix(c.name);
+        const std::string temp = prefix + "a1B2c3.tmp";
+        EXPECT_EQ(temp.size(), c.tempBytes);
+        EXPECT_TRUE(TempFile::IsOurTemp(temp, c.name));
+        // The name's start, cut at the start of a character, then "~" and the hash.
+        const std::string kept = prefix.substr(1, prefix.rfind('~') - 1);
+        EXPECT_EQ(c.name.compare(0, kept.size(), kept), 0);
+        EXPECT_NE(static_cast<unsigned char>(c.name[kept.size()]) & 0xC0, 0x80);
+        EXPECT_EQ(prefix.size(), 1 + kept.size() + 9 + 1);
+    }
+    EXPECT_NE(TempFile::Prefix(ascii), TempFile::Prefix(alike));
+    EXPECT_FALSE(TempFile::IsOurTemp(TempFile::Prefix(alike) + "a1B2c3.tmp", ascii));
+    EXPECT_FALSE(TempFile::IsOurTemp("." + ascii + ".a1B2c3.tmp", ascii)) << "an uncut name is never ours";
+    const std::string fits(243, 'S');
+    EXPECT_EQ(TempFile::Prefix(fits), "." + fits + ".") << "a name that fits is kept whole";
+    EXPECT_NE(TempFile::Prefix(fits + "x"), "." + fits + "x.");
+}
+
+TEST(TempFile, ALongFinalNameIsWrittenAndItsLeftoversFound)
+{
+    TempDir dir;
+    const std::string name = std::string(246, 'S') + ".adl";
+    const std::string final = dir.file(name);
+    // As a killed run leaves them: this name's, and another long name's that starts alike.
+    WriteBytes(dir.file(TempFile::Prefix(name) + "a1B2c3.tmp"), "part");
+    WriteBytes(dir.file(TempFile::Prefix(std::string(246, 'S') + ".ADL") + "a1B2c3.tmp"), "other");
+    TempFile temp;
+    ASSERT_TRUE(temp.Create(final)) << "the temporary name fits a folder entry";
+    ASSERT_TRUE(temp.Get()->writeAt(0, "new", 3));
+    ASSERT_TRUE(temp.Commit());
+    EXPECT_EQ(ReadBytes(final), "new");
+    EXPECT_EQ(Names(dir).size(), 3u);
+    EXPECT_EQ(TempFile::RemoveLeftovers(final), 1) << "the killed run's, not the other name's";
+    EXPECT_EQ(Names(dir).size(), 2u);
+}
+
 TEST(FileIo, RenameNoReplaceNeverReplacesWhatHasTheName)
 {
     TempDir dir;

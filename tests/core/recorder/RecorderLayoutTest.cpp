@@ -1,4 +1,6 @@
 #include "recorder/RecorderLayout.h"
+
+#include "fileio/TempFile.h"
 #include "linux/LocalFileSystem.h"
 #include "recorder/RecorderSong.h"
 #include "support/TempDir.h"
@@ -25,6 +27,16 @@ TEST(RecorderLayout, PathPatterns)
     EXPECT_EQ(layout::trackFilePath("/home/me", 16), "/home/me/tr16.wav");
     EXPECT_EQ(layout::recorderFileName(1), "vek80001.wav");
     EXPECT_EQ(layout::recorderFileName(5000), "vek85000.wav");
+}
+
+TEST(RecorderLayout, ANewSongsHiddenNameStaysWithinAFolderEntry)
+{
+    const std::string longSong(250, 'S');
+    const std::string name = layout::newSongTempName(longSong, "aB3xY9");
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(name.compare(0, 200, "." + longSong.substr(0, 199)), 0);
+    EXPECT_EQ(layout::songOfNewSongTempName(name), fileio::TempFile::ShortName(longSong, 12));
+    EXPECT_NE(name, layout::newSongTempName(std::string(249, 'S') + "T", "aB3xY9"));
 }
 
 TEST(RecorderLayout, HiddenNamesOfTheExportAreKnownOnlyInTheirOwnPattern)
