@@ -1,7 +1,7 @@
 #include "recorder/RecorderLayout.h"
 
-#include "fileio/TempFile.h"
 #include "linux/LocalFileSystem.h"
+#include "platform/TempFile.h"
 #include "recorder/RecorderSong.h"
 #include "support/TempDir.h"
 
