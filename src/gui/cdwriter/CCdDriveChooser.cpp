@@ -28,6 +28,9 @@ CCdDriveChooser::~CCdDriveChooser()
 {
     // The scan may still be asking the system; its answer is dropped with this object.
     m_threadScan.join();
+    for (QWidget* widget : {static_cast<QWidget*>(m_comboCdDrive), static_cast<QWidget*>(m_textDriveProblem)})
+        if (widget != nullptr && widget->parent() == nullptr)
+            delete widget;
 }
 
 void CCdDriveChooser::startScan()

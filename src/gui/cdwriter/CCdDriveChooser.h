@@ -4,7 +4,9 @@
 #include "gui/shell/CWorkerThread.h"
 #include "platform/DiscRecording.h"
 
+#include <QLabel>
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 #include <string>
@@ -63,8 +65,10 @@ private:
     std::string m_strScanProblem;
     CWorkerThread m_threadScan{this};
 
-    CPopupComboBox* m_comboCdDrive = nullptr;
-    QLabel* m_textDriveProblem = nullptr;
+    // Made here, owned by the page that lays them out; a chooser that was never laid
+    // out deletes them itself.
+    QPointer<CPopupComboBox> m_comboCdDrive;
+    QPointer<QLabel> m_textDriveProblem;
 };
 
 }  // namespace sonnelo
