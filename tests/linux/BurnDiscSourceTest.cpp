@@ -1,7 +1,9 @@
 // Our libburn data source and the reader under it, read directly: libburn itself
 // needs a drive to pull from them.
+#include "cd/CdTrackFeeds.h"
+#include "cd/PcmSectorReader.h"
+#include "cd/TrackSectorReader.h"
 #include "linux/BurnDiscRecording.h"
-#include "linux/PcmSectorReader.h"
 #include "support/TempDir.h"
 
 #include <libburn/libburn.h>
@@ -15,6 +17,12 @@
 using namespace sonnelo;
 
 namespace {
+
+// libburn's source of a track as a burn makes it: the track's sector reader.
+burn::burn_source* newPcmSource(const AudioTrack& track, std::string& error)
+{
+    return BurnDiscRecording::newTrackSource(TrackSectorReader::forTrack(track), error);
+}
 
 constexpr std::size_t kSector = 2352;
 
@@ -108,7 +116,7 @@ TEST(BurnDiscSource, ReadsExactlyTheTrackPaddedToWholeSectors)
     const std::size_t data = 2 * kSector + 7;
     const std::vector<unsigned char> body = writeFile(path, 44, data);
     std::string error;
-    burn::burn_source* source = BurnDiscRecording::newPcmSource(AudioTrack{path, 44, data}, error);
+    burn::burn_source* source = newPcmSource(AudioTrack{path, 44, data}, error);
     ASSERT_NE(source, nullptr) << error;
     EXPECT_EQ(source->refcount, 1);
     EXPECT_EQ(source->read_sub, nullptr);
@@ -145,7 +153,7 @@ TEST(BurnDiscSource, AShortTrackGoesOnWithItsSilenceToExactlyFourSeconds)
     AudioTrack track{path, 44, data};
     track.silenceBytes = 300 * kSector - data;
     std::string error;
-    burn::burn_source* source = BurnDiscRecording::newPcmSource(track, error);
+    burn::burn_source* source = newPcmSource(track, error);
     ASSERT_NE(source, nullptr) << error;
     EXPECT_EQ(source->get_size(source), static_cast<off_t>(300 * kSector));
     std::vector<unsigned char> got;
@@ -163,14 +171,14 @@ TEST(BurnDiscSource, AMissingFileGivesNoSource)
 {
     test::TempDir dir;
     std::string error;
-    EXPECT_EQ(BurnDiscRecording::newPcmSource(AudioTrack{dir.file("gone.wav"), 44, 100}, error), nullptr);
+    EXPECT_EQ(newPcmSource(AudioTrack{dir.file("gone.wav"), 44, 100}, error), nullptr);
     EXPECT_NE(error.find("gone.wav"), std::string::npos);
 }
 
 TEST(BurnDiscRecording, ADriveThatIsNotListedIsRefusedWithoutAHang)
 {
     // Scans the machine's drives (none on a build machine) and grabs none.
-    BurnDiscRecording disc;
+    BurnDiscRecording disc(CdTrackFeeds::instance());
     const std::vector<DiscDrive> drives = disc.drives();
     EXPECT_EQ(disc.drives().size(), drives.size());  // scanned once, the same list
     for (const DiscDrive& d : drives) {
