@@ -4,7 +4,7 @@
 // script would (`sox -q IN.wav -b 16 OUT.wav rate -v 44100 dither`, one a file), the two
 // in turns, three rounds; the medians are compared. Files live in a temporary folder under
 // /tmp that is removed at the end.
-#include "linux/CueBinDiscRecording.h"
+#include "cd/CueBinDiscRecording.h"
 
 #include "BenchReport.h"
 #include "BenchTurns.h"

@@ -2,7 +2,7 @@
 // same sample data into one file that is then fsynced, and its folder fsynced, as the
 // image's .bin is made durable; the two in turns, five rounds; the medians are compared.
 // Files live in a temporary folder under /tmp that is removed at the end.
-#include "linux/CueBinDiscRecording.h"
+#include "cd/CueBinDiscRecording.h"
 
 #include "BenchDurable.h"
 #include "BenchReport.h"

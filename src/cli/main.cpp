@@ -1,3 +1,5 @@
+#include "cd/CdTrackFeeds.h"
+#include "cd/CueBinDiscRecording.h"
 #include "cli/CliApp.h"
 #include "cli/Interruption.h"
 #include "linux/CompositeDiscRecording.h"
@@ -23,7 +25,8 @@ int main(int argc, char* argv[])
     sonnelo::LinuxWorkspace workspace;
     sonnelo::LocalFileSystem& fs = sonnelo::LocalFileSystem::instance();
     sonnelo::FileSystem::setCurrent(&fs);
-    std::unique_ptr<sonnelo::DiscRecording> disc = sonnelo::CompositeDiscRecording::makeSystem();
+    std::unique_ptr<sonnelo::DiscRecording> disc = sonnelo::CompositeDiscRecording::makeSystem(
+        sonnelo::CdTrackFeeds::instance(), std::make_unique<sonnelo::CueBinDiscRecording>());
     sonnelo::cli::CliApp app(workspace, fs, stdout, stderr, g_cancelFlg, ::isatty(STDERR_FILENO) == 1);
     app.setDiscRecording(disc.get());
     std::vector<std::string> args(argv + 1, argv + argc);

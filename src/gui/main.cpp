@@ -1,3 +1,5 @@
+#include "cd/CdTrackFeeds.h"
+#include "cd/CueBinDiscRecording.h"
 #include "gui/cdwriter/CCdWriter.h"
 #include "gui/cdwriter/CMenu.h"
 #include "gui/export/CPcToVek.h"
@@ -58,7 +60,8 @@ int main(int argc, char* argv[])
     sonnelo::FileSystem::setCurrent(&fs);
     sonnelo::QtAlerts alerts;
     // Outlives the window: the CD panels use it until they are gone.
-    const std::unique_ptr<sonnelo::DiscRecording> disc = sonnelo::CompositeDiscRecording::makeSystem();
+    const std::unique_ptr<sonnelo::DiscRecording> disc = sonnelo::CompositeDiscRecording::makeSystem(
+        sonnelo::CdTrackFeeds::instance(), std::make_unique<sonnelo::CueBinDiscRecording>());
 
     // The tab widget takes ownership of the panels.
     auto* importPanel = new sonnelo::CVekToPc(fs, workspace, alerts);

@@ -1,10 +1,8 @@
 #include "linux/BurnDiscRecording.h"
 
-#include "cd/CdMessages.h"
-#include "cd/CdTextEncoding.h"
 #include "linux/BurnDiscRules.h"
-#include "linux/BurnFeed.h"
-#include "linux/TrackSectorReader.h"
+#include "platform/CdTextEncoding.h"
+#include "platform/DiscTrackFeed.h"
 
 #include <libburn/libburn.h>
 
@@ -28,10 +26,10 @@ constexpr auto kPollDelay = std::chrono::milliseconds(200);
 // ---- our burn_source: a track's sound (copied or converted), padded to whole sectors --
 
 struct PcmSourceData {
-    explicit PcmSourceData(std::unique_ptr<TrackSectorReader> trackReader)
+    explicit PcmSourceData(std::unique_ptr<SectorSource> trackReader)
         : reader(std::move(trackReader))
     { }
-    std::unique_ptr<TrackSectorReader> reader;
+    std::unique_ptr<SectorSource> reader;
     off_t fixedSize = 0;  // set by libburn through set_size; 0 = the padded data size
 };
 
@@ -275,7 +273,7 @@ public:
     }
 
     // False with error set when a track's file cannot be opened or libburn refuses.
-    bool build(const BurnRequest& request, BurnFeed& feed, std::string& error)
+    bool build(const BurnRequest& request, DiscTrackFeed& feed, std::string& error)
     {
         const std::vector<DiscTrack>& tracks = request.tracks;
         m_disc = burn::burn_disc_create();
@@ -303,7 +301,7 @@ public:
 
 private:
     static bool addTrack(burn::burn_session* session, const DiscTrack& spec,
-                         std::unique_ptr<TrackSectorReader> reader, bool first, std::string& error)
+                         std::unique_ptr<SectorSource> reader, bool first, std::string& error)
     {
         burn::burn_track* track = burn::burn_track_create();
         if (!track) {
@@ -505,13 +503,7 @@ bool BurnDiscRecording::cdTextPacks(const BurnRequest& request, std::vector<unsi
     return ok;
 }
 
-burn::burn_source* BurnDiscRecording::newPcmSource(const AudioTrack& track, std::string& error)
-{
-    return newTrackSource(TrackSectorReader::forTrack(track), error);
-}
-
-burn::burn_source* BurnDiscRecording::newTrackSource(std::unique_ptr<TrackSectorReader> reader,
-                                                     std::string& error)
+burn::burn_source* BurnDiscRecording::newTrackSource(std::unique_ptr<SectorSource> reader, std::string& error)
 {
     auto data = std::make_unique<PcmSourceData>(std::move(reader));
     if (!data->reader->open()) {
@@ -535,7 +527,10 @@ burn::burn_source* BurnDiscRecording::newTrackSource(std::unique_ptr<TrackSector
     return source;
 }
 
-BurnDiscRecording::BurnDiscRecording() = default;
+BurnDiscRecording::BurnDiscRecording(DiscTrackFeeds& feeds)
+    : m_feeds(feeds)
+    , m_nConversionThreads(feeds.defaultThreads())
+{ }
 
 BurnDiscRecording::~BurnDiscRecording()
 {
@@ -716,7 +711,8 @@ Result BurnDiscRecording::burn(int drive, const BurnRequest& request, const std:
     for (const DiscTrack& t : request.tracks)
         audio.push_back(t.audio);
     // Declared before the layout: its readers may hold the feed's conversions past it.
-    BurnFeed feed(audio, m_nConversionThreads, &cancel);
+    const std::unique_ptr<DiscTrackFeed> pFeed = m_feeds.feed(audio, m_nConversionThreads, &cancel);
+    DiscTrackFeed& feed = *pFeed;
     AudioDisc layout;
     std::string problem;
     if (!layout.build(request, feed, problem))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/ConversionPool.h"
 #include "platform/DiscRecording.h"
+#include "platform/DiscTrackFeed.h"
 
 #include <memory>
 #include <mutex>
@@ -15,8 +15,6 @@ struct burn_source;
 
 namespace sonnelo {
 
-class TrackSectorReader;
-
 // The disc-recording service on libburn. Every libburn call of the program is in
 // BurnDiscRecording.cpp.
 //
@@ -25,12 +23,13 @@ class TrackSectorReader;
 // a disc change) and releases it when done, so that other programs can use the drive
 // in between. Burns are SAO audio tracks at 4x with their pre-gaps; the library runs
 // them on its own thread and the operation polls it until the drive is idle again.
-// Converted tracks are converted ahead, several at once, on conversionThreads() workers
-// (the machine's cores by default; 0 converts each track in turn as libburn pulls its
-// sectors): see BurnFeed.
+// The tracks' sectors come from the feeds the CD engine hands in (cd/CdTrackFeeds):
+// converted tracks are converted ahead, several at once, on conversionThreads() workers
+// (the feeds' default, the machine's cores; 0 converts each track in turn as libburn
+// pulls its sectors).
 class BurnDiscRecording : public DiscRecording {
 public:
-    BurnDiscRecording();
+    explicit BurnDiscRecording(DiscTrackFeeds& feeds);
     ~BurnDiscRecording() override;
     BurnDiscRecording(const BurnDiscRecording&) = delete;
     BurnDiscRecording& operator=(const BurnDiscRecording&) = delete;
@@ -46,12 +45,11 @@ public:
     unsigned conversionThreads() const { return m_nConversionThreads; }
     void setConversionThreads(unsigned threads) { m_nConversionThreads = threads; }
 
-    // A libburn data source of one track: exactly the track's sample bytes of its file,
-    // then zeros to the end of the last sector. nullptr, with error set, when the file
-    // cannot be opened. The caller holds the one reference (burn_source_free).
-    static burn::burn_source* newPcmSource(const AudioTrack& track, std::string& error);
-    // The same from a track's reader, which it opens and then owns.
-    static burn::burn_source* newTrackSource(std::unique_ptr<TrackSectorReader> reader, std::string& error);
+    // A libburn data source of one track from its sector source, which it opens and then
+    // owns: the track's sound, then zeros to the end of the last sector. nullptr, with
+    // error set, when the file cannot be opened. The caller holds the one reference
+    // (burn_source_free).
+    static burn::burn_source* newTrackSource(std::unique_ptr<SectorSource> reader, std::string& error);
 
     // The CD-TEXT packs (18 bytes each) that a burn of the request writes into the
     // lead-in, as libburn makes them; none when the request has no CD-TEXT. False with
@@ -79,7 +77,8 @@ private:
     std::string m_strScanProblem;
     mutable std::mutex m_progressMutex;
     DiscProgress m_progress;
-    unsigned m_nConversionThreads = ConversionPool::machineThreads();
+    DiscTrackFeeds& m_feeds;
+    unsigned m_nConversionThreads;
 };
 
 }  // namespace sonnelo

@@ -1,7 +1,6 @@
 #include "linux/CompositeDiscRecording.h"
 
 #include "linux/BurnDiscRecording.h"
-#include "linux/CueBinDiscRecording.h"
 
 namespace sonnelo {
 
@@ -9,11 +8,12 @@ CompositeDiscRecording::CompositeDiscRecording(std::vector<std::unique_ptr<DiscR
     : m_parts(std::move(parts))
 { }
 
-std::unique_ptr<DiscRecording> CompositeDiscRecording::makeSystem()
+std::unique_ptr<DiscRecording> CompositeDiscRecording::makeSystem(DiscTrackFeeds& feeds,
+                                                                  std::unique_ptr<DiscRecording> imageDrive)
 {
     std::vector<std::unique_ptr<DiscRecording>> parts;
-    parts.push_back(std::make_unique<BurnDiscRecording>());
-    parts.push_back(std::make_unique<CueBinDiscRecording>());
+    parts.push_back(std::make_unique<BurnDiscRecording>(feeds));
+    parts.push_back(std::move(imageDrive));
     return std::make_unique<CompositeDiscRecording>(std::move(parts));
 }
 

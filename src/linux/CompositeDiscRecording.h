@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DiscRecording.h"
+#include "platform/DiscTrackFeed.h"
 
 #include <atomic>
 #include <memory>
@@ -14,8 +15,10 @@ class CompositeDiscRecording : public DiscRecording {
 public:
     explicit CompositeDiscRecording(std::vector<std::unique_ptr<DiscRecording>> parts);
 
-    // The system's service: the real drives through libburn, then "Disc image (CUE/BIN)".
-    static std::unique_ptr<DiscRecording> makeSystem();
+    // The system's service: the real drives through libburn, fed by the CD engine's
+    // feeds, then the image drive "Disc image (CUE/BIN)" (cd/CueBinDiscRecording).
+    static std::unique_ptr<DiscRecording> makeSystem(DiscTrackFeeds& feeds,
+                                                     std::unique_ptr<DiscRecording> imageDrive);
 
     std::vector<DiscDrive> drives() override;
     std::string drivesProblem() override;

@@ -1,6 +1,6 @@
 #include "cli/CdCommands.h"
 #include "linux/CompositeDiscRecording.h"
-#include "linux/CueBinDiscRecording.h"
+#include "cd/CueBinDiscRecording.h"
 #include "linux/LocalFileSystem.h"
 #include "support/FakeDiscRecording.h"
 #include "support/TempDir.h"

@@ -6,7 +6,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/QtAlerts.h"
 #include "gui/widgets/CPopupComboBox.h"
-#include "linux/CueBinDiscRecording.h"
+#include "cd/CueBinDiscRecording.h"
 #include "linux/LinuxWorkspace.h"
 #include "linux/LocalFileSystem.h"
 #include "support/ToolArgs.h"

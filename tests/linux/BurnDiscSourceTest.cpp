@@ -1,7 +1,8 @@
 // Our libburn data source and the reader under it, read directly: libburn itself
 // needs a drive to pull from them.
+#include "cd/CdTrackFeeds.h"
+#include "cd/TrackSectorReader.h"
 #include "linux/BurnDiscRecording.h"
-#include "linux/PcmSectorReader.h"
 #include "support/TempDir.h"
 
 #include <libburn/libburn.h>
@@ -15,6 +16,12 @@
 using namespace sonnelo;
 
 namespace {
+
+// libburn's source of a track as a burn makes it: the track's sector reader.
+burn::burn_source* newPcmSource(const AudioTrack& track, std::string& error)
+{
+    return BurnDiscRecording::newTrackSource(TrackSectorReader::forTrack(track), error);
+}
 
 constexpr std::size_t kSector = 2352;
 
@@ -32,74 +39,7 @@ std::vector<unsigned char> writeFile(const std::string& path, std::size_t header
     return body;
 }
 
-std::vector<unsigned char> readAll(PcmSectorReader& reader, std::size_t piece)
-{
-    std::vector<unsigned char> got;
-    std::vector<unsigned char> buffer(piece);
-    for (;;) {
-        const long n = reader.read(buffer.data(), buffer.size());
-        if (n <= 0) {
-            EXPECT_EQ(n, 0) << reader.error();
-            break;
-        }
-        got.insert(got.end(), buffer.begin(), buffer.begin() + n);
-    }
-    return got;
-}
-
 }  // namespace
-
-TEST(PcmSectorReaderDisc, DeliversTheDataThenZerosToTheSectorEnd)
-{
-    test::TempDir dir;
-    const std::string path = dir.file("t.wav");
-    // Sizes around the sector boundary; pieces of a sector, odd and large.
-    for (const std::size_t data :
-         {std::size_t(0), std::size_t(1), kSector - 1, kSector, kSector + 1, 3 * kSector + 100}) {
-        const std::vector<unsigned char> body = writeFile(path, 44, data);
-        for (const std::size_t piece : {kSector, std::size_t(1000), std::size_t(1 << 20)}) {
-            PcmSectorReader reader(path, 44, data);
-            ASSERT_TRUE(reader.open());
-            const std::vector<unsigned char> got = readAll(reader, piece);
-            const std::size_t padded = (data + kSector - 1) / kSector * kSector;
-            ASSERT_EQ(got.size(), padded) << data << " " << piece;
-            EXPECT_EQ(reader.paddedBytes(), padded);
-            EXPECT_TRUE(std::equal(body.begin(), body.end(), got.begin())) << data;
-            EXPECT_TRUE(std::all_of(got.begin() + static_cast<long>(data), got.end(),
-                                    [](unsigned char c) { return c == 0; }));
-        }
-    }
-}
-
-TEST(PcmSectorReaderDisc, StopsAtTheDataEndEvenWhenTheFileGoesOn)
-{
-    test::TempDir dir;
-    const std::string path = dir.file("t.wav");
-    writeFile(path, 10, 5000);  // a chunk after the data: must not be burned
-    PcmSectorReader reader(path, 10, 3000);
-    ASSERT_TRUE(reader.open());
-    const std::vector<unsigned char> got = readAll(reader, kSector);
-    ASSERT_EQ(got.size(), 2 * kSector);
-    EXPECT_EQ(got[2999], static_cast<unsigned char>(2999 % 251 + 1));
-    EXPECT_EQ(got[3000], 0);
-}
-
-TEST(PcmSectorReaderDisc, AFileShorterThanItsDataIsAnError)
-{
-    test::TempDir dir;
-    const std::string path = dir.file("short.wav");
-    writeFile(path, 44, 3000);
-    PcmSectorReader reader(path, 44, 10000);
-    ASSERT_TRUE(reader.open());
-    std::vector<unsigned char> buffer(kSector);
-    EXPECT_EQ(reader.read(buffer.data(), buffer.size()), static_cast<long>(kSector));
-    EXPECT_EQ(reader.read(buffer.data(), buffer.size()), -1);
-    EXPECT_NE(reader.error().find(path), std::string::npos);
-
-    PcmSectorReader missing(dir.file("gone.wav"), 44, 10);
-    EXPECT_FALSE(missing.open());
-    EXPECT_NE(missing.error().find("gone.wav"), std::string::npos);
-}
 
 TEST(BurnDiscSource, ReadsExactlyTheTrackPaddedToWholeSectors)
 {
@@ -108,7 +48,7 @@ TEST(BurnDiscSource, ReadsExactlyTheTrackPaddedToWholeSectors)
     const std::size_t data = 2 * kSector + 7;
     const std::vector<unsigned char> body = writeFile(path, 44, data);
     std::string error;
-    burn::burn_source* source = BurnDiscRecording::newPcmSource(AudioTrack{path, 44, data}, error);
+    burn::burn_source* source = newPcmSource(AudioTrack{path, 44, data}, error);
     ASSERT_NE(source, nullptr) << error;
     EXPECT_EQ(source->refcount, 1);
     EXPECT_EQ(source->read_sub, nullptr);
@@ -145,7 +85,7 @@ TEST(BurnDiscSource, AShortTrackGoesOnWithItsSilenceToExactlyFourSeconds)
     AudioTrack track{path, 44, data};
     track.silenceBytes = 300 * kSector - data;
     std::string error;
-    burn::burn_source* source = BurnDiscRecording::newPcmSource(track, error);
+    burn::burn_source* source = newPcmSource(track, error);
     ASSERT_NE(source, nullptr) << error;
     EXPECT_EQ(source->get_size(source), static_cast<off_t>(300 * kSector));
     std::vector<unsigned char> got;
@@ -163,14 +103,14 @@ TEST(BurnDiscSource, AMissingFileGivesNoSource)
 {
     test::TempDir dir;
     std::string error;
-    EXPECT_EQ(BurnDiscRecording::newPcmSource(AudioTrack{dir.file("gone.wav"), 44, 100}, error), nullptr);
+    EXPECT_EQ(newPcmSource(AudioTrack{dir.file("gone.wav"), 44, 100}, error), nullptr);
     EXPECT_NE(error.find("gone.wav"), std::string::npos);
 }
 
 TEST(BurnDiscRecording, ADriveThatIsNotListedIsRefusedWithoutAHang)
 {
     // Scans the machine's drives (none on a build machine) and grabs none.
-    BurnDiscRecording disc;
+    BurnDiscRecording disc(CdTrackFeeds::instance());
     const std::vector<DiscDrive> drives = disc.drives();
     EXPECT_EQ(disc.drives().size(), drives.size());  // scanned once, the same list
     for (const DiscDrive& d : drives) {

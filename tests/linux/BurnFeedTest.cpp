@@ -1,9 +1,9 @@
 // The burn's feed read as libburn reads it, sector by sector in disc order, without a
 // drive: converted ahead on the pool it gives the bytes of converting each track in
 // turn, in bounded memory; a cancel or a failing track stops every worker.
-#include "linux/BurnFeed.h"
+#include "cd/BurnFeed.h"
+#include "cd/CueBinDiscRecording.h"
 #include "linux/BurnDiscRecording.h"
-#include "linux/CueBinDiscRecording.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"
 
@@ -44,9 +44,9 @@ AudioTrack trackOf(const std::string& path)
     return audio.value_or(AudioTrack{});
 }
 
-std::vector<std::unique_ptr<TrackSectorReader>> openReaders(BurnFeed& feed, std::size_t count)
+std::vector<std::unique_ptr<SectorSource>> openReaders(BurnFeed& feed, std::size_t count)
 {
-    std::vector<std::unique_ptr<TrackSectorReader>> readers;
+    std::vector<std::unique_ptr<SectorSource>> readers;
     for (std::size_t i = 0; i < count; ++i) {
         readers.push_back(feed.takeReader(i));
         EXPECT_TRUE(readers.back()->open()) << readers.back()->error();
@@ -79,7 +79,7 @@ Bytes readThroughSources(BurnFeed& feed, std::size_t count)
 }
 
 // Reads one track's reader to its end or its failure in pieces; false on a failure.
-bool readTrack(TrackSectorReader& reader, std::size_t piece, Bytes& got)
+bool readTrack(SectorSource& reader, std::size_t piece, Bytes& got)
 {
     std::vector<unsigned char> buffer(piece);
     for (;;) {

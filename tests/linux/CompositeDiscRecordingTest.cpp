@@ -1,5 +1,5 @@
 #include "linux/CompositeDiscRecording.h"
-#include "linux/CueBinDiscRecording.h"
+#include "cd/CueBinDiscRecording.h"
 #include "support/FakeDiscRecording.h"
 
 #include <gtest/gtest.h>

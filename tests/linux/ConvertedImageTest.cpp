@@ -1,9 +1,11 @@
 // Images of tracks that are converted while written, their CD-TEXT, dry runs and
 // cancels: the image drive with files measured as the service measures them.
 #include "audio/AudioFormat.h"
+#include "cd/CdTrackFeeds.h"
+#include "cd/ConvertedSectorReader.h"
+#include "cd/CueBinDiscRecording.h"
+#include "cd/TrackSectorReader.h"
 #include "linux/BurnDiscRecording.h"
-#include "linux/ConvertedSectorReader.h"
-#include "linux/CueBinDiscRecording.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"
 
@@ -23,6 +25,12 @@ using sonnelo::test::Bytes;
 using sonnelo::test::WavBuilder;
 
 namespace {
+
+// libburn's source of a track as a burn makes it: the track's sector reader.
+burn::burn_source* newPcmSource(const AudioTrack& track, std::string& error)
+{
+    return BurnDiscRecording::newTrackSource(TrackSectorReader::forTrack(track), error);
+}
 
 constexpr std::uint64_t kSector = 2352;
 
@@ -181,7 +189,7 @@ TEST(ConvertedImage, TheBurnSourceDeliversWhatTheImageHolds)
     const Bytes bin = test::readFileBytes(dir.file("disc.bin"));
 
     std::string error;
-    burn::burn_source* source = BurnDiscRecording::newPcmSource(track.audio, error);
+    burn::burn_source* source = newPcmSource(track.audio, error);
     ASSERT_NE(source, nullptr) << error;
     EXPECT_EQ(static_cast<std::uint64_t>(source->get_size(source)), bin.size());
     Bytes got;
@@ -216,7 +224,7 @@ TEST(ConvertedImage, AShortTrackGetsItsSilenceAfterTheConvertedSound)
 
     // The burn source gives the same 4 seconds.
     std::string error;
-    burn::burn_source* source = BurnDiscRecording::newPcmSource(track.audio, error);
+    burn::burn_source* source = newPcmSource(track.audio, error);
     ASSERT_NE(source, nullptr) << error;
     EXPECT_EQ(static_cast<std::uint64_t>(source->get_size(source)), 300 * kSector);
     std::uint64_t delivered = 0;

@@ -4,16 +4,6 @@
 
 namespace sonnelo::cdtext {
 
-std::string driveBusyText()
-{
-    return "The drive is busy with another operation.";
-}
-
-std::string driveBusyText(const std::string& device)
-{
-    return "The drive " + device + " is busy with another operation.";
-}
-
 std::string mediumType(const MediaInfo& info)
 {
     static const char* const kKnown[] = {"CDR",       "CDROM", "CDRW",   "DVDPlusR", "DVDPlusRDoubleLayer",

@@ -13,9 +13,7 @@ namespace sonnelo::cdtext {
 
 constexpr const char* kEraseDescription = "Erase disc data..";
 
-// Another operation holds the drive; with its device ("/dev/sr0") when it is known.
-std::string driveBusyText();
-std::string driveBusyText(const std::string& device);
+// driveBusyText() is the drives' own text: platform/DiscRecording.h.
 
 // The medium's type as shown: one of the known type texts, else "Unknown".
 std::string mediumType(const MediaInfo& info);

@@ -148,4 +148,20 @@ public:
     virtual DiscProgress progress() const = 0;
 };
 
+namespace cdtext {
+
+// Another operation holds the drive; with its device ("/dev/sr0") when it is known.
+// The drives refuse with it and the panels show it.
+inline std::string driveBusyText()
+{
+    return "The drive is busy with another operation.";
+}
+
+inline std::string driveBusyText(const std::string& device)
+{
+    return "The drive " + device + " is busy with another operation.";
+}
+
+}  // namespace cdtext
+
 }  // namespace sonnelo

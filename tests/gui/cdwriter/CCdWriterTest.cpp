@@ -1,5 +1,7 @@
 #include "CdPanelFixture.h"
 
+#include "cd/CdTrackFeeds.h"
+#include "cd/CueBinDiscRecording.h"
 #include "gui/cdwriter/CDiscProgressDialog.h"
 #include "gui/cdwriter/CMenu.h"
 #include "gui/export/CPcToVek.h"
@@ -9,7 +11,6 @@
 #include "gui/widgets/CDirectoryTree.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "linux/CompositeDiscRecording.h"
-#include "linux/CueBinDiscRecording.h"
 #include "support/FakeWorkspace.h"
 
 #include <QApplication>
@@ -171,7 +172,8 @@ TEST(CCdWriter, SystemServiceListsTheImageDriveLast)
     // The drive scan of the real service runs off the UI thread; with no burner the
     // image drive is the current one.
     CdPanelFixture f;
-    const std::unique_ptr<DiscRecording> system = CompositeDiscRecording::makeSystem();
+    const std::unique_ptr<DiscRecording> system = CompositeDiscRecording::makeSystem(
+        sonnelo::CdTrackFeeds::instance(), std::make_unique<sonnelo::CueBinDiscRecording>());
     f.open(system.get());
     const Strings names = items(f.panel->cdDriveCombo());
     ASSERT_FALSE(names.empty());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "linux/TrackSectorReader.h"
+#include "cd/TrackSectorReader.h"
+#include "platform/DiscTrackFeed.h"
 
 #include <atomic>
 #include <cstddef>
@@ -27,28 +28,28 @@ namespace sonnelo {
 // The burn's cancel flag, or a track whose conversion fails, stops every worker within a
 // block; the readers then fail, with the reason of the first track in disc order that
 // failed (the in-turn reader's messages), else "The burn was cancelled.".
-class BurnFeed {
+class BurnFeed : public DiscTrackFeed {
 public:
     static constexpr std::size_t kChunksAhead = 4;
 
     BurnFeed(const std::vector<AudioTrack>& tracks, unsigned threads, const std::atomic<bool>* cancel);
-    ~BurnFeed();  // stops the workers and waits for them
+    ~BurnFeed() override;  // stops the workers and waits for them
     BurnFeed(const BurnFeed&) = delete;
     BurnFeed& operator=(const BurnFeed&) = delete;
 
     // The reader of track i (once each). It may outlive the feed, as libburn frees its
     // sources when it likes; it fails when read after the feed has gone.
-    std::unique_ptr<TrackSectorReader> takeReader(std::size_t track);
+    std::unique_ptr<SectorSource> takeReader(std::size_t track) override;
 
     // Starts converting ahead; the first read of a converted track does it otherwise.
-    void start();
+    void start() override;
     // Returns when every worker has ended: each track converted and handed on, or stopped.
-    void waitForWorkers();
+    void waitForWorkers() override;
     // Stops every worker and returns when they have ended.
-    void stop();
+    void stop() override;
 
     // The reason of the first track in disc order whose conversion failed; "" while none has.
-    std::string failure() const;
+    std::string failure() const override;
     // The converted chunks waiting in the tracks' rings now.
     std::size_t chunksWaiting() const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DiscRecording.h"
+#include "platform/DiscTrackFeed.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,21 +14,9 @@ namespace sonnelo {
 // then the track's silence (a short track padded to 4 seconds) and zeros to the end of
 // the last 2352-byte sector. The image drive and the burn
 // source pull from it the same way, whether the track is an exact copy or converted.
-class TrackSectorReader {
+class TrackSectorReader : public SectorSource {
 public:
     static constexpr std::uint32_t kSectorBytes = AudioTrack::kBlockBytes;
-
-    virtual ~TrackSectorReader() = default;
-
-    // Opens the file read-only; false with error() set when it cannot be.
-    virtual bool open() = 0;
-    // Fills buffer with up to size bytes: sound, then the padding. Returns the bytes
-    // delivered (the full amount on every call but the last), 0 at the end, or -1 when
-    // the file cannot be read or no longer gives what it was measured to give.
-    virtual long read(unsigned char* buffer, std::size_t size) = 0;
-    // Everything read() delivers: the sound rounded up to whole sectors.
-    virtual std::uint64_t paddedBytes() const = 0;
-    virtual const std::string& error() const = 0;
 
     static std::uint64_t paddedSize(std::uint64_t bytes)
     {

@@ -1,13 +1,13 @@
-#include "linux/CueBinDiscRecording.h"
+#include "cd/CueBinDiscRecording.h"
 
 #include "audio/AudioSource.h"
 #include "audio/ConversionPool.h"
 #include "cd/CdImageName.h"
+#include "cd/ConvertedSectorReader.h"
+#include "cd/CueSheet.h"
+#include "cd/PcmSectorReader.h"
+#include "cd/TrackSectorReader.h"
 #include "platform/TempFile.h"
-#include "linux/ConvertedSectorReader.h"
-#include "linux/CueSheet.h"
-#include "linux/PcmSectorReader.h"
-#include "linux/TrackSectorReader.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "linux/BurnFeed.h"
+#include "cd/BurnFeed.h"
 
 #include "audio/AudioSource.h"
 #include "audio/ConversionPool.h"
-#include "linux/ConvertedSectorReader.h"
+#include "cd/ConvertedSectorReader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -344,7 +344,7 @@ BurnFeed::~BurnFeed()
     stop();
 }
 
-std::unique_ptr<TrackSectorReader> BurnFeed::takeReader(std::size_t track)
+std::unique_ptr<SectorSource> BurnFeed::takeReader(std::size_t track)
 {
     if (m_arrayJob[track] == kNoJob)
         return TrackSectorReader::forTrack(m_arrayTrack[track]);

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "linux/TrackSectorReader.h"
+#include "cd/TrackSectorReader.h"
+#include "platform/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace sonnelo {
@@ -15,8 +17,7 @@ namespace sonnelo {
 class PcmSectorReader : public TrackSectorReader {
 public:
     PcmSectorReader(std::string path, std::uint64_t offset, std::uint64_t dataBytes,
-                    std::uint64_t silenceBytes = 0);
-    ~PcmSectorReader() override;
+                    std::uint64_t silenceBytes = 0, FileSystem* fs = nullptr);
     PcmSectorReader(const PcmSectorReader&) = delete;
     PcmSectorReader& operator=(const PcmSectorReader&) = delete;
 
@@ -39,7 +40,8 @@ private:
     std::uint64_t m_dataBytes;
     std::uint64_t m_silenceBytes;
     std::uint64_t m_position = 0;  // bytes delivered so far, padding included
-    int m_fd = -1;
+    FileSystem& m_fs;
+    std::unique_ptr<File> m_pFile;
     std::string m_strError;
 };
 

@@ -1,7 +1,7 @@
-#include "linux/CueSheet.h"
+#include "cd/CueSheet.h"
 
-#include "platform/CdAudioFormat.h"
 #include "cd/CdTrackPlan.h"
+#include "platform/CdAudioFormat.h"
 
 #include <cstdio>
 

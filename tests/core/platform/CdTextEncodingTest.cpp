@@ -1,4 +1,4 @@
-#include "cd/CdTextEncoding.h"
+#include "platform/CdTextEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "linux/ConvertedSectorReader.h"
+#include "cd/ConvertedSectorReader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "linux/TrackSectorReader.h"
+#include "cd/TrackSectorReader.h"
 
-#include "linux/ConvertedSectorReader.h"
-#include "linux/PcmSectorReader.h"
+#include "cd/ConvertedSectorReader.h"
+#include "cd/PcmSectorReader.h"
 
 namespace sonnelo {
 

@@ -1,6 +1,6 @@
-#include "linux/CueBinDiscRecording.h"
-#include "linux/CueSheet.h"
-#include "linux/PcmSectorReader.h"
+#include "cd/CueBinDiscRecording.h"
+#include "cd/CueSheet.h"
+#include "cd/PcmSectorReader.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 

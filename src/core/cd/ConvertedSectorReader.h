@@ -2,7 +2,7 @@
 
 #include "audio/AudioConverter.h"
 #include "audio/AudioSource.h"
-#include "linux/TrackSectorReader.h"
+#include "cd/TrackSectorReader.h"
 
 #include <vector>
 
