@@ -2,19 +2,24 @@
 #include "gui/shell/CMountWatcher.h"
 
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/CQuitGuard.h"
+#include "gui/shell/QtAlerts.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CDirectoryTree.h"
 #include "linux/LocalFileSystem.h"
 #include "support/FakeWorkspace.h"
 #include "support/ForgetSettings.h"
 #include "support/QtTestWait.h"
+#include "support/RecordingAlerts.h"
 #include "support/RecordingPanel.h"
 #include "support/TreeFixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -27,6 +32,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <thread>
 
 using sonnelo::CChooseFolderButton;
 using sonnelo::MainPanels;
@@ -369,4 +379,194 @@ TEST(MainWindow, RemembersSizeSplitterAndFolderBetweenRuns)
     // The folder is gone by the next run: the home folder instead.
     ASSERT_TRUE(takes.remove());
     EXPECT_EQ(MainWindow::rememberedFolder(), QDir::homePath().toStdString());
+}
+
+namespace {
+
+// A job that runs until its cancel token is raised, then cleans up.
+struct UntilCancelled {
+    std::atomic<bool> started{false};
+    std::atomic<bool> cleanedUp{false};
+
+    sonnelo::Job<int, int> job()
+    {
+        return [this](const int&, sonnelo::JobContext& context) {
+            started.store(true);
+            while (!context.cancel.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            cleanedUp.store(true);
+            return 7;
+        };
+    }
+};
+
+// Runs action on the UI thread, from the event loop, once ready() holds.
+void whenReady(QObject* context, std::function<bool()> ready, std::function<void()> action)
+{
+    auto* poll = new QTimer(context);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, context,
+                     [poll, ready = std::move(ready), action = std::move(action)] {
+                         if (!ready())
+                             return;
+                         poll->stop();
+                         poll->deleteLater();
+                         action();
+                     });
+    poll->start();
+}
+
+QMessageBox* visibleBox(const QString& text)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && box->text() == text)
+            return box;
+    }
+    return nullptr;
+}
+
+QAbstractButton* buttonNamed(QMessageBox* box, const QString& name)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == name)
+            return button;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(MainWindow, QuittingDuringAJobAsksFirstAndStopsTheJobOnlyWhenConfirmed)
+{
+    enum class Trigger { Close, CtrlQ };
+    const struct {
+        Trigger trigger;
+        int answer;  // 0 "Cancel", 1 "Stop and Quit"
+    } cases[] = {{Trigger::Close, 1}, {Trigger::Close, 0}, {Trigger::CtrlQ, 1}, {Trigger::CtrlQ, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "ctrl+q " << (c.trigger == Trigger::CtrlQ) << " answer " << c.answer);
+        sonnelo::test::forgetSettings();
+        FakeWorkspace workspace;
+        RecordedWindow w(workspace);
+        MainWindow& window = w.window;
+        sonnelo::test::RecordingAlerts alerts;
+        window.setAlerts(&alerts);
+        std::vector<int> exits;
+        window.quitGuard()->setExit([&](int status) { exits.push_back(status); });
+        window.show();
+        sonnelo::CProgressWindow* progress = window.progressWindow();
+        UntilCancelled work;
+        bool keptRunning = false;
+        alerts.answerNext(c.answer);
+        whenReady(
+            &window, [&] { return work.started.load() && progress->isVisible(); },
+            [&] {
+                if (c.trigger == Trigger::Close)
+                    window.close();
+                else
+                    QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
+                whenReady(
+                    &window, [&] { return !alerts.shown().empty(); },
+                    [&] {
+                        if (c.answer == 1)
+                            return;
+                        // Kept: the job runs on, the window stays, until the user's own Cancel.
+                        QApplication::processEvents();
+                        keptRunning =
+                            !progress->cancelRequested() && !work.cleanedUp.load() && window.isVisible();
+                        progress->OnButtonCancel();
+                    });
+            });
+
+        const std::optional<int> report = progress->run(work.job(), 0, alerts);
+
+        ASSERT_EQ(alerts.shown().size(), 1u);
+        const sonnelo::AlertSpec question = alerts.shown()[0];
+        EXPECT_EQ(question.title, "A job is running: stop it and quit?");
+        EXPECT_EQ(question.buttons, (std::vector<std::string>{"Cancel", "Stop and Quit"}));
+        EXPECT_EQ(question.defaultButton, 0);
+        EXPECT_EQ(report, std::optional<int>(7));
+        EXPECT_TRUE(work.cleanedUp.load());
+        EXPECT_TRUE(progress->cancelRequested());
+        if (c.answer == 1) {
+            EXPECT_EQ(exits, std::vector<int>{0});
+            if (c.trigger == Trigger::Close) {
+                EXPECT_FALSE(window.isVisible());
+            }
+        } else {
+            EXPECT_TRUE(keptRunning);
+            EXPECT_TRUE(exits.empty());
+            EXPECT_TRUE(window.isVisible());
+        }
+    }
+}
+
+TEST(MainWindow, QuittingAnswersTheQuestionAJobWaitsOnWithCancel)
+{
+    sonnelo::test::forgetSettings();
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
+    sonnelo::QtAlerts alerts;
+    window.setAlerts(&alerts);
+    std::vector<int> exits;
+    window.quitGuard()->setExit([&](int status) { exits.push_back(status); });
+    window.show();
+    const sonnelo::Job<int, int> asks = [](const int&, sonnelo::JobContext& context) {
+        const int answer = context.alerts.show(sonnelo::AlertSpec{
+            "Replace the file?", "", {"Replace", "Cancel"}, 0, sonnelo::AlertKind::Question});
+        // A second question after the quit gets its default answer without a box.
+        const bool again = context.alerts.confirm("Go on?", "");
+        return again ? -1 : answer;
+    };
+    whenReady(
+        &window, [] { return visibleBox("Replace the file?") != nullptr; },
+        [&] {
+            whenReady(
+                &window, [] { return visibleBox("A job is running: stop it and quit?") != nullptr; },
+                [] {
+                    QAbstractButton* stop =
+                        buttonNamed(visibleBox("A job is running: stop it and quit?"), "Stop and Quit");
+                    ASSERT_NE(stop, nullptr);
+                    stop->click();
+                });
+            window.close();
+        });
+
+    const std::optional<int> report = window.progressWindow()->run(asks, 0, alerts);
+
+    EXPECT_EQ(report, std::optional<int>(1));
+    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(alerts.dismissed());
+    EXPECT_EQ(visibleBox("Replace the file?"), nullptr);
+}
+
+TEST(MainWindow, TermAndHangUpSignalsQuitWithoutAQuestion)
+{
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        sonnelo::test::forgetSettings();
+        FakeWorkspace workspace;
+        RecordedWindow w(workspace);
+        MainWindow& window = w.window;
+        sonnelo::test::RecordingAlerts alerts;
+        window.setAlerts(&alerts);
+        std::vector<int> exits;
+        window.quitGuard()->setExit([&](int status) { exits.push_back(status); });
+        window.quitGuard()->installSignalHandlers();
+        window.show();
+        UntilCancelled work;
+        whenReady(
+            &window, [&] { return work.started.load(); }, [sig] { std::raise(sig); });
+
+        const std::optional<int> report = window.progressWindow()->run(work.job(), 0, alerts);
+
+        EXPECT_EQ(report, std::optional<int>(7));
+        EXPECT_TRUE(work.cleanedUp.load());
+        EXPECT_TRUE(alerts.shown().empty());
+        EXPECT_EQ(exits, std::vector<int>{128 + sig});
+    }
 }
