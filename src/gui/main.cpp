@@ -87,6 +87,7 @@ int main(int argc, char* argv[])
     // quits as a confirmed close does.
     window.quitGuard()->addRunner(driveMedium.progressDialog());
     window.quitGuard()->installSignalHandlers();
+    window.quitGuard()->watchWindowClose(&window);
     sonnelo::UDisksEjector ejector;
     // A transfer runs behind a modal window; its disk must stay.
     sonnelo::CEjectCommand eject(window, ejector, alerts,

@@ -4,17 +4,26 @@
 #include "gui/shell/QtAlerts.h"
 #include "platform/Alerts.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#ifdef SONNELO_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace sonnelo {
 
@@ -43,6 +52,49 @@ bool isQuitKey(const QKeyEvent* key)
     return false;
 }
 
+#ifdef SONNELO_HAVE_XCB
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// WM_DELETE_WINDOW for one window, heard before Qt drops it for a window behind a modal one.
+class WindowCloseFilter final : public QAbstractNativeEventFilter {
+public:
+    WindowCloseFilter(xcb_connection_t* connection, QWidget* window, std::function<bool()> handle)
+        : m_protocols(internAtom(connection, "WM_PROTOCOLS"))
+        , m_deleteWindow(internAtom(connection, "WM_DELETE_WINDOW"))
+        , m_window(window)
+        , m_handle(std::move(handle))
+    { }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->format != 32 || client->type != m_protocols || client->data.data32[0] != m_deleteWindow ||
+            client->window != static_cast<xcb_window_t>(m_window->winId()))
+            return false;
+        return m_handle();
+    }
+
+private:
+    xcb_atom_t m_protocols;
+    xcb_atom_t m_deleteWindow;
+    QWidget* m_window;
+    std::function<bool()> m_handle;
+};
+#endif
+
 }  // namespace
 
 CQuitGuard::CQuitGuard(QObject* parent)
@@ -57,6 +109,8 @@ CQuitGuard::CQuitGuard(QObject* parent)
 
 CQuitGuard::~CQuitGuard()
 {
+    if (m_windowCloseFilter)
+        QCoreApplication::instance()->removeNativeEventFilter(m_windowCloseFilter.get());
     if (m_notifierSignal) {
         // The handlers stay, writing to a pipe nobody reads: restore the defaults.
         std::signal(SIGTERM, SIG_DFL);
@@ -124,7 +178,7 @@ void CQuitGuard::quitNow(int status)
     m_exit(status);
 }
 
-void CQuitGuard::askFromKey()
+void CQuitGuard::askAndQuit()
 {
     if (!jobRunning() || m_quittingFlg)
         return;
@@ -139,10 +193,29 @@ bool CQuitGuard::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && !m_askingFlg && jobRunning() &&
         isQuitKey(static_cast<QKeyEvent*>(event))) {
         // Asked from the event loop, not from inside this filter.
-        QMetaObject::invokeMethod(this, &CQuitGuard::askFromKey, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CQuitGuard::askAndQuit, Qt::QueuedConnection);
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void CQuitGuard::watchWindowClose(QWidget* window)
+{
+#ifdef SONNELO_HAVE_XCB
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (m_windowCloseFilter || !window || !x11 || !x11->connection())
+        return;
+    // Only while a job runs behind its modal window; any other close Qt delivers itself.
+    m_windowCloseFilter = std::make_unique<WindowCloseFilter>(x11->connection(), window, [this] {
+        if (!jobRunning() || m_askingFlg || m_quittingFlg)
+            return false;
+        QMetaObject::invokeMethod(this, &CQuitGuard::askAndQuit, Qt::QueuedConnection);
+        return true;
+    });
+    QCoreApplication::instance()->installNativeEventFilter(m_windowCloseFilter.get());
+#else
+    (void)window;
+#endif
 }
 
 void CQuitGuard::installSignalHandlers()

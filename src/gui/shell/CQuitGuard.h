@@ -3,9 +3,12 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QAbstractNativeEventFilter;
 class QSocketNotifier;
+class QWidget;
 
 namespace sonnelo {
 
@@ -53,6 +56,10 @@ public:
     // thread. Once per process.
     void installSignalHandlers();
 
+    // The window manager's close of window while a job runs asks as the window's close
+    // does (on X11; a modal window makes Qt drop that close). Once.
+    void watchWindowClose(QWidget* window);
+
 signals:
     // A quit without the window's close (Ctrl+Q in a modal window, a signal) is to go
     // ahead: the window saves its settings here.
@@ -62,7 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void askFromKey();
+    void askAndQuit();
     void signalArrived();
 
     std::vector<CWorkRunner*> m_runners;
@@ -70,6 +77,7 @@ private:
     QtAlerts* m_pQtAlerts = nullptr;
     Exit m_exit;
     QSocketNotifier* m_notifierSignal = nullptr;
+    std::unique_ptr<QAbstractNativeEventFilter> m_windowCloseFilter;
     bool m_askingFlg = false;  // the question is open
     bool m_quittingFlg = false;
 };

@@ -31,10 +31,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef SONNELO_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -416,6 +423,13 @@ void whenReady(QObject* context, std::function<bool()> ready, std::function<void
     poll->start();
 }
 
+// Should the quit not stop the job, the run still ends (by the user's own Cancel) and the
+// test fails on what it finds rather than waiting for ever.
+void cancelLaterIfStillRunning(sonnelo::CProgressWindow* progress)
+{
+    QTimer::singleShot(5000, progress, [progress] { progress->OnButtonCancel(); });
+}
+
 QMessageBox* visibleBox(const QString& text)
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -480,6 +494,7 @@ TEST(MainWindow, QuittingDuringAJobAsksFirstAndStopsTheJobOnlyWhenConfirmed)
                     });
             });
 
+        cancelLaterIfStillRunning(progress);
         const std::optional<int> report = progress->run(work.job(), 0, alerts);
 
         ASSERT_EQ(alerts.shown().size(), 1u);
@@ -562,6 +577,8 @@ TEST(MainWindow, TermAndHangUpSignalsQuitWithoutAQuestion)
         whenReady(
             &window, [&] { return work.started.load(); }, [sig] { std::raise(sig); });
 
+        cancelLaterIfStillRunning(window.progressWindow());
+        cancelLaterIfStillRunning(window.progressWindow());
         const std::optional<int> report = window.progressWindow()->run(work.job(), 0, alerts);
 
         EXPECT_EQ(report, std::optional<int>(7));
@@ -570,3 +587,55 @@ TEST(MainWindow, TermAndHangUpSignalsQuitWithoutAQuestion)
         EXPECT_EQ(exits, std::vector<int>{128 + sig});
     }
 }
+
+#ifdef SONNELO_HAVE_XCB
+TEST(MainWindow, TheWindowManagersCloseBehindTheProgressWindowAsksToo)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        GTEST_SKIP() << "X11 only (gui_window_manager_close runs it under Xvfb)";
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t value = reply->atom;
+        std::free(reply);
+        return value;
+    };
+    sonnelo::test::forgetSettings();
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
+    sonnelo::test::RecordingAlerts alerts;
+    window.setAlerts(&alerts);
+    std::vector<int> exits;
+    window.quitGuard()->setExit([&](int status) { exits.push_back(status); });
+    window.quitGuard()->watchWindowClose(&window);
+    window.show();
+    UntilCancelled work;
+    alerts.answerNext(1);
+    whenReady(
+        &window, [&] { return work.started.load() && window.progressWindow()->isVisible(); },
+        [&] {
+            // What the window manager sends for the title bar's close button.
+            xcb_client_message_event_t close{};
+            close.response_type = XCB_CLIENT_MESSAGE;
+            close.format = 32;
+            close.window = static_cast<xcb_window_t>(window.winId());
+            close.type = atom("WM_PROTOCOLS");
+            close.data.data32[0] = atom("WM_DELETE_WINDOW");
+            close.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(connection, 0, close.window, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&close));
+            xcb_flush(connection);
+        });
+
+    cancelLaterIfStillRunning(window.progressWindow());
+    const std::optional<int> report = window.progressWindow()->run(work.job(), 0, alerts);
+
+    EXPECT_EQ(alerts.titles(), std::vector<std::string>{"A job is running: stop it and quit?"});
+    EXPECT_EQ(report, std::optional<int>(7));
+    EXPECT_EQ(exits, std::vector<int>{0});
+}
+#endif
