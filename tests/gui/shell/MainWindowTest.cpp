@@ -639,3 +639,42 @@ TEST(MainWindow, TheWindowManagersCloseBehindTheProgressWindowAsksToo)
     EXPECT_EQ(exits, std::vector<int>{0});
 }
 #endif
+
+namespace {
+
+// What a child process runs: a job under the progress window and a real quit (the
+// application's loops end) while it runs. The child's status says how the run ended.
+[[noreturn]] void quitUnderAJob(bool jobStops)
+{
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
+    sonnelo::test::RecordingAlerts alerts;
+    window.setAlerts(&alerts);
+    window.show();
+    UntilCancelled stops;
+    std::atomic<bool> started{false};
+    const sonnelo::Job<int, int> staysOn = [&](const int&, sonnelo::JobContext&) {
+        started.store(true);
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        return 0;
+    };
+    whenReady(
+        &window, [&] { return stops.started.load() || started.load(); },
+        [&] { window.quitGuard()->quitNow(143); });
+    const std::optional<int> report =
+        window.progressWindow()->run(jobStops ? stops.job() : staysOn, 0, alerts);
+    // Back from the run only once the job has returned and cleaned up.
+    std::_Exit(report == std::optional<int>(7) && stops.cleanedUp.load() ? 3 : 4);
+}
+
+}  // namespace
+
+TEST(MainWindowDeathTest, AQuitEndingTheLoopsWaitsForTheJobsCleanupThenForNoMore)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The job stops at its cancel: the run comes back with its report after the cleanup.
+    EXPECT_EXIT(quitUnderAJob(true), ::testing::ExitedWithCode(3), "");
+    // A job that does not stop: the process ends with the quit's status after the bounded wait.
+    EXPECT_EXIT(quitUnderAJob(false), ::testing::ExitedWithCode(143), "");
+}
