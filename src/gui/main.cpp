@@ -1,10 +1,12 @@
 #include "cd/CdTrackFeeds.h"
 #include "cd/CueBinDiscRecording.h"
 #include "gui/cdwriter/CCdWriter.h"
+#include "gui/cdwriter/CDiscProgressDialog.h"
 #include "gui/cdwriter/CMenu.h"
 #include "gui/export/CPcToVek.h"
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/CEjectCommand.h"
+#include "gui/shell/CQuitGuard.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/QtAlerts.h"
 #include "gui/shell/UDisksEjector.h"
@@ -84,6 +86,11 @@ int main(int argc, char* argv[])
     exportPanel->setProgressWindow(window.progressWindow());
     sonnelo::CMenu driveMedium(*disc, alerts, cdWriter->currentDrive(), &window);
     driveMedium.addMenuCommand(window.menuBar(), window.helpMenuAction());
+    // A burn or an erase is stopped by a quit as an import is; a logout (SIGTERM, SIGHUP)
+    // quits as a confirmed close does.
+    window.quitGuard()->addRunner(driveMedium.progressDialog());
+    window.quitGuard()->installSignalHandlers();
+    window.quitGuard()->watchWindowClose(&window);
     sonnelo::UDisksEjector ejector;
     // A transfer runs behind a modal window; its disk must stay.
     sonnelo::CEjectCommand eject(window, ejector, alerts,

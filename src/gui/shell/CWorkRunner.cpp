@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace sonnelo {
 
@@ -57,11 +58,29 @@ bool CWorkRunner::runModal(Work work, int showAfterMs)
         m_execFlg = true;
         exec();
         m_execFlg = false;
+        if (m_runningFlg)
+            awaitWorkAfterQuit();
     }
     m_work = nullptr;
     if (std::exception_ptr error = m_worker.takeError())
         std::rethrow_exception(error);
     return true;
+}
+
+void CWorkRunner::stopForQuit(int exitCode)
+{
+    m_quitExitCode = exitCode;
+    m_cancelFlg.store(true);
+}
+
+void CWorkRunner::awaitWorkAfterQuit()
+{
+    // The modal loop ended under a running job: the application is quitting. The job
+    // has its cancel; its cleanup (an unfinished file removed) gets a bounded wait.
+    m_cancelFlg.store(true);
+    if (m_worker.waitFor(std::chrono::milliseconds(kQuitWaitMs)) && m_worker.finishIfDone())
+        return;
+    std::_Exit(m_quitExitCode);
 }
 
 void CWorkRunner::showEvent(QShowEvent* event)

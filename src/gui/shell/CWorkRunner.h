@@ -30,6 +30,8 @@ public:
     using Work = std::function<void()>;
 
     static constexpr int kUpdateMs = 100;
+    // How long a quitting application waits for a job to clean up after its cancel.
+    static constexpr int kQuitWaitMs = 900;
 
     ~CWorkRunner() override;
 
@@ -37,6 +39,11 @@ public:
     bool isRunning() const { return m_runningFlg; }
     // The user asked the current (or the last) run to stop.
     bool cancelRequested() const { return m_cancelFlg.load(); }
+
+    // The application quits: raises the cancel token of the current run. Should the
+    // application's loops end before the job has (QCoreApplication::exit), the run waits
+    // up to kQuitWaitMs for the job's own cleanup, then ends the process with exitCode.
+    void stopForQuit(int exitCode);
 
 protected:
     explicit CWorkRunner(QWidget* parent = nullptr);
@@ -95,6 +102,7 @@ protected:
 
 private:
     void startWork();
+    void awaitWorkAfterQuit();
     void workFinished();
     void endRun();
     void tick();
@@ -111,6 +119,7 @@ private:
     bool m_workReturnedFlg = false;  // the dialog closes at the next tick
     bool m_closingFlg = false;       // the close is ours
     bool m_execFlg = false;          // the modal loop runs
+    int m_quitExitCode = 0;          // set by stopForQuit
     QTimer* m_timerTick = nullptr;
     QElapsedTimer m_clockShown;  // since the last value was shown; invalid before the first
     std::atomic<double> m_pendingValue{0.0};

@@ -3,7 +3,9 @@
 #include "SonneloVersion.h"
 #include "gui/shell/CMountWatcher.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/CQuitGuard.h"
 #include "gui/shell/CRecorderPanel.h"
+#include "gui/shell/QtAlerts.h"
 #include "gui/shell/Settings.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CDirectoryTree.h"
@@ -53,6 +55,9 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     setCentralWidget(m_splitter);
 
     m_dlgProgress = new CProgressWindow(this);
+    m_quitGuard = new CQuitGuard(this);
+    m_quitGuard->addRunner(m_dlgProgress);
+    connect(m_quitGuard, &CQuitGuard::quitting, this, &MainWindow::saveSettings);
 
     m_main = std::make_unique<CMain>(workspace, *m_panels[0], *m_panels[1], *m_panels[2], *this);
 
@@ -131,8 +136,19 @@ std::string MainWindow::rememberedFolder()
     return folder.toStdString();
 }
 
+void MainWindow::setAlerts(Alerts* alerts)
+{
+    m_pAlerts = alerts;
+    m_quitGuard->setAlerts(alerts, dynamic_cast<QtAlerts*>(alerts));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A job under way is stopped, or kept when the user says so.
+    if (!m_quitGuard->confirmQuit()) {
+        event->ignore();
+        return;
+    }
     saveSettings();
     QMainWindow::closeEvent(event);
 }

@@ -22,6 +22,7 @@ class Alerts;
 class CMountWatcher;
 class CPanel;
 class CProgressWindow;
+class CQuitGuard;
 class Workspace;
 
 // The three panels of the main window, each a page widget and its contract; all six
@@ -59,7 +60,8 @@ public:
     // The chosen disk has been ejected on purpose: the lists follow, without a warning.
     void volumeEjected();
     // Where the warnings go (not owned); none without it.
-    void setAlerts(Alerts* alerts) { m_pAlerts = alerts; }
+    // Also where the quit question is asked while a job runs.
+    void setAlerts(Alerts* alerts);
 
     std::string selectedTabIdentifier() const override;
 
@@ -89,6 +91,9 @@ public:
 
     // The one progress window the panels run their operations in.
     CProgressWindow* progressWindow() const { return m_dlgProgress; }
+    // Closing the window, Ctrl+Q or a signal while a job runs (CQuitGuard); the
+    // progress window is among its runners.
+    CQuitGuard* quitGuard() const { return m_quitGuard; }
 
 signals:
     // The volume lists have been rebuilt after a mount change or a rescan.
@@ -113,6 +118,7 @@ private:
     QAction* m_helpMenu = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
     CMountWatcher* m_mountWatcher = nullptr;
+    CQuitGuard* m_quitGuard = nullptr;
     Alerts* m_pAlerts = nullptr;
     CPanel* m_panels[3] = {nullptr, nullptr, nullptr};
     std::function<std::string(const QModelIndex&)> m_getPath;

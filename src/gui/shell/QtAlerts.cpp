@@ -60,16 +60,48 @@ QtAlerts::QtAlerts(QObject* parent)
 
 void QtAlerts::setPresenter(Presenter presenter)
 {
+    m_defaultPresenterFlg = !presenter;
     m_presenter = presenter ? std::move(presenter) : Presenter(&QtAlerts::runMessageBox);
+}
+
+int QtAlerts::defaultAnswer(const AlertSpec& alert)
+{
+    return defaultIndex(alert, buttonsOf(alert));
+}
+
+void QtAlerts::dismissPending()
+{
+    m_dismissedFlg.store(true);
+    // No button clicked: the box's own loop returns the default answer.
+    if (m_pBoxOpen)
+        m_pBoxOpen->reject();
 }
 
 int QtAlerts::present(const AlertSpec& alert)
 {
-    return m_presenter(alert);
+    if (m_dismissedFlg.load())
+        return defaultAnswer(alert);
+    if (!m_defaultPresenterFlg)
+        return m_presenter(alert);
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    std::unique_ptr<QMessageBox> box = makeMessageBox(alert, parent);
+    QMessageBox* const outer = m_pBoxOpen;
+    m_pBoxOpen = box.get();
+    box->exec();
+    m_pBoxOpen = outer;
+    QAbstractButton* pressed = box->clickedButton();
+    if (!pressed || m_dismissedFlg.load())
+        return defaultAnswer(alert);
+    return pressed->property(kIndexProperty).toInt();
 }
 
 int QtAlerts::show(const AlertSpec& alert)
 {
+    // A quitting application answers the worker here: the UI thread may be waiting for it.
+    if (m_dismissedFlg.load())
+        return defaultAnswer(alert);
     if (QThread::currentThread() == thread())
         return present(alert);
     int answer = 0;

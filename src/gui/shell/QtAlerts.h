@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,15 @@ public:
     // Replaces the message box, for tests that answer without a user.
     void setPresenter(Presenter presenter);
 
+    // The application is quitting: the box open now closes with its default answer
+    // ("Cancel" where present), and every later alert, from any thread, gets that
+    // answer at once without showing anything. UI thread.
+    void dismissPending();
+    bool dismissed() const { return m_dismissedFlg.load(); }
+
+    // Which answer a dismissed alert gets: "Cancel" where present, else its default.
+    static int defaultAnswer(const AlertSpec& alert);
+
     // The box for an alert: text = title (CR LF as a line break), informative text =
     // message, the buttons as named in order, "Cancel" the default and Esc button
     // when present, the standard icon of the alert's kind. Both texts are plain text,
@@ -46,6 +56,9 @@ private:
     int present(const AlertSpec& alert);
 
     Presenter m_presenter;
+    bool m_defaultPresenterFlg = true;
+    QMessageBox* m_pBoxOpen = nullptr;  // the default presenter's box while it runs
+    std::atomic<bool> m_dismissedFlg{false};
 };
 
 }  // namespace sonnelo

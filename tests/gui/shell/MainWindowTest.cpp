@@ -2,19 +2,24 @@
 #include "gui/shell/CMountWatcher.h"
 
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/CQuitGuard.h"
+#include "gui/shell/QtAlerts.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CDirectoryTree.h"
 #include "linux/LocalFileSystem.h"
 #include "support/FakeWorkspace.h"
 #include "support/ForgetSettings.h"
 #include "support/QtTestWait.h"
+#include "support/RecordingAlerts.h"
 #include "support/RecordingPanel.h"
 #include "support/TreeFixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -26,7 +31,19 @@
 
 #include <gtest/gtest.h>
 
+#ifdef SONNELO_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
 
 using sonnelo::CChooseFolderButton;
 using sonnelo::MainPanels;
@@ -369,4 +386,295 @@ TEST(MainWindow, RemembersSizeSplitterAndFolderBetweenRuns)
     // The folder is gone by the next run: the home folder instead.
     ASSERT_TRUE(takes.remove());
     EXPECT_EQ(MainWindow::rememberedFolder(), QDir::homePath().toStdString());
+}
+
+namespace {
+
+// A job that runs until its cancel token is raised, then cleans up.
+struct UntilCancelled {
+    std::atomic<bool> started{false};
+    std::atomic<bool> cleanedUp{false};
+
+    sonnelo::Job<int, int> job()
+    {
+        return [this](const int&, sonnelo::JobContext& context) {
+            started.store(true);
+            while (!context.cancel.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            cleanedUp.store(true);
+            return 7;
+        };
+    }
+};
+
+// Runs action on the UI thread, from the event loop, once ready() holds.
+void whenReady(QObject* context, std::function<bool()> ready, std::function<void()> action)
+{
+    auto* poll = new QTimer(context);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, context,
+                     [poll, ready = std::move(ready), action = std::move(action)] {
+                         if (!ready())
+                             return;
+                         poll->stop();
+                         poll->deleteLater();
+                         action();
+                     });
+    poll->start();
+}
+
+// Should the quit not stop the job, the run still ends (by the user's own Cancel) and the
+// test fails on what it finds rather than waiting for ever.
+void cancelLaterIfStillRunning(sonnelo::CProgressWindow* progress)
+{
+    QTimer::singleShot(5000, progress, [progress] { progress->OnButtonCancel(); });
+}
+
+QMessageBox* visibleBox(const QString& text)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && box->text() == text)
+            return box;
+    }
+    return nullptr;
+}
+
+QAbstractButton* buttonNamed(QMessageBox* box, const QString& name)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == name)
+            return button;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(MainWindow, QuittingDuringAJobAsksFirstAndStopsTheJobOnlyWhenConfirmed)
+{
+    enum class Trigger { Close, CtrlQ };
+    const struct {
+        Trigger trigger;
+        int answer;  // 0 "Cancel", 1 "Stop and Quit"
+    } cases[] = {{Trigger::Close, 1}, {Trigger::Close, 0}, {Trigger::CtrlQ, 1}, {Trigger::CtrlQ, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "ctrl+q " << (c.trigger == Trigger::CtrlQ) << " answer " << c.answer);
+        sonnelo::test::forgetSettings();
+        FakeWorkspace workspace;
+        RecordedWindow w(workspace);
+        MainWindow& window = w.window;
+        sonnelo::test::RecordingAlerts alerts;
+        window.setAlerts(&alerts);
+        std::vector<int> exits;
+        window.quitGuard()->setExit([&](int status) { exits.push_back(status); });
+        window.show();
+        sonnelo::CProgressWindow* progress = window.progressWindow();
+        UntilCancelled work;
+        bool keptRunning = false;
+        alerts.answerNext(c.answer);
+        whenReady(
+            &window, [&] { return work.started.load() && progress->isVisible(); },
+            [&] {
+                if (c.trigger == Trigger::Close)
+                    window.close();
+                else
+                    QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
+                whenReady(
+                    &window, [&] { return !alerts.shown().empty(); },
+                    [&] {
+                        if (c.answer == 1)
+                            return;
+                        // Kept: the job runs on, the window stays, until the user's own Cancel.
+                        QApplication::processEvents();
+                        keptRunning =
+                            !progress->cancelRequested() && !work.cleanedUp.load() && window.isVisible();
+                        progress->OnButtonCancel();
+                    });
+            });
+
+        cancelLaterIfStillRunning(progress);
+        const std::optional<int> report = progress->run(work.job(), 0, alerts);
+
+        ASSERT_EQ(alerts.shown().size(), 1u);
+        const sonnelo::AlertSpec question = alerts.shown()[0];
+        EXPECT_EQ(question.title, "A job is running: stop it and quit?");
+        EXPECT_EQ(question.buttons, (std::vector<std::string>{"Cancel", "Stop and Quit"}));
+        EXPECT_EQ(question.defaultButton, 0);
+        EXPECT_EQ(report, std::optional<int>(7));
+        EXPECT_TRUE(work.cleanedUp.load());
+        EXPECT_TRUE(progress->cancelRequested());
+        if (c.answer == 1) {
+            EXPECT_EQ(exits, std::vector<int>{0});
+            if (c.trigger == Trigger::Close) {
+                EXPECT_FALSE(window.isVisible());
+            }
+        } else {
+            EXPECT_TRUE(keptRunning);
+            EXPECT_TRUE(exits.empty());
+            EXPECT_TRUE(window.isVisible());
+        }
+    }
+}
+
+TEST(MainWindow, QuittingAnswersTheQuestionAJobWaitsOnWithCancel)
+{
+    sonnelo::test::forgetSettings();
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
+    sonnelo::QtAlerts alerts;
+    window.setAlerts(&alerts);
+    std::vector<int> exits;
+    window.quitGuard()->setExit([&](int status) { exits.push_back(status); });
+    window.show();
+    const sonnelo::Job<int, int> asks = [](const int&, sonnelo::JobContext& context) {
+        const int answer = context.alerts.show(sonnelo::AlertSpec{
+            "Replace the file?", "", {"Replace", "Cancel"}, 0, sonnelo::AlertKind::Question});
+        // A second question after the quit gets its default answer without a box.
+        const bool again = context.alerts.confirm("Go on?", "");
+        return again ? -1 : answer;
+    };
+    whenReady(
+        &window, [] { return visibleBox("Replace the file?") != nullptr; },
+        [&] {
+            whenReady(
+                &window, [] { return visibleBox("A job is running: stop it and quit?") != nullptr; },
+                [] {
+                    QAbstractButton* stop =
+                        buttonNamed(visibleBox("A job is running: stop it and quit?"), "Stop and Quit");
+                    ASSERT_NE(stop, nullptr);
+                    stop->click();
+                });
+            window.close();
+        });
+
+    const std::optional<int> report = window.progressWindow()->run(asks, 0, alerts);
+
+    EXPECT_EQ(report, std::optional<int>(1));
+    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(alerts.dismissed());
+    EXPECT_EQ(visibleBox("Replace the file?"), nullptr);
+}
+
+TEST(MainWindow, TermAndHangUpSignalsQuitWithoutAQuestion)
+{
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        sonnelo::test::forgetSettings();
+        FakeWorkspace workspace;
+        RecordedWindow w(workspace);
+        MainWindow& window = w.window;
+        sonnelo::test::RecordingAlerts alerts;
+        window.setAlerts(&alerts);
+        std::vector<int> exits;
+        window.quitGuard()->setExit([&](int status) { exits.push_back(status); });
+        window.quitGuard()->installSignalHandlers();
+        window.show();
+        UntilCancelled work;
+        whenReady(
+            &window, [&] { return work.started.load(); }, [sig] { std::raise(sig); });
+
+        cancelLaterIfStillRunning(window.progressWindow());
+        cancelLaterIfStillRunning(window.progressWindow());
+        const std::optional<int> report = window.progressWindow()->run(work.job(), 0, alerts);
+
+        EXPECT_EQ(report, std::optional<int>(7));
+        EXPECT_TRUE(work.cleanedUp.load());
+        EXPECT_TRUE(alerts.shown().empty());
+        EXPECT_EQ(exits, std::vector<int>{128 + sig});
+    }
+}
+
+#ifdef SONNELO_HAVE_XCB
+TEST(MainWindow, TheWindowManagersCloseBehindTheProgressWindowAsksToo)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        GTEST_SKIP() << "X11 only (gui_window_manager_close runs it under Xvfb)";
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t value = reply->atom;
+        std::free(reply);
+        return value;
+    };
+    sonnelo::test::forgetSettings();
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
+    sonnelo::test::RecordingAlerts alerts;
+    window.setAlerts(&alerts);
+    std::vector<int> exits;
+    window.quitGuard()->setExit([&](int status) { exits.push_back(status); });
+    window.quitGuard()->watchWindowClose(&window);
+    window.show();
+    UntilCancelled work;
+    alerts.answerNext(1);
+    whenReady(
+        &window, [&] { return work.started.load() && window.progressWindow()->isVisible(); },
+        [&] {
+            // What the window manager sends for the title bar's close button.
+            xcb_client_message_event_t close{};
+            close.response_type = XCB_CLIENT_MESSAGE;
+            close.format = 32;
+            close.window = static_cast<xcb_window_t>(window.winId());
+            close.type = atom("WM_PROTOCOLS");
+            close.data.data32[0] = atom("WM_DELETE_WINDOW");
+            close.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(connection, 0, close.window, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&close));
+            xcb_flush(connection);
+        });
+
+    cancelLaterIfStillRunning(window.progressWindow());
+    const std::optional<int> report = window.progressWindow()->run(work.job(), 0, alerts);
+
+    EXPECT_EQ(alerts.titles(), std::vector<std::string>{"A job is running: stop it and quit?"});
+    EXPECT_EQ(report, std::optional<int>(7));
+    EXPECT_EQ(exits, std::vector<int>{0});
+}
+#endif
+
+namespace {
+
+// What a child process runs: a job under the progress window and a real quit (the
+// application's loops end) while it runs. The child's status says how the run ended.
+[[noreturn]] void quitUnderAJob(bool jobStops)
+{
+    FakeWorkspace workspace;
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
+    sonnelo::test::RecordingAlerts alerts;
+    window.setAlerts(&alerts);
+    window.show();
+    UntilCancelled stops;
+    std::atomic<bool> started{false};
+    const sonnelo::Job<int, int> staysOn = [&](const int&, sonnelo::JobContext&) {
+        started.store(true);
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        return 0;
+    };
+    whenReady(
+        &window, [&] { return stops.started.load() || started.load(); },
+        [&] { window.quitGuard()->quitNow(143); });
+    const std::optional<int> report =
+        window.progressWindow()->run(jobStops ? stops.job() : staysOn, 0, alerts);
+    // Back from the run only once the job has returned and cleaned up.
+    std::_Exit(report == std::optional<int>(7) && stops.cleanedUp.load() ? 3 : 4);
+}
+
+}  // namespace
+
+TEST(MainWindowDeathTest, AQuitEndingTheLoopsWaitsForTheJobsCleanupThenForNoMore)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The job stops at its cancel: the run comes back with its report after the cleanup.
+    EXPECT_EXIT(quitUnderAJob(true), ::testing::ExitedWithCode(3), "");
+    // A job that does not stop: the process ends with the quit's status after the bounded wait.
+    EXPECT_EXIT(quitUnderAJob(false), ::testing::ExitedWithCode(143), "");
 }

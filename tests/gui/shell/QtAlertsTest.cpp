@@ -222,3 +222,35 @@ TEST(QtAlerts, EscapeAnswersCancel)
     });
     EXPECT_EQ(QtAlerts::runMessageBox(AlertSpec{"Overwrite?", "x", {"OK", "Cancel"}, 0}), 1);
 }
+
+TEST(QtAlerts, DismissingClosesTheOpenBoxAndAnswersLaterAlertsWithTheirDefault)
+{
+    QtAlerts alerts;
+    // The box open for the worker closes with "Cancel", though "Replace" is its default.
+    std::atomic<int> workerAnswer{-1};
+    std::atomic<int> laterAnswer{-1};
+    std::atomic<int> laterOkAnswer{-1};
+    std::thread worker([&] {
+        workerAnswer = alerts.show(AlertSpec{"Replace the file?", "", {"Replace", "Cancel"}, 0});
+        // Dismissed: answered on the worker's own thread, no box shown.
+        laterAnswer = alerts.show(AlertSpec{"Keep going?", "", {"Keep", "Cancel", "Skip"}, 2});
+        laterOkAnswer = alerts.show(AlertSpec{"Done.", "", {}, 0});
+    });
+    // The box runs its own loop on the UI thread; the dismissal comes from inside it.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            alerts.dismissPending();
+        }
+    });
+    poll.start();
+    EXPECT_TRUE(processUntil([&] { return laterOkAnswer.load() >= 0; }));
+    worker.join();
+    EXPECT_TRUE(alerts.dismissed());
+    EXPECT_EQ(workerAnswer.load(), 1);
+    EXPECT_EQ(laterAnswer.load(), 1);
+    EXPECT_EQ(laterOkAnswer.load(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
