@@ -17,6 +17,16 @@ void CliProgress::setProgressText(const std::string& text, const std::string* op
     draw();
 }
 
+void CliProgress::setWaitText(const std::string& text)
+{
+    if (text == m_strWaitSaid)
+        return;
+    m_strWaitSaid = text;
+    clearLine();
+    std::fprintf(m_out, "sonnelo-cli: %s\n", text.c_str());
+    std::fflush(m_out);
+}
+
 void CliProgress::setProgressRange(double minValue, double maxValue)
 {
     m_doneBefore += m_value - m_min;

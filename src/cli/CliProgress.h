@@ -24,6 +24,8 @@ public:
     void setProgressText(const std::string& text, const std::string* optional) override;
     void setProgressRange(double minValue, double maxValue) override;
     void setProgressValue(double value) override;
+    // Said once on its own line, on a terminal or not: the job waits, not hangs.
+    void setWaitText(const std::string& text) override;
 
     // Ends the bar's line so that other output starts on a fresh one.
     void clearLine();
@@ -37,6 +39,7 @@ private:
     std::chrono::milliseconds m_redrawInterval;
     std::chrono::steady_clock::time_point m_lastDraw;
     bool m_pendingFlg = false;  // a value came in that is not drawn yet
+    std::string m_strWaitSaid;  // the wait text last printed
     std::string m_strLabel;
     double m_min = 0;
     double m_max = 0;

@@ -296,8 +296,14 @@ ResultOf<std::unique_ptr<FileLock>> LocalFileSystem::tryLock(const std::string& 
 {
     using Locked = ResultOf<std::unique_ptr<FileLock>>;
     // Its own descriptor, so the lock conflicts with every other open, of this process
-    // too; read-only, so a lock can be taken on a file of a read-only volume.
-    const int fd = fileio::OpenRegular(path.c_str(), O_RDONLY | O_NOFOLLOW);
+    // too; read-only, so a lock can be taken on a file of a read-only volume, and on a
+    // folder. Never blocks: a fifo or a device is refused before it is opened.
+    const EntryType type = entryType(path);
+    if (type != EntryType::RegularFile && type != EntryType::Directory)
+        return type == EntryType::Missing
+                   ? errnoFailureOf<std::unique_ptr<FileLock>>(ENOENT)
+                   : Locked::failure(ErrorKind::NotRegularFile, "not a file or a folder");
+    const int fd = fileio::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return errnoFailureOf<std::unique_ptr<FileLock>>(errno);
     int rc;

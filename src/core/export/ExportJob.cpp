@@ -11,6 +11,7 @@
 #include "recorder/RecorderSong.h"
 #include "transfer/AllocationUnits.h"
 #include "transfer/PathMessages.h"
+#include "transfer/SongLock.h"
 #include "transfer/VolumeWatch.h"
 #include "wave/CWave.h"
 
@@ -86,13 +87,25 @@ std::string ExportJob::fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t 
 ExportReport ExportJob::run(const ExportRequest& request)
 {
     ExportReport report;
+    // An existing song is locked before anything reads it; a new one is locked in its
+    // hidden folder before it comes into place.
+    std::unique_ptr<FileLock> lock;
+    if (m_fs.isDirectory(request.song.folder())) {
+        ResultOf<std::unique_ptr<FileLock>> locked = songlock::lockSong(
+            m_fs, request.song.folder(), request.song.name(), LockMode::Exclusive, m_cancelFlg, m_progress);
+        if (!locked) {
+            report.cancelled = true;
+            return report;
+        }
+        lock = std::move(locked.value());
+    }
     VolumeWatch volume(m_workspace, request.song.volumeFolder(), "export");
     ExportContext context{m_fs, m_workspace, m_alerts, m_progress, m_cancelFlg, volume};
     // Read once: the names the copy opens are the ones the checks looked at.
     const TrackFileNames names = findTrackFiles(m_fs, request.sourceFolder);
     ExportPlan plan;
     if (ExportPlanner(context).make(request, names, plan, report) &&
-        confirmAndMakeSong(context, request, plan, report)) {
+        confirmAndMakeSong(context, request, plan, report, lock)) {
         report.checksPassed = true;
         copyTracks(context, request, plan, report);
     }
@@ -102,7 +115,8 @@ ExportReport ExportJob::run(const ExportRequest& request)
 }
 
 bool ExportJob::confirmAndMakeSong(ExportContext& context, const ExportRequest& request,
-                                   const ExportPlan& plan, ExportReport& report)
+                                   const ExportPlan& plan, ExportReport& report,
+                                   std::unique_ptr<FileLock>& lock)
 {
     // Every check has passed: now the question, then the one thing a new song makes.
     const RecorderSong& song = request.song;
@@ -112,7 +126,7 @@ bool ExportJob::confirmAndMakeSong(ExportContext& context, const ExportRequest& 
         return false;
     }
     if (plan.newSong) {
-        if (!ExportNewSong(context).create(song, plan.songRate))
+        if (!ExportNewSong(context).create(song, plan.songRate, lock))
             return false;
         report.songCreated = true;
         if (m_pListener)

@@ -9,12 +9,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sonnelo {
 
 class Alerts;
+class FileLock;
 class FileSystem;
 class ProgressSink;
 class Workspace;
@@ -64,10 +66,10 @@ struct ExportReport {
     bool declined = false;            // a question was answered "Cancel"
     bool conversionDeclined = false;  // the conversion question was answered "Cancel"
     bool checksPassed = false;        // every check passed and the copy loop ran
-    bool cancelled = false;
-    bool adlUnopened = false;       // the copy found the song's ADL file unusable: nothing was copied
-    bool songRemoved = false;       // the new song did not get every track and was removed whole
-    bool songRemoveFailed = false;  // it was to be removed, and something of it stays (an alert said what)
+    bool cancelled = false;           // also when cancelled while waiting for another program's lock
+    bool adlUnopened = false;         // the copy found the song's ADL file unusable: nothing was copied
+    bool songRemoved = false;         // the new song did not get every track and was removed whole
+    bool songRemoveFailed = false;    // it was to be removed, and something of it stays (an alert said what)
     // "REC went away during the export: unplugged or unmounted" when the volume went
     // away while the export wrote to it (said once, instead of each failure); else "".
     std::string volumeLost;
@@ -83,7 +85,9 @@ struct ExportReport {
 // questions, and the questions before anything is made on the volume. A new song is
 // built under a hidden name and renamed into place whole; each recorder file is copied
 // under a hidden name and renamed to its own name, never over anything, when complete,
-// and only then gets its event. Nothing on the recorder is ever overwritten.
+// and only then gets its event. Nothing on the recorder is ever overwritten. The song's
+// lock (songlock) is held exclusively from before the checks read the song to the end:
+// a second export into the song waits, cancellable, until the first is done.
 class ExportJob {
 public:
     ExportJob(FileSystem& fs, const Workspace& workspace, Alerts& alerts, ProgressSink& progress,
@@ -111,7 +115,7 @@ public:
 private:
     // The question, then the one thing a new song makes; false when either stops the export.
     bool confirmAndMakeSong(ExportContext& context, const ExportRequest& request, const ExportPlan& plan,
-                            ExportReport& report);
+                            ExportReport& report, std::unique_ptr<FileLock>& lock);
     void copyTracks(ExportContext& context, const ExportRequest& request, const ExportPlan& plan,
                     ExportReport& report);
 

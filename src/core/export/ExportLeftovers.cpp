@@ -42,7 +42,14 @@ int removeFromVolume(FileSystem& fs, const std::string& volumeFolder)
             continue;
         }
         const std::string song = layout::songOfNewSongTempName(name);
-        if (!song.empty() && NewSongFolder::RemoveIfOurs(fs, path, song))
+        if (song.empty())
+            continue;
+        // A hidden song whose lock is held is another export's, in the making: it stays.
+        // Its lock is held here while it goes.
+        const ResultOf<std::unique_ptr<FileLock>> lock = fs.tryLock(path, LockMode::Exclusive);
+        if (!lock && lock.kind() == ErrorKind::Busy)
+            continue;
+        if (NewSongFolder::RemoveIfOurs(fs, path, song))
             ++removed;
     }
     return removed;

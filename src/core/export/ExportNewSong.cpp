@@ -35,7 +35,7 @@ ExportNewSong::ExportNewSong(ExportContext& context)
     : m_ctx(context)
 { }
 
-bool ExportNewSong::create(const RecorderSong& song, std::uint32_t rate)
+bool ExportNewSong::create(const RecorderSong& song, std::uint32_t rate, std::unique_ptr<FileLock>& lock)
 {
     const SampleRate* code = newSongRate(rate);
     NewSongFolder folder(m_ctx.fs, song.volumeFolder(), song.name());
@@ -48,11 +48,14 @@ bool ExportNewSong::create(const RecorderSong& song, std::uint32_t rate)
         }
     }
     if (made)
+        lock = folder.TakeLock();
+    if (made)
         made = folder.Commit();  // refused when the name appeared meanwhile
     if (!made) {
         if (!m_ctx.volumeLost(made))
             m_ctx.alerts.inform("This song is Protected.",
                                 folderMessage(song.folder()) + "\n" + made.reason());
+        lock.reset();
         return false;
     }
     return true;

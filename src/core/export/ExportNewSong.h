@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace sonnelo {
 
+class FileLock;
 struct ExportContext;
 struct ExportReport;
 class RecorderSong;
@@ -18,7 +20,8 @@ public:
 
     // False (an alert said why) when it could not be made whole, and then nothing of
     // it is left.
-    bool create(const RecorderSong& song, std::uint32_t rate);
+    // lock receives the new song's exclusive lock, held from before its rename into place.
+    bool create(const RecorderSong& song, std::uint32_t rate, std::unique_ptr<FileLock>& lock);
     // A song this run made that did not get every track goes whole: its recorder files,
     // its ADL file, its "2mix" folder and its folder.
     void remove(const RecorderSong& song, ExportReport& report);

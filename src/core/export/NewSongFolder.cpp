@@ -1,7 +1,7 @@
 #include "export/NewSongFolder.h"
 
-#include "platform/TempFile.h"
 #include "platform/FileSystem.h"
+#include "platform/TempFile.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 
@@ -50,6 +50,13 @@ Result NewSongFolder::Make()
         Discard();
         return mix;
     }
+    // No other program knows the hidden name yet: the lock is free.
+    ResultOf<std::unique_ptr<FileLock>> lock = m_fs.tryLock(m_strPath, LockMode::Exclusive);
+    if (!lock) {
+        Discard();
+        return Result::failure(lock.kind(), lock.reason());
+    }
+    m_pLock = std::move(lock.value());
     return Result::success();
 }
 
@@ -84,6 +91,7 @@ void NewSongFolder::Discard()
         return;
     static_cast<void>(RemoveIfOurs(m_fs, m_strPath, m_strSong));
     m_strPath.clear();
+    m_pLock.reset();
 }
 
 Result NewSongFolder::RemoveIfOurs(FileSystem& fs, const std::string& folder, const std::string& song)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/FileSystem.h"
 #include "platform/Result.h"
+
+#include <memory>
 
 #include <string>
 
 namespace sonnelo {
-
-class FileSystem;
 
 // A new song built under a hidden name beside its final one (".SONG.new.UNIQUE" in the
 // volume folder), so that the song appears whole, with its "2mix" folder and its
@@ -19,7 +20,8 @@ public:
     NewSongFolder(const NewSongFolder&) = delete;
     NewSongFolder& operator=(const NewSongFolder&) = delete;
 
-    // Makes the hidden folder (exclusively) and its empty "2mix" folder.
+    // Makes the hidden folder (exclusively) and its empty "2mix" folder, and locks the
+    // folder exclusively (songlock): the song comes into place already locked.
     Result Make();
     // Where the ADL file goes: "HIDDEN/SONG.adl", named after the final song.
     std::string AdlPath() const;
@@ -29,6 +31,8 @@ public:
     Result Commit();
     // Removes what was made.
     void Discard();
+    // The song's lock, taken by Make; the caller holds it on from the commit.
+    std::unique_ptr<FileLock> TakeLock() { return std::move(m_pLock); }
 
     const std::string& Path() const { return m_strPath; }
     std::string FinalPath() const { return m_strVolume + "/" + m_strSong; }
@@ -44,6 +48,7 @@ private:
     std::string m_strVolume;
     std::string m_strSong;
     std::string m_strPath;  // empty until made, and again once committed or removed
+    std::unique_ptr<FileLock> m_pLock;
 };
 
 }  // namespace sonnelo

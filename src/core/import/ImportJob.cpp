@@ -11,6 +11,7 @@
 #include "recorder/SampleRate.h"
 #include "transfer/AllocationUnits.h"
 #include "transfer/PathMessages.h"
+#include "transfer/SongLock.h"
 #include "wave/CWave.h"
 
 #include <algorithm>
@@ -103,6 +104,13 @@ ImportReport ImportJob::run(const ImportRequest& request)
     const std::string adlPath = request.song.adlPath();
     if (!m_fs.exists(adlPath))
         return report;
+    // Shared for the whole read: no export changes the song meanwhile.
+    ResultOf<std::unique_ptr<FileLock>> lock = songlock::lockSong(
+        m_fs, request.song.folder(), request.song.name(), LockMode::Shared, m_cancelFlg, m_progress);
+    if (!lock) {
+        report.cancelled = true;
+        return report;
+    }
 
     SongTimeline song;
     std::string adlRefusal;

@@ -59,8 +59,8 @@ struct TrackReport {
 };
 
 struct ImportReport {
-    bool started = false;            // the song was read and its checks passed
-    bool cancelled = false;          // the user cancelled during a track
+    bool started = false;    // the song was read and its checks passed
+    bool cancelled = false;  // the user cancelled during a track, or while waiting for the song's lock
     bool overwriteDeclined = false;  // "Cancel" to the overwrite question: nothing imported
     std::string destFolder;
     std::vector<TrackReport> tracks;    // every chosen track, in track order

@@ -153,7 +153,7 @@ public:
     virtual Result syncFolder(const std::string& path) = 0;
     // What the path is; links followed unless links is Refuse (then a link is itself).
     virtual ResultOf<FileInfo> stat(const std::string& path, Links links = Links::Follow) const = 0;
-    // Takes an advisory lock on an existing file without waiting: Busy while another
+    // Takes an advisory lock on an existing file or folder without waiting: Busy while another
     // program (or another open of this one) holds a lock that conflicts.
     virtual ResultOf<std::unique_ptr<FileLock>> tryLock(const std::string& path, LockMode mode) = 0;
 };

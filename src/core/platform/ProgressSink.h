@@ -16,6 +16,13 @@ public:
     virtual void setProgressRange(double minValue, double maxValue) = 0;
 
     virtual void setProgressValue(double value) = 0;
+    // The job waits for something outside it (another program's lock): the text says
+    // what, as the main line with no second line.
+    virtual void setWaitText(const std::string& text)
+    {
+        const std::string none;
+        setProgressText(text, &none);
+    }
 };
 
 }  // namespace sonnelo
