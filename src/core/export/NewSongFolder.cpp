@@ -1,7 +1,7 @@
 #include "export/NewSongFolder.h"
 
-#include "platform/TempFile.h"
 #include "platform/FileSystem.h"
+#include "platform/TempFile.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 
@@ -30,7 +30,14 @@ NewSongFolder::NewSongFolder(FileSystem& fs, std::string volumeFolder, std::stri
 
 NewSongFolder::~NewSongFolder()
 {
-    Discard();
+    // As a temporary file's: nothing leaves the destructor, and a removal that ran out
+    // of memory has one more try.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            Discard();
+            return;
+        } catch (...) { }
+    }
 }
 
 Result NewSongFolder::Make()
