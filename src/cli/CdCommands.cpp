@@ -206,7 +206,7 @@ private:
         NoProgress unused;  // the service reports its own progress, read below
         std::future<Result> running = std::async(std::launch::async, [&] {
             JobContext context{m_cancelFlg, unused, alerts};
-            return job(request, context);
+            return runJobAtEdge(job, request, context);
         });
         std::string shown;
         bool toldNoCancel = false;

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 namespace sonnelo::cli {
 
@@ -318,6 +319,20 @@ bool CliApp::songOperand(const std::string& command, const std::string& operand,
 
 int CliApp::run(const std::vector<std::string>& args)
 {
+    // An exception that gets this far ends the command like any failure: what it
+    // started was cleaned up on the way out, and one line says why.
+    try {
+        return dispatch(args);
+    } catch (const std::bad_alloc&) {
+        std::fputs("sonnelo-cli: out of memory\n", m_err);
+    } catch (const std::exception& error) {
+        std::fprintf(m_err, "sonnelo-cli: %s\n", error.what());
+    }
+    return kExitFailed;
+}
+
+int CliApp::dispatch(const std::vector<std::string>& args)
+{
     if (args.empty())
         return usage("", "no command given");
     const std::string& command = args[0];
@@ -343,7 +358,7 @@ int CliApp::run(const std::vector<std::string>& args)
         // help COMMAND: the usage of that command.
         if (rest.size() > 1)
             return usage(command, "unexpected argument " + rest[1]);
-        return run({rest[0], "--help"});
+        return dispatch({rest[0], "--help"});
     }
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(usageText(), m_out);
@@ -465,7 +480,8 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     CliProgress progress(m_err, m_errIsTerminal, 2.0);
     alerts.setBeforeWrite([&progress] { progress.clearLine(); });
     JobContext context{m_cancelFlg, progress, alerts};
-    const ImportReport report = engineJob<ImportJob, ImportRequest>(m_fs, m_workspace)(request, context);
+    const ImportReport report =
+        runJobAtEdge(engineJob<ImportJob, ImportRequest>(m_fs, m_workspace), request, context);
     progress.clearLine();
 
     if (!report.started) {
@@ -566,7 +582,8 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
     }
 
     JobContext context{m_cancelFlg, progress, alerts};
-    const ExportReport report = engineJob<ExportJob, ExportRequest>(m_fs, m_workspace)(request, context);
+    const ExportReport report =
+        runJobAtEdge(engineJob<ExportJob, ExportRequest>(m_fs, m_workspace), request, context);
     progress.clearLine();
 
     // Only the tracks the song now plays: a file whose event could not be added was removed.

@@ -51,6 +51,8 @@ public:
     static std::string absoluteSongFolder(const std::string& songFolder, const std::string& currentFolder);
 
 private:
+    // The command's work; run is its edge.
+    int dispatch(const std::vector<std::string>& args);
     // "sonnelo-cli: COMMAND: PROBLEM; see sonnelo-cli --help", the usage exit status.
     int usage(const std::string& command, const std::string& problem);
     int commandHelp(const std::string& command);

@@ -4,6 +4,7 @@
 #include "linux/PosixErrors.h"
 
 #include <cerrno>
+#include <new>
 
 namespace sonnelo::test {
 
@@ -141,6 +142,16 @@ void FaultyFileSystem::tearNthWrite(int n, int error)
     arm(std::move(plan));
 }
 
+void FaultyFileSystem::throwNth(Op ops, int n, const std::string& pathEnding)
+{
+    Plan plan;
+    plan.ops = static_cast<unsigned>(ops);
+    plan.nth = n;
+    plan.pathEnding = pathEnding;
+    plan.throwFlg = true;
+    arm(std::move(plan));
+}
+
 void FaultyFileSystem::reset()
 {
     arm(Plan());
@@ -168,6 +179,8 @@ bool FaultyFileSystem::shouldFail(Op op, const std::string& path, const std::str
         return false;
     if (--plan.nth != 0)
         return false;
+    if (plan.throwFlg)
+        throw std::bad_alloc();  // the lock is released on the way out
     if (torn != nullptr)
         *torn = plan.tear;
     failure = Result::failure(plan.kind, plan.reason);
@@ -283,6 +296,12 @@ void FaultInjection::failNth(Op ops, int n, int error, const std::string& pathEn
 void FaultInjection::tearNthWrite(int n, int error)
 {
     layer().tearNthWrite(n, error);
+    install();
+}
+
+void FaultInjection::throwNth(Op ops, int n, const std::string& pathEnding)
+{
+    layer().throwNth(ops, n, pathEnding);
     install();
 }
 

@@ -52,6 +52,9 @@ public:
                  const std::string& pathEnding = "");
     // From now on the nth write lands the first half of its bytes, then fails.
     void tearNthWrite(int n, int error);
+    // From now on the nth call of any kind in ops throws std::bad_alloc, as a call that
+    // needs memory does when there is none left.
+    void throwNth(Op ops, int n, const std::string& pathEnding = "");
     // Passes everything on again and forgets the counts.
     void reset();
     // Calls of the kinds in ops seen since the last failNth or tearNthWrite.
@@ -81,6 +84,7 @@ private:
         std::string reason;
         std::string pathEnding;
         bool tear = false;
+        bool throwFlg = false;  // the failure is a std::bad_alloc thrown
         int seen[6] = {};
     };
     void arm(Plan plan);
@@ -102,6 +106,7 @@ class FaultInjection {
 public:
     static void failNth(Op ops, int n, int error, const std::string& pathEnding = "");
     static void tearNthWrite(int n, int error);
+    static void throwNth(Op ops, int n, const std::string& pathEnding = "");
     static void reset();
     static int callsSeen(Op ops);
     static FaultyFileSystem& layer();

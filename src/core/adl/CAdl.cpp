@@ -94,8 +94,12 @@ CAdl::CAdl(sonnelo::Alerts* alerts, sonnelo::FileSystem* fs)
 
 CAdl::~CAdl()
 {
-    if (IsOpen())
-        CloseFile();
+    // Closing may write or allocate; what it throws, out of memory, must not leave a
+    // destructor.
+    try {
+        if (IsOpen())
+            CloseFile();
+    } catch (...) { }
 }
 
 // ---- File access ----

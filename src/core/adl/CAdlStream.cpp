@@ -21,7 +21,11 @@ CAdlStream::CAdlStream(FileSystem* fs)
 
 CAdlStream::~CAdlStream()
 {
-    Close();
+    // Closing may write or allocate; what it throws, out of memory, must not leave a
+    // destructor.
+    try {
+        Close();
+    } catch (...) { }
 }
 
 bool CAdlStream::Open(const char* path, Mode mode)

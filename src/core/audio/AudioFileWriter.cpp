@@ -13,10 +13,16 @@ AudioFileWriter::AudioFileWriter(FileSystem* fs)
 
 AudioFileWriter::~AudioFileWriter()
 {
-    // A writer dropped without close() did not finish its file.
-    if (m_pFile != nullptr)
-        discard();
-    release();
+    // A writer dropped without close() did not finish its file. Nothing leaves the
+    // destructor; a cleanup that ran out of memory has one more try.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (m_pFile != nullptr)
+                discard();
+            release();
+            return;
+        } catch (...) { }
+    }
 }
 
 Result AudioFileWriter::create(const std::string& path, AudioFileKind kind, std::uint32_t rate,

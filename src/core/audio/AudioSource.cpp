@@ -128,7 +128,11 @@ AudioSource::AudioSource(FileSystem* fs)
 
 AudioSource::~AudioSource()
 {
-    close();
+    // Closing may write or allocate; what it throws, out of memory, must not leave a
+    // destructor.
+    try {
+        close();
+    } catch (...) { }
 }
 
 Result AudioSource::open(const std::string& path)

@@ -5,10 +5,10 @@
 #include "export/ExportConversion.h"
 #include "export/ExportJob.h"
 #include "export/ExportPlan.h"
-#include "platform/TempFile.h"
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgressSink.h"
+#include "platform/TempFile.h"
 #include "recorder/RecorderLayout.h"
 #include "transfer/PathMessages.h"
 #include "transfer/VolumeWatch.h"
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <memory>
 
 namespace sonnelo {
@@ -33,7 +34,70 @@ std::string writeReason(const Result& failure)
 ExportCopies::ExportCopies(ExportContext& context, const RecorderSong& song)
     : m_ctx(context)
     , m_song(song)
+    , m_uncaught(std::uncaught_exceptions())
 { }
+
+ExportCopies::~ExportCopies()
+{
+    // Only while an exception unwinds: a run that returns has dealt with each file.
+    if (std::uncaught_exceptions() <= m_uncaught)
+        return;
+    for (const std::string& path : m_setUnsettled) {
+        // A removal that runs out of memory again has one more try.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                // The edit list's commit may have renamed it into place before it threw:
+                // a file an event names stays, unless the new song goes whole.
+                if (!m_newSongFlg && adlNames(lastPathName(path)))
+                    break;
+                static_cast<void>(m_ctx.fs.removeFile(path));
+                break;
+            } catch (...) { }
+        }
+    }
+}
+
+bool ExportCopies::adlNames(const std::string& fileName) const
+{
+    ResultOf<std::unique_ptr<File>> opened =
+        m_ctx.fs.openFile(m_song.adlPath(), OpenMode::Read, Links::Refuse);
+    if (!opened)
+        return false;
+    std::string text;
+    char block[4096];
+    for (std::uint64_t offset = 0;;) {
+        const ResultOf<std::size_t> got = opened.value()->readAt(offset, block, sizeof block);
+        if (!got || got.value() == 0)
+            break;
+        text.append(block, got.value());
+        offset += got.value();
+    }
+    static_cast<void>(opened.value()->close());
+    return text.find(fileName) != std::string::npos;
+}
+
+void ExportCopies::track(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_setUnsettled.insert(path);
+}
+
+void ExportCopies::untrack(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_setUnsettled.erase(path);
+}
+
+void ExportCopies::settle(const std::string& fileName)
+{
+    untrack(m_song.file(fileName));
+}
+
+void ExportCopies::removeMade(const std::string& path)
+{
+    m_ctx.removeMadeFile(path);
+    untrack(path);
+}
 
 bool ExportCopies::takeFreeName(std::string& name)
 {
@@ -83,12 +147,16 @@ ExportCopies::HiddenCopy ExportCopies::makeHiddenCopy(const ExportSource& source
     out.m_pProgress = &progress;
     for (int attempt = 0; attempt < 16 && !made.created; ++attempt) {
         made.temp = m_song.file(layout::recorderTempName(fileio::TempFile::UniquePart()));
+        // Before the create: one that throws may have made the file.
+        track(made.temp);
         // A copy gets the source's format from CopyFile; a conversion writes after this
         // header, which therefore says what it delivers.
         made.created = converting
                            ? out.CreateFile(made.temp, 1, 16, source.songRate, CWave::CreateMode::Exclusive)
                            : out.CreateFile(made.temp, 2, 16, 44100, CWave::CreateMode::Exclusive);
         made.error = made.created ? Result::success() : out.GetSystemError();
+        if (!made.created)
+            untrack(made.temp);  // not made, or someone else's
         // Another name is tried only while something has the one tried.
         if (!made.created && made.error.kind() != ErrorKind::Exists)
             break;
@@ -140,17 +208,17 @@ TrackExport ExportCopies::placeHiddenCopy(HiddenCopy& made, const ExportSource& 
         // failure without a kind has the machine asked whether the volume went.
         const bool lost = m_ctx.volume.wentAway(made.error.ok() ? ErrorKind::Other : made.error.kind());
         if (made.created)
-            m_ctx.removeMadeFile(made.temp);
+            removeMade(made.temp);
         tellWriteFailed(dest, writeReason(made.error), lost);
         return TrackExport::WriteFailed;
     }
     if (m_ctx.cancel.load()) {
-        m_ctx.removeMadeFile(made.temp);
+        removeMade(made.temp);
         return TrackExport::Cancelled;
     }
     if (!made.copied) {
         // The track file went away (or changed) since the checks read it.
-        m_ctx.removeMadeFile(made.temp);
+        removeMade(made.temp);
         m_ctx.alerts.inform("Can not open wave file !",
                             !made.readReason.empty()
                                 ? made.readReason
@@ -196,7 +264,7 @@ void ExportCopies::removeUnplaced(const std::vector<std::optional<HiddenCopy>>& 
 {
     for (const std::optional<HiddenCopy>& made : copies)
         if (made && made->created && !made->placed)
-            m_ctx.removeMadeFile(made->temp);
+            removeMade(made->temp);
 }
 
 TrackExport ExportCopies::place(const std::string& temp, ExportedTrack& result)
@@ -206,12 +274,16 @@ TrackExport ExportCopies::place(const std::string& temp, ExportedTrack& result)
     for (;;) {
         const std::string dest = m_song.file(result.fileName);
         const Result renamed = m_ctx.fs.renameNoReplace(temp, dest);
-        if (renamed)
+        if (renamed) {
+            // In place, and still ours to remove until its event is written.
+            track(dest);
+            untrack(temp);
             break;
+        }
         if (renamed.kind() == ErrorKind::Exists && takeFreeName(result.fileName))
             continue;
         const bool lost = m_ctx.volume.wentAway(renamed);
-        m_ctx.removeMadeFile(temp);
+        removeMade(temp);
         if (renamed.kind() == ErrorKind::Exists && !lost) {
             m_ctx.alerts.inform("No free file name in this song.");
             return TrackExport::NoFreeName;
@@ -223,7 +295,7 @@ TrackExport ExportCopies::place(const std::string& temp, ExportedTrack& result)
     const std::string dest = m_song.file(result.fileName);
     if (const Result synced = m_ctx.fs.syncFolder(m_song.folder()); !synced) {
         const bool lost = m_ctx.volume.wentAway(synced);
-        m_ctx.removeMadeFile(dest);
+        removeMade(dest);
         tellWriteFailed(dest, synced.reason(), lost);
         return TrackExport::WriteFailed;
     }

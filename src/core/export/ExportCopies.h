@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,17 @@ public:
     };
 
     ExportCopies(ExportContext& context, const RecorderSong& song);
+    // An exception (out of memory) that unwinds the run takes along every file this
+    // made that no event names yet: hidden copies, and a copy put in place whose event
+    // is not written.
+    ~ExportCopies();
+    ExportCopies(const ExportCopies&) = delete;
+    ExportCopies& operator=(const ExportCopies&) = delete;
+
+    // The song's edit list names the file now: it stays.
+    void settle(const std::string& fileName);
+    // The song is new: when the run is unwound, it goes whole, with every file made here.
+    void setSongIsNew(bool isNew) { m_newSongFlg = isNew; }
 
     // The first free recorder file name from the last one taken on (links not
     // followed); false when none is left.
@@ -63,9 +76,20 @@ private:
     // "Can not write wave file !" for dest, unless the volume went away.
     void tellWriteFailed(const std::string& dest, const std::string& reason, bool lost);
 
+    // The song's ADL file on the disk names fileName.
+    bool adlNames(const std::string& fileName) const;
+    void track(const std::string& path);
+    void untrack(const std::string& path);
+    // Removes a file made here (an alert when the system refuses) and forgets it.
+    void removeMade(const std::string& path);
+
     ExportContext& m_ctx;
     RecorderSong m_song;
-    int m_nextNumber = 1;  // recorder file numbers below it are taken
+    int m_nextNumber = 1;                  // recorder file numbers below it are taken
+    const int m_uncaught;                  // exceptions in flight when the run began
+    bool m_newSongFlg = false;             // the song goes whole when the run is unwound
+    std::mutex m_mutex;                    // the workers of convertAhead track their copies too
+    std::set<std::string> m_setUnsettled;  // made, no event names it yet
 };
 
 }  // namespace sonnelo

@@ -16,6 +16,7 @@
 #include "wave/CWave.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -84,6 +85,42 @@ std::string ExportJob::fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t 
            "(Total file to transfer)";
 }
 
+namespace {
+
+// A new song an exception (out of memory) cuts short goes whole, as a song that did not
+// get every track does; a run that returns has decided that itself.
+class NewSongUnwind {
+public:
+    NewSongUnwind(ExportContext& context, const RecorderSong& song, ExportReport& report)
+        : m_ctx(context)
+        , m_song(song)
+        , m_report(report)
+        , m_uncaught(std::uncaught_exceptions())
+    { }
+    ~NewSongUnwind()
+    {
+        if (!m_report.songCreated || m_report.songRemoved || std::uncaught_exceptions() <= m_uncaught)
+            return;
+        // A removal that runs out of memory again has one more try.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                ExportNewSong(m_ctx).remove(m_song, m_report);
+                return;
+            } catch (...) { }
+        }
+    }
+    NewSongUnwind(const NewSongUnwind&) = delete;
+    NewSongUnwind& operator=(const NewSongUnwind&) = delete;
+
+private:
+    ExportContext& m_ctx;
+    const RecorderSong& m_song;
+    ExportReport& m_report;
+    const int m_uncaught;
+};
+
+}  // namespace
+
 ExportReport ExportJob::run(const ExportRequest& request)
 {
     ExportReport report;
@@ -101,6 +138,7 @@ ExportReport ExportJob::run(const ExportRequest& request)
     }
     VolumeWatch volume(m_workspace, request.song.volumeFolder(), "export");
     ExportContext context{m_fs, m_workspace, m_alerts, m_progress, m_cancelFlg, volume};
+    const NewSongUnwind newSong(context, request.song, report);
     // Read once: the names the copy opens are the ones the checks looked at.
     const TrackFileNames names = findTrackFiles(m_fs, request.sourceFolder);
     ExportPlan plan;
@@ -156,6 +194,7 @@ void ExportJob::copyTracks(ExportContext& context, const ExportRequest& request,
     m_progress.setProgressValue(0);
 
     ExportCopies copies(context, song);
+    copies.setSongIsNew(report.songCreated);
     // The files to convert are converted several at once into their hidden copies; the
     // loop then puts each in place in track order, as it does a copy it makes itself.
     std::vector<std::optional<ExportCopies::HiddenCopy>> converted = copies.convertAhead(plan.sources);
@@ -196,6 +235,8 @@ void ExportJob::copyTracks(ExportContext& context, const ExportRequest& request,
             break;
         }
         const bool added = editList.add(result);
+        if (added)
+            copies.settle(result.fileName);
         report.tracks.push_back(result);
         if (!added)
             break;

@@ -9,10 +9,10 @@
 #include "export/ExportJob.h"
 #include "export/ExportLeftovers.h"
 #include "export/SongName.h"
-#include "platform/TempFile.h"
 #include "platform/Alerts.h"
 #include "platform/Cleanup.h"
 #include "platform/FileSystem.h"
+#include "platform/TempFile.h"
 #include "platform/Workspace.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
@@ -21,6 +21,7 @@
 #include "wave/CWave.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace sonnelo {
 
@@ -223,6 +224,20 @@ bool ExportPlanner::checkVolumeWritable(const RecorderSong& song)
         m_ctx.alerts.inform(title, folderMessage(volume) + "\n" + made.reason());
         return false;
     }
+    // The removal itself may run out of memory: the probe goes on the way out then.
+    struct ProbeUnwind {
+        FileSystem& fs;
+        const std::string& path;
+        const int uncaught = std::uncaught_exceptions();
+        ~ProbeUnwind()
+        {
+            if (std::uncaught_exceptions() <= uncaught)
+                return;
+            try {
+                static_cast<void>(fs.removeFolder(path));
+            } catch (...) { }
+        }
+    } unwind{m_ctx.fs, probe};
     removeProbeFolder(m_ctx.fs, m_ctx.alerts, probe);
     return true;
 }

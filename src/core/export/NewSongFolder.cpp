@@ -30,7 +30,14 @@ NewSongFolder::NewSongFolder(FileSystem& fs, std::string volumeFolder, std::stri
 
 NewSongFolder::~NewSongFolder()
 {
-    Discard();
+    // As a temporary file's: nothing leaves the destructor, and a removal that ran out
+    // of memory has one more try.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            Discard();
+            return;
+        } catch (...) { }
+    }
 }
 
 Result NewSongFolder::Make()

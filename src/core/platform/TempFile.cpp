@@ -54,10 +54,17 @@ bool TempFile::IsUniquePart(const std::string& text)
 
 TempFile::~TempFile()
 {
-    if (m_committedFlg)
-        CloseFile();
-    else
-        Discard();
+    // The removal may need memory, and nothing may leave a destructor: one that ran out
+    // tries once more (the unwinding that got here has freed some), then gives up.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (m_committedFlg)
+                CloseFile();
+            else
+                Discard();
+            return;
+        } catch (...) { }
+    }
 }
 
 TempFile::TempFile(TempFile&& other) noexcept

@@ -14,8 +14,12 @@ constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_lim
 
 CBufferedFile::~CBufferedFile()
 {
-    if (IsOpen())
-        Close();
+    // Closing may write or allocate; what it throws, out of memory, must not leave a
+    // destructor.
+    try {
+        if (IsOpen())
+            Close();
+    } catch (...) { }
 }
 
 bool CBufferedFile::Open(const std::string& path, Mode mode, Links links)

@@ -52,8 +52,12 @@ CWave::CWave(FileSystem* fs)
 
 CWave::~CWave()
 {
-    if (IsOpen())
-        CloseFile();
+    // Closing may write or allocate; what it throws, out of memory, must not leave a
+    // destructor.
+    try {
+        if (IsOpen())
+            CloseFile();
+    } catch (...) { }
 }
 
 // ---------------------------------------------------------------------------------

@@ -52,7 +52,9 @@ protected:
     // closed; nothing, running nothing, while a run is under way. The request is copied
     // here, on the UI thread, before the worker starts: the job sees the caller's values
     // as they were at the call. The job's context is this runner's cancel token and
-    // progress sink (jobProgress) and the caller's alerts.
+    // progress sink (jobProgress) and the caller's alerts. The worker is the job's edge:
+    // what the job throws (out of memory above all) ends it as a failure, told in its
+    // report or in an alert (runJobAtEdge, platform/Job.h), and reaches no caller.
     template <class Request, class Report>
     std::optional<Report> runJob(const Job<Request, Report>& job, Request request, Alerts& alerts,
                                  int showAfterMs = 0)
@@ -63,7 +65,7 @@ protected:
         const bool ran = runModal(
             [&] {
                 JobContext context{m_cancelFlg, progress, alerts};
-                report = job(request, context);
+                report = runJobAtEdge(job, request, context);
             },
             showAfterMs);
         if (!ran)

@@ -4,6 +4,7 @@
 #include "support/ExportFixture.h"
 
 #include "adl/CAdl.h"
+#include "platform/Job.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 #include "support/FaultyFileSystem.h"
@@ -615,5 +616,62 @@ TEST(ExportSafety, OnlyPcmIsCopiedAndExtensiblePcmBecomesTag1)
             EXPECT_EQ(le16At(copy, 36), 0) << c.name << ": no extension";
         }
         EXPECT_EQ(ExportFixture::dataOf(f.songFile("vek80001.wav")), data) << c.name << ": byte for byte";
+    }
+}
+
+// Memory runs out at the Nth call of the file layer (each kind in turn, for every N the
+// export reaches), into a new song and into one that exists: the edge ends the run with
+// "Out of memory.", and the unwinding left no hidden copy and no half-built song; the
+// existing song is as before or plays whole tracks only.
+TEST(ExportSafety, OutOfMemoryAtEveryStepEndsTheRunCleanly)
+{
+    const Op ops[] = {Op::Open, Op::Write, Op::Sync, Op::Rename, Op::Unlink};
+    for (const bool newSong : {true, false}) {
+        for (const Op op : ops) {
+            int thrown = 0;
+            for (int n = 1; n < 400; ++n) {
+                ExportFixture f;
+                if (!newSong)
+                    f.song("Song01");
+                const std::string adlBefore = newSong ? std::string() : f.adlText();
+                f.trackFile(1, 3000);
+                f.trackFile(2, 5000);
+                f.alerts.answerNext(kOk);
+                ExportReport report;
+                int seen = 0;
+                {
+                    ScopedFault fault(op, 0, 0);
+                    FaultInjection::throwNth(op, n);
+                    JobContext context{f.cancel, f.progress, f.alerts};
+                    report = runJobAtEdge(engineJob<ExportJob, ExportRequest>(f.fs, f.workspace),
+                                          f.request({1, 2}), context);
+                    seen = FaultInjection::callsSeen(op);
+                }
+                const std::string context = std::string(newSong ? "new song" : "existing song") + ", op " +
+                                            std::to_string(static_cast<unsigned>(op)) + " #" +
+                                            std::to_string(n);
+                if (seen < n) {
+                    EXPECT_TRUE(report.allCopied()) << context;
+                    break;
+                }
+                ++thrown;
+                EXPECT_FALSE(report.allCopied()) << context;
+                ASSERT_FALSE(f.alerts.titles().empty()) << context;
+                EXPECT_EQ(f.alerts.titles().back(), "Out of memory.") << context;
+                if (fs::exists(f.songFolder())) {
+                    expectWholeSong(f, "Song01", context, newSong);
+                    if (!newSong && f.entryLines().empty()) {
+                        EXPECT_EQ(f.adlText(), adlBefore) << context;
+                    }
+                } else {
+                    EXPECT_TRUE(newSong) << context;
+                    EXPECT_TRUE(namesIn(f.volumeFolder).empty())
+                        << context << ": " << ::testing::PrintToString(namesIn(f.volumeFolder));
+                }
+            }
+            if (op == Op::Write || op == Op::Rename) {
+                EXPECT_GT(thrown, 1) << "the export passes the seam at more than one step";
+            }
+        }
     }
 }

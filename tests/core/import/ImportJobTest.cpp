@@ -1,5 +1,6 @@
 #include "support/ImportFixture.h"
 
+#include "platform/Job.h"
 #include "recorder/RecorderLayout.h"
 #include "recorder/RecorderSong.h"
 #include "support/FaultyFileSystem.h"
@@ -659,4 +660,63 @@ TEST(ImportJob, RandomSongsAlwaysEndWithWholeFiles)
         }
     }
     EXPECT_TRUE(f.alerts.shown().empty());
+}
+
+// Memory runs out at the Nth call of the file layer, each kind in turn, for every N the
+// import reaches; track 1's file is there from before and is to be replaced: the edge
+// ends the run with "Out of memory.", track 1 is the old file or the complete new one,
+// track 2 complete or absent, and the unwinding removed every temporary file.
+TEST(ImportJob, OutOfMemoryAtEveryStepEndsTheRunCleanly)
+{
+    const Op ops[] = {Op::Open, Op::Read, Op::Write, Op::Sync, Op::Rename, Op::Unlink};
+    const std::string oldBytes = "an older track file";
+    std::string runs[2];
+    {
+        ImportFixture f;
+        twoTrackSong(f);
+        ASSERT_TRUE(f.run(f.request({1, 2})).allWritten());
+        runs[0] = f.trackRuns(1);
+        runs[1] = f.trackRuns(2);
+    }
+    for (const Op op : ops) {
+        int thrown = 0;
+        for (int n = 1; n < 2000; ++n) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<unsigned>(op) << " #" << n);
+            ImportFixture f;
+            twoTrackSong(f);
+            writeFileBytes(f.trackPath(1), Bytes(oldBytes.begin(), oldBytes.end()));
+            f.alerts.answerNext(0);  // "Replace All"
+            ImportReport report;
+            int seen = 0;
+            {
+                ScopedFault fault(op, 0, 0);
+                FaultInjection::throwNth(op, n);
+                JobContext context{f.cancel, f.progress, f.alerts};
+                report = runJobAtEdge(engineJob<ImportJob, ImportRequest>(f.fs, f.workspace),
+                                      f.request({1, 2}), context);
+                seen = FaultInjection::callsSeen(op);
+            }
+            if (seen < n) {
+                EXPECT_TRUE(report.allWritten());
+                break;
+            }
+            ++thrown;
+            EXPECT_FALSE(report.started) << "the report names nothing as done";
+            EXPECT_TRUE(report.tracks.empty());
+            ASSERT_FALSE(f.alerts.titles().empty());
+            EXPECT_EQ(f.alerts.titles().back(), "Out of memory.");
+            const Bytes track1 = readFileBytes(f.trackPath(1));
+            EXPECT_TRUE(std::string(track1.begin(), track1.end()) == oldBytes || f.trackRuns(1) == runs[0])
+                << f.trackRuns(1);
+            const std::string got2 = f.trackRuns(2);
+            EXPECT_TRUE(got2 == "missing" || got2 == runs[1]) << got2;
+            for (const auto& entry : std::filesystem::directory_iterator(f.destFolder)) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(name == "tr01.wav" || name == "tr02.wav") << name;
+            }
+        }
+        if (op != Op::Unlink) {
+            EXPECT_GT(thrown, 0) << "the import reaches the seam";  // it replaces by renaming
+        }
+    }
 }

@@ -9,6 +9,8 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "support/RecordingAlerts.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/syscall.h>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -316,12 +319,28 @@ TEST(CProgressWindow, WorkerAsksAndActsOnTheAnswer)
     }
 }
 
-TEST(CProgressWindow, WorkerExceptionReachesTheCallerAfterTheWindowClosed)
+// The worker is the job's edge: what the job throws (out of memory above all) ends it
+// like a failure, an alert in its words, and the caller gets the report of a job that
+// did nothing.
+TEST(CProgressWindow, WorkerExceptionIsAFailedRunAfterTheWindowClosed)
 {
+    struct Case {
+        std::function<void()> raise;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {[] { throw std::bad_alloc(); }, "Out of memory."},
+        {[] { throw std::runtime_error("disk gone"); }, "disk gone"},
+    };
     CProgressWindow window;
-    LambdaWorker worker([](JobContext&) { throw std::runtime_error("disk gone"); });
-    EXPECT_THROW(runIn(window, worker), std::runtime_error);
-    EXPECT_FALSE(window.isVisible());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alert);
+        LambdaWorker worker([&c](JobContext&) { c.raise(); });
+        sonnelo::test::RecordingAlerts alerts;
+        EXPECT_TRUE(window.run(worker.job(), NoRequest{}, alerts, QString()).has_value());
+        EXPECT_EQ(alerts.titles(), std::vector<std::string>{c.alert});
+        EXPECT_FALSE(window.isVisible());
+    }
     // The window is ready for the next run.
     LambdaWorker next([](JobContext&) {});
     runIn(window, next);
