@@ -2,6 +2,7 @@
 // the second waits for the song's lock, and the song ends up with both exports whole.
 
 #include "support/AdlBuilder.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"
 
@@ -35,37 +36,9 @@ constexpr std::uint32_t kSamples = 256u * 1024u;
 constexpr int kPairs = 10;
 const char* const kWaitLine = "sonnelo-cli: Song01 is being changed by another program\n";
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 pid_t spawnCli(const std::vector<std::string>& args, const std::string& errPath)
 {
-    std::vector<std::string> all{SONNELO_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open("/dev/null", O_WRONLY);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0)
-            ::_exit(126);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
+    return spawnProgram(SONNELO_CLI_PATH, args, "/dev/null", errPath);
 }
 
 int reap(pid_t pid)
@@ -159,8 +132,9 @@ TEST(CliConcurrent, TwoExportsIntoOneSongBothGoInWhole)
         EXPECT_EQ(WEXITSTATUS(statusB), 0) << textB;
         for (const std::string& text : {textA, textB}) {
             const std::size_t said = text.find(kWaitLine);
-            if (said != std::string::npos)
+            if (said != std::string::npos) {
                 EXPECT_EQ(text.find(kWaitLine, said + 1), std::string::npos) << "said once: " << text;
+            }
         }
 
         // Both exports' events, each on a file of its own that is whole.

@@ -3,6 +3,7 @@
 // is gone.
 
 #include "support/AdlBuilder.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"
 
@@ -28,14 +29,6 @@ namespace {
 constexpr std::uint32_t kSamples = 400000;
 constexpr int kTracks = 2;
 constexpr rlim_t kMiB = 1024 * 1024;
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> hiddenEntries(const fs::path& root)
 {

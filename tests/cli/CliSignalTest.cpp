@@ -3,6 +3,7 @@
 // exits with 128 + the signal's number.
 
 #include "support/AdlBuilder.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/WavBuilder.h"
 
@@ -33,14 +34,6 @@ namespace {
 constexpr std::uint32_t kSamples = 16u * 1024u * 1024u;
 constexpr int kTracks = 4;
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every entry under root whose name starts with a dot. The running command may remove
 // entries meanwhile: what went is not counted.
 std::vector<std::string> hiddenEntries(const fs::path& root)
@@ -69,27 +62,7 @@ std::vector<std::string> audioFiles(const fs::path& root)
 
 pid_t spawnCli(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath)
 {
-    std::vector<std::string> all{SONNELO_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0)
-            ::_exit(126);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
+    return spawnProgram(SONNELO_CLI_PATH, args, outPath, errPath);
 }
 
 // A volume with Song01 of kTracks big recorder files, a computer folder "pc" of as many

@@ -47,6 +47,7 @@
 
 #include "adl/CAdl.h"
 #include "support/AdlBuilder.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/ToolArgs.h"
 #include "support/WavBuilder.h"
@@ -193,27 +194,7 @@ struct Outcome {
 pid_t spawn(const std::string& cli, const std::vector<std::string>& args, const std::string& outPath,
             const std::string& errPath)
 {
-    std::vector<std::string> all{cli};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0)
-            ::_exit(126);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
+    return spawnProgram(cli, args, outPath, errPath);
 }
 
 Outcome outcomeOf(int status, Clock::time_point start)
@@ -267,14 +248,6 @@ Outcome runKilled(const std::string& cli, const std::vector<std::string>& args, 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     return outcomeOf(status, start);
-}
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> lines(const std::string& text)
