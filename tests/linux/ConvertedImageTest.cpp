@@ -256,8 +256,9 @@ TEST(ConvertedImage, CancelMidConversionLeavesNoFile)
 {
     test::TempDir dir;
     const std::string first = writeWav(dir, "a.wav", 2, 44100, 16, 588 * 10);
-    // Long enough for many chunks of conversion.
-    const std::string hi = writeWav(dir, "hi.wav", 2, 48000, 24, 48000 * 40);
+    // Long enough for many chunks of conversion, and for the watcher to be scheduled
+    // while they run on a loaded machine (the conversion pool converts ahead fast).
+    const std::string hi = writeWav(dir, "hi.wav", 2, 48000, 24, 48000 * 240);
     const std::vector<DiscTrack> tracks = {trackOf(first), trackOf(hi, 0)};
     const std::string cue = dir.file("disc.cue");
     CueBinDiscRecording image;
