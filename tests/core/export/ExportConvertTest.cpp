@@ -444,9 +444,14 @@ TEST(ExportConvert, ACancelStopsEveryConversionAndLeavesNoFile)
 {
     ExportFixture f;
     f.song("Song01", AdlBuilder().rate(48000));
+    // Ten minutes each at a low rate: small files that make much output, so the
+    // conversions still run when the first progress arrives, however fast the machine.
+    constexpr int kSourceRate = 8000;
+    constexpr double kMinutes = 10;
     for (const char* name : {"tr01.wav", "tr02.wav", "tr03.wav"})
-        ASSERT_TRUE(writeFloatFrames(f.sourceFolder + "/" + name, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
-                                     sineFloats(44100 * 60, 1, kToneHz, 44100, 0.5)));
+        ASSERT_TRUE(writeFloatFrames(f.sourceFolder + "/" + name, SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+                                     kSourceRate, 1,
+                                     sineFloats(kSourceRate * 60 * kMinutes, 1, kToneHz, kSourceRate, 0.5)));
     f.alerts.answerNext(kOk);
     f.alerts.answerNext(kOk);
     std::vector<double> values;
@@ -463,5 +468,6 @@ TEST(ExportConvert, ACancelStopsEveryConversionAndLeavesNoFile)
     EXPECT_TRUE(f.entryLines().empty());
     ASSERT_FALSE(values.empty());
     // The bytes the conversions had made when they stopped: far from the whole.
-    EXPECT_LT(values.back(), 3.0 * 48000 * 60 * 2 / 2) << "stopped at a block, long before the end";
+    EXPECT_LT(values.back(), 3.0 * 48000 * 60 * kMinutes * 2 / 2)
+        << "stopped at a block, long before the end";
 }
