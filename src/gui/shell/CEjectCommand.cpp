@@ -21,7 +21,7 @@ CEjectCommand::CEjectCommand(MainWindow& window, VolumeEjector& ejector, Alerts&
 {
     m_actionEject = new QAction(this);
     m_actionEject->setObjectName(QStringLiteral("ejectRecorderDisk"));
-    showBusy(nullptr);
+    showEjecting(nullptr);
     connect(m_actionEject, &QAction::triggered, this, &CEjectCommand::OnMenuEject);
 }
 
@@ -37,7 +37,7 @@ void CEjectCommand::addMenuCommand(QMenu* menu)
     menu->addAction(m_actionEject);
 }
 
-void CEjectCommand::showBusy(const Volume* volume)
+void CEjectCommand::showEjecting(const Volume* volume)
 {
     m_actionEject->setText(volume ? tr("Ejecting %1…").arg(QString::fromStdString(volume->displayName))
                                   : tr("Eject Recorder Disk…"));
@@ -62,7 +62,7 @@ void CEjectCommand::OnMenuEject()
     }
     const Volume volume = *chosen;  // the lists may be rebuilt before the answer
     m_ejectingFlg = true;
-    showBusy(&volume);
+    showEjecting(&volume);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     m_window.ejectStarted(volume);
     const QPointer<CEjectCommand> self(this);
@@ -76,7 +76,7 @@ void CEjectCommand::ejectFinished(const Volume& volume, const Result& ejected)
 {
     m_ejectingFlg = false;
     QGuiApplication::restoreOverrideCursor();
-    showBusy(nullptr);
+    showEjecting(nullptr);
     m_window.ejectEnded(static_cast<bool>(ejected));
     if (!ejected) {
         m_alerts.warn(volume.displayName + " could not be ejected.", ejected.reason());

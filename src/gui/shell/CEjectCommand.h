@@ -39,7 +39,8 @@ public:
 
 private:
     void ejectFinished(const Volume& volume, const Result& ejected);
-    void showBusy(const Volume* volume);
+    // The command as it reads while volume is ejected; nullptr: as it reads when free.
+    void showEjecting(const Volume* volume);
 
     MainWindow& m_window;
     VolumeEjector& m_ejector;
