@@ -304,13 +304,14 @@ void CPcToVek::OnButtonExport()
         return;
     // The job reads no widget: its request is copied from them here, before it starts.
     const ExportRequest request = currentRequest();
+    const std::string volumeName = volumeCombo()->currentText().toStdString();
     std::optional<ExportReport> report =
         m_dlgProgress->run(m_jobExport, request, m_alerts, tr("Exporting to the recorder"));
     if (!report)
         return;
     m_lastReport = std::move(*report);
     showExportedSong(request, m_lastReport);
-    showSummary(exportSummary(request, m_lastReport, volumeCombo()->currentText().toStdString()));
+    showSummary(exportSummary(request, m_lastReport, volumeName));
 }
 
 void CPcToVek::showSummary(const TransferSummary& summary)

@@ -42,6 +42,7 @@ bool CWorkRunner::runModal(Work work, int showAfterMs)
     if (m_runningFlg || isVisible())
         return false;
     m_work = std::move(work);
+    emit runStarted();
     m_cancelFlg.store(false);
     m_closingFlg = false;
     m_valuePostedFlg.store(false);
@@ -62,6 +63,7 @@ bool CWorkRunner::runModal(Work work, int showAfterMs)
             awaitWorkAfterQuit();
     }
     m_work = nullptr;
+    emit runEnded();
     if (std::exception_ptr error = m_worker.takeError())
         std::rethrow_exception(error);
     return true;

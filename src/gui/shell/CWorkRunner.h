@@ -45,6 +45,13 @@ public:
     // up to kQuitWaitMs for the job's own cleanup, then ends the process with exitCode.
     void stopForQuit(int exitCode);
 
+signals:
+    // A run begins: emitted before its work starts.
+    void runStarted();
+    // The run has ended: its work has returned and the dialog has closed; emitted before
+    // runModal returns to its caller.
+    void runEnded();
+
 protected:
     explicit CWorkRunner(QWidget* parent = nullptr);
 

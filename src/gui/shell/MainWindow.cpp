@@ -5,6 +5,7 @@
 #include "gui/shell/CProgressWindow.h"
 #include "gui/shell/CQuitGuard.h"
 #include "gui/shell/CRecorderPanel.h"
+#include "gui/shell/CRefreshHold.h"
 #include "gui/shell/QtAlerts.h"
 #include "gui/shell/Settings.h"
 #include "gui/widgets/CChooseFolderButton.h"
@@ -57,6 +58,8 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     m_dlgProgress = new CProgressWindow(this);
     m_quitGuard = new CQuitGuard(this);
     m_quitGuard->addRunner(m_dlgProgress);
+    m_refreshHold = new CRefreshHold([this] { refreshVolumes(); }, this);
+    m_refreshHold->holdDuringRuns(m_dlgProgress);
     connect(m_quitGuard, &CQuitGuard::quitting, this, &MainWindow::saveSettings);
 
     m_main = std::make_unique<CMain>(workspace, *m_panels[0], *m_panels[1], *m_panels[2], *this);
@@ -188,15 +191,41 @@ void MainWindow::folderChosen(const QModelIndex& index)
 
 void MainWindow::mountsChanged()
 {
-    updateVolumes(true);
+    m_refreshHold->request();
 }
 
-void MainWindow::volumeEjected()
+void MainWindow::holdVolumesDuringRuns(CWorkRunner* runner)
 {
-    updateVolumes(false);
+    m_refreshHold->holdDuringRuns(runner);
 }
 
-void MainWindow::updateVolumes(bool warnIfChosenSongGone)
+void MainWindow::ejectStarted(const Volume& volume)
+{
+    m_strEjectFolder = volume.folder;
+    m_ejectEndedFlg = false;
+}
+
+void MainWindow::ejectEnded(bool ejected)
+{
+    if (!ejected) {
+        m_strEjectFolder.clear();
+        return;
+    }
+    // The mount table says so too, but the lists need not wait for it.
+    m_ejectEndedFlg = true;
+    m_refreshHold->request();
+}
+
+void MainWindow::refreshVolumes()
+{
+    updateVolumes();
+    if (m_ejectEndedFlg) {
+        m_ejectEndedFlg = false;
+        m_strEjectFolder.clear();
+    }
+}
+
+void MainWindow::updateVolumes()
 {
     const std::vector<Volume> before = m_main->volumes();
     const Volume* chosenNow = volumeAt(before, m_main->vekDriveIdx());
@@ -214,7 +243,8 @@ void MainWindow::updateVolumes(bool warnIfChosenSongGone)
     bool chosenStays = chosen.folder.empty();
     for (const Volume& volume : m_main->volumes())
         chosenStays = chosenStays || volume.folder == chosen.folder;
-    if (warnIfChosenSongGone && m_pAlerts && !chosenStays && !song.empty())
+    const bool ejected = !chosen.folder.empty() && chosen.folder == m_strEjectFolder;
+    if (m_pAlerts && !chosenStays && !ejected && !song.empty())
         m_pAlerts->warn("The song " + song + " is no longer on the recorder disk.",
                         chosen.displayName + " has been unplugged or unmounted.");
 }

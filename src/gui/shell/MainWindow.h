@@ -23,6 +23,8 @@ class CMountWatcher;
 class CPanel;
 class CProgressWindow;
 class CQuitGuard;
+class CRefreshHold;
+class CWorkRunner;
 class Workspace;
 
 // The three panels of the main window, each a page widget and its contract; all six
@@ -55,10 +57,18 @@ public:
 
     // The mounts have changed: the volume lists follow when the removable media did.
     // A disk pulled out while a song on it is chosen gets a warning naming the song.
+    // While a job runs the lists stay as they are and follow once, when it has ended.
     // Called by the mount watcher; tests call it directly.
     void mountsChanged();
-    // The chosen disk has been ejected on purpose: the lists follow, without a warning.
-    void volumeEjected();
+    // The runs of runner hold the lists back as the progress window's do (the CD
+    // dialogs). Not owned; it outlives the window.
+    void holdVolumesDuringRuns(CWorkRunner* runner);
+    // An eject of volume has begun: its going from the mounts, before the eject has
+    // answered, is no surprise and gets no warning.
+    void ejectStarted(const Volume& volume);
+    // The eject has ended. Ejected: the lists follow (after a running job) without a
+    // warning for the disk. Refused: the disk's going would be news again.
+    void ejectEnded(bool ejected);
     // Where the warnings go (not owned); none without it.
     // Also where the quit question is asked while a job runs.
     void setAlerts(Alerts* alerts);
@@ -106,7 +116,11 @@ private:
     void restoreSettings();
     void addPanel(QWidget* page, CPanel* panel, const QString& title, const char* identifier);
     void folderChosen(const QModelIndex& index);
-    void updateVolumes(bool warnIfChosenSongGone);
+    // The refresh the hold lets through; the eject's last one ends its quiet.
+    void refreshVolumes();
+    // Rebuilds the lists when the media changed; warns for a chosen song whose disk went
+    // unless an eject took it.
+    void updateVolumes();
 
     QTabWidget* m_tabPanel = nullptr;
     QTreeView* m_treeDirectory = nullptr;
@@ -119,6 +133,9 @@ private:
     CProgressWindow* m_dlgProgress = nullptr;
     CMountWatcher* m_mountWatcher = nullptr;
     CQuitGuard* m_quitGuard = nullptr;
+    CRefreshHold* m_refreshHold = nullptr;
+    std::string m_strEjectFolder;  // the volume an eject takes away: no warning for it
+    bool m_ejectEndedFlg = false;  // the next refresh is the eject's last
     Alerts* m_pAlerts = nullptr;
     CPanel* m_panels[3] = {nullptr, nullptr, nullptr};
     std::function<std::string(const QModelIndex&)> m_getPath;

@@ -4,8 +4,11 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QMap>
 #include <QVariantMap>
+
+#include <optional>
 
 namespace {
 
@@ -17,6 +20,8 @@ constexpr const char* kFilesystem = "org.freedesktop.UDisks2.Filesystem";
 constexpr const char* kDrive = "org.freedesktop.UDisks2.Drive";
 // Unmounting flushes the disk's caches, which may take a while on a slow stick.
 constexpr int kUnmountTimeoutMs = 120000;
+// The listing answers from UDisks2's memory: the bus's own timeout.
+constexpr int kListTimeoutMs = -1;
 
 void registerTypes()
 {
@@ -50,33 +55,55 @@ std::string byHand(const std::string& device, const std::string& folder)
                           : "Unmount it in a terminal with: udisksctl unmount -b " + device;
 }
 
+QDBusMessage methodCall(const QString& path, const char* interface, const QString& method)
+{
+    return QDBusMessage::createMethodCall(QString::fromLatin1(sonnelo::UDisksEjector::kService), path,
+                                          QString::fromLatin1(interface), method);
+}
+
 }  // namespace
 
 namespace sonnelo {
 
-UDisksEjector::UDisksEjector(QDBusConnection bus)
-    : m_bus(std::move(bus))
+UDisksEjector::UDisksEjector(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
 {
     registerTypes();
 }
 
-Result UDisksEjector::eject(const Volume& volume)
+void UDisksEjector::callThen(const QDBusMessage& message, int timeoutMs, Reply then)
 {
-    const QString service = QString::fromLatin1(kService);
-    QDBusMessage list = QDBusMessage::createMethodCall(service, QString::fromLatin1(kManagerPath),
-                                                       QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-                                                       QStringLiteral("GetManagedObjects"));
-    const QDBusMessage listed = m_bus.call(list);
-    if (listed.type() != QDBusMessage::ReplyMessage || listed.arguments().isEmpty())
-        return Result::failure("The disk service UDisks2 is not available (" +
-                               listed.errorMessage().toStdString() + "). " + byHand("", volume.folder) + ".");
-    const ManagedObjects objects =
-        qdbus_cast<ManagedObjects>(listed.arguments().front().value<QDBusArgument>());
+    // A call that has already failed (no bus) still reports through the watcher, from
+    // the event loop: the caller never hears of the outcome inside its own call.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, timeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        then(watcher->reply());
+    });
+}
 
-    QString fsObject;
-    QString driveObject;
-    std::string device;
-    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+void UDisksEjector::eject(const Volume& volume, Done done)
+{
+    callThen(methodCall(QString::fromLatin1(kManagerPath), "org.freedesktop.DBus.ObjectManager",
+                        QStringLiteral("GetManagedObjects")),
+             kListTimeoutMs, [this, volume, done = std::move(done)](const QDBusMessage& reply) {
+                 listed(volume, reply, done);
+             });
+}
+
+void UDisksEjector::listed(const Volume& volume, const QDBusMessage& reply, const Done& done)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        done(Result::failure("The disk service UDisks2 is not available (" +
+                             reply.errorMessage().toStdString() + "). " + byHand("", volume.folder) + "."));
+        return;
+    }
+    const ManagedObjects objects =
+        qdbus_cast<ManagedObjects>(reply.arguments().front().value<QDBusArgument>());
+
+    std::optional<Target> target;
+    for (auto it = objects.cbegin(); it != objects.cend() && !target; ++it) {
         const auto fsIt = it.value().constFind(QString::fromLatin1(kFilesystem));
         if (fsIt == it.value().cend())
             continue;
@@ -86,37 +113,48 @@ Result UDisksEjector::eject(const Volume& volume)
             here = here || pathFromBytes(point) == volume.folder;
         if (!here)
             continue;
-        fsObject = it.key().path();
+        target = Target{it.key().path(), QString(), std::string()};
         const QVariantMap block = it.value().value(QString::fromLatin1(kBlock));
-        device = pathFromBytes(propertyValue<QByteArray>(block.value(QStringLiteral("PreferredDevice"))));
-        if (device.empty())
-            device = pathFromBytes(propertyValue<QByteArray>(block.value(QStringLiteral("Device"))));
-        driveObject = propertyValue<QDBusObjectPath>(block.value(QStringLiteral("Drive"))).path();
-        break;
+        target->device =
+            pathFromBytes(propertyValue<QByteArray>(block.value(QStringLiteral("PreferredDevice"))));
+        if (target->device.empty())
+            target->device = pathFromBytes(propertyValue<QByteArray>(block.value(QStringLiteral("Device"))));
+        const QString drive = propertyValue<QDBusObjectPath>(block.value(QStringLiteral("Drive"))).path();
+        const auto driveIt = objects.constFind(QDBusObjectPath(drive));
+        if (!drive.isEmpty() && drive != QLatin1String("/") && driveIt != objects.cend() &&
+            driveIt.value().value(QString::fromLatin1(kDrive)).value(QStringLiteral("CanPowerOff")).toBool())
+            target->driveObject = drive;
     }
-    if (fsObject.isEmpty())
-        return Result::failure("UDisks2 knows no disk mounted on " + volume.folder + ". " +
-                               byHand("", volume.folder) + ".");
+    if (!target) {
+        done(Result::failure("UDisks2 knows no disk mounted on " + volume.folder + ". " +
+                             byHand("", volume.folder) + "."));
+        return;
+    }
 
-    QDBusMessage unmount = QDBusMessage::createMethodCall(service, fsObject, QString::fromLatin1(kFilesystem),
-                                                          QStringLiteral("Unmount"));
+    QDBusMessage unmount = methodCall(target->fsObject, kFilesystem, QStringLiteral("Unmount"));
     unmount << QVariantMap();
-    const QDBusMessage unmounted = m_bus.call(unmount, QDBus::Block, kUnmountTimeoutMs);
-    if (unmounted.type() != QDBusMessage::ReplyMessage)
-        return Result::failure(unmounted.errorMessage().toStdString() + ". " + byHand(device, volume.folder) +
-                               ".");
+    callThen(unmount, kUnmountTimeoutMs, [this, volume, target = *target, done](const QDBusMessage& answer) {
+        unmounted(volume, target, answer, done);
+    });
+}
 
+void UDisksEjector::unmounted(const Volume& volume, const Target& target, const QDBusMessage& reply,
+                              const Done& done)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        done(Result::failure(reply.errorMessage().toStdString() + ". " +
+                             byHand(target.device, volume.folder) + "."));
+        return;
+    }
+    if (target.driveObject.isEmpty()) {
+        done(Result::success());
+        return;
+    }
     // Unmounted is safe to unplug; powering off only spins the disk down, so a drive
     // that refuses it changes nothing for the user.
-    const auto driveIt = objects.constFind(QDBusObjectPath(driveObject));
-    if (!driveObject.isEmpty() && driveObject != QLatin1String("/") && driveIt != objects.cend() &&
-        driveIt.value().value(QString::fromLatin1(kDrive)).value(QStringLiteral("CanPowerOff")).toBool()) {
-        QDBusMessage powerOff = QDBusMessage::createMethodCall(
-            service, driveObject, QString::fromLatin1(kDrive), QStringLiteral("PowerOff"));
-        powerOff << QVariantMap();
-        m_bus.call(powerOff, QDBus::Block, kUnmountTimeoutMs);
-    }
-    return Result::success();
+    QDBusMessage powerOff = methodCall(target.driveObject, kDrive, QStringLiteral("PowerOff"));
+    powerOff << QVariantMap();
+    callThen(powerOff, kUnmountTimeoutMs, [done](const QDBusMessage&) { done(Result::success()); });
 }
 
 }  // namespace sonnelo

@@ -409,11 +409,74 @@ TEST(CVekToPc, DiskPulledOutWithTheChosenSongNamesTheSong)
 
 TEST(CVekToPc, DiskEjectedOnPurposeIsNoSurprise)
 {
+    // The mount table may tell of the unmount before the eject has answered, or after.
+    for (const bool mountsFirst : {true, false}) {
+        SCOPED_TRACE(mountsFirst);
+        WindowFixture f;
+        ASSERT_EQ(f.panel->songCombo()->currentText(), "Song01");
+        f.window->ejectStarted(f.window->main().volumes().at(0));
+        f.workspace.setMedia({});
+        if (mountsFirst)
+            f.window->mountsChanged();
+        f.window->ejectEnded(true);
+        f.window->mountsChanged();
+        EXPECT_TRUE(f.alerts.shown().empty());
+        EXPECT_EQ(f.panel->volumeCombo()->count(), 0);
+
+        // Plugged in again and pulled out: that is news.
+        f.workspace.setMedia({{"REC", f.volumeFolder}});
+        f.window->mountsChanged();
+        ASSERT_EQ(f.panel->songCombo()->currentText(), "Song01");
+        f.workspace.setMedia({});
+        f.window->mountsChanged();
+        EXPECT_EQ(f.alerts.titles(),
+                  (std::vector<std::string>{"The song Song01 is no longer on the recorder disk."}));
+    }
+}
+
+TEST(CVekToPc, AnEjectRefusedLeavesTheDisksGoingNews)
+{
     WindowFixture f;
+    f.window->ejectStarted(f.window->main().volumes().at(0));
+    f.window->ejectEnded(false);
+    EXPECT_EQ(f.panel->volumeCombo()->count(), 1);
     f.workspace.setMedia({});
-    f.window->volumeEjected();
-    EXPECT_TRUE(f.alerts.shown().empty());
-    EXPECT_EQ(f.panel->volumeCombo()->count(), 0);
+    f.window->mountsChanged();
+    EXPECT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"The song Song01 is no longer on the recorder disk."}));
+}
+
+TEST(CVekToPc, ADiskPulledOutDuringAnImportReachesThePanelWhenTheImportHasEnded)
+{
+    WindowFixture f;
+    f.source(1);
+    f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 100));
+    std::string midRun;
+    MidRunWindow window([] {},
+                        [&] {
+                            f.workspace.setMedia({});
+                            f.window->mountsChanged();
+                            f.window->mountsChanged();
+                            midRun = std::to_string(f.panel->volumeCombo()->count()) + " " +
+                                     f.panel->songCombo()->currentText().toStdString() + " " +
+                                     std::to_string(f.alerts.shown().size());
+                        });
+    f.window->holdVolumesDuringRuns(&window);
+    f.panel->setProgressWindow(&window);
+    f.panel->setSelectedDirectory(f.destFolder);
+    f.panel->vekDriveComboSetCurSel(0);
+    f.panel->songNameComboSetCurSel(0);
+
+    f.panel->importButton()->click();
+
+    ASSERT_TRUE(window.stepsRan());
+    EXPECT_EQ(midRun, "1 Song01 0") << "the lists stay while the job runs";
+    EXPECT_TRUE(f.panel->lastReport().allWritten());
+    EXPECT_EQ(f.panel->volumeCombo()->count(), 1) << "the panel has had its report first";
+    ASSERT_TRUE(processUntil([&] { return f.panel->volumeCombo()->count() == 0; }));
+    EXPECT_EQ(f.alerts.titles(),
+              (std::vector<std::string>{"The song Song01 is no longer on the recorder disk."}));
+    EXPECT_TRUE(f.panel->songCombo()->currentText().isEmpty());
 }
 
 TEST(CVekToPc, UnreadableAdlSaysWhyOnTheSongAndInTheImportAlert)

@@ -6,6 +6,8 @@
 #include "support/RecordingPanel.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -18,19 +20,30 @@ using sonnelo::test::RecordingAlerts;
 
 namespace {
 
-// Records what it was asked to eject and answers as told.
+// Records what it was asked to eject and answers when the test says, as a disk
+// service does later from the event loop.
 class FakeEjector : public VolumeEjector {
 public:
-    Result eject(const Volume& volume) override
+    void eject(const Volume& volume, Done done) override
     {
         ejected.push_back(volume);
-        if (whenEjected)
-            whenEjected();
-        return answer;
+        m_pending = std::move(done);
     }
+    // Gives the answer to the eject under way; false when none is.
+    bool answerWith(const Result& answer)
+    {
+        if (!m_pending)
+            return false;
+        Done done = std::move(m_pending);
+        m_pending = nullptr;
+        done(answer);
+        return true;
+    }
+    bool pending() const { return static_cast<bool>(m_pending); }
     std::vector<Volume> ejected;
-    Result answer = Result::success();
-    std::function<void()> whenEjected;
+
+private:
+    Done m_pending;
 };
 
 class RecordingPage : public QWidget, public sonnelo::test::RecordingPanel {
@@ -77,11 +90,13 @@ TEST(CEjectCommand, EjectsTheChosenVolumeAndSaysItIsSafeToUnplug)
     EjectFixture f;
     f.window->panel(0)->vekDriveComboSetCurSel(1);
     ASSERT_EQ(f.window->main().vekDriveIdx(), 1);
-    f.ejector.whenEjected = [&f] { f.workspace.setMedia({{"USB", "/media/USB"}}); };
     ASSERT_TRUE(f.menuEntry());
     f.menuEntry()->trigger();
     ASSERT_EQ(f.ejector.ejected.size(), 1u);
     EXPECT_EQ(f.ejector.ejected[0].folder, "/media/REC");
+    EXPECT_TRUE(f.alerts.shown().empty()) << "nothing is said before the answer";
+    f.workspace.setMedia({{"USB", "/media/USB"}});
+    ASSERT_TRUE(f.ejector.answerWith(Result::success()));
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"It is now safe to unplug REC."}));
     // The lists follow at once.
     ASSERT_EQ(f.window->main().volumes().size(), 1u);
@@ -101,12 +116,13 @@ TEST(CEjectCommand, RefusedWhileATransferRuns)
 TEST(CEjectCommand, FailureSaysWhyAndHowToUnmountByHand)
 {
     EjectFixture f;
-    f.ejector.answer =
+    const Result refusal =
         Result::failure("Target is busy. Unmount it in a terminal with: udisksctl unmount -b /dev/sdb1.");
     f.menuEntry()->trigger();
+    ASSERT_TRUE(f.ejector.answerWith(refusal));
     ASSERT_EQ(f.alerts.shown().size(), 1u);
     EXPECT_EQ(f.alerts.shown()[0].title, "USB could not be ejected.");
-    EXPECT_EQ(f.alerts.shown()[0].message, f.ejector.answer.reason());
+    EXPECT_EQ(f.alerts.shown()[0].message, refusal.reason());
     EXPECT_EQ(f.alerts.shown()[0].kind, AlertKind::Warning);
     EXPECT_EQ(f.window->main().volumes().size(), 2u);
 }
@@ -119,4 +135,47 @@ TEST(CEjectCommand, NothingChosenNothingEjected)
     f.menuEntry()->trigger();
     EXPECT_TRUE(f.ejector.ejected.empty());
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"No recorder disk is chosen."}));
+}
+
+TEST(CEjectCommand, WhileTheEjectRunsTheCommandIsBusyAndASecondOneWaits)
+{
+    for (const bool ejected : {true, false}) {
+        SCOPED_TRACE(ejected);
+        EjectFixture f;
+        QAction* entry = f.menuEntry();
+        ASSERT_TRUE(entry);
+        entry->trigger();
+        ASSERT_TRUE(f.ejector.pending());
+        EXPECT_TRUE(f.command->isEjecting());
+        EXPECT_FALSE(entry->isEnabled());
+        EXPECT_EQ(entry->text(), "Ejecting USB…");
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+        entry->trigger();
+        f.command->OnMenuEject();
+        EXPECT_EQ(f.ejector.ejected.size(), 1u) << "one eject at a time";
+
+        ASSERT_TRUE(f.ejector.answerWith(ejected ? Result::success() : Result::failure("busy")));
+        EXPECT_FALSE(f.command->isEjecting());
+        EXPECT_TRUE(entry->isEnabled());
+        EXPECT_EQ(entry->text(), "Eject Recorder Disk…");
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        // Free again: the next eject starts.
+        entry->trigger();
+        EXPECT_EQ(f.ejector.ejected.size(), 2u);
+        ASSERT_TRUE(f.ejector.answerWith(Result::failure("busy")));
+    }
+}
+
+TEST(CEjectCommand, GoneBeforeTheAnswerLeavesNothingBehind)
+{
+    EjectFixture f;
+    f.menuEntry()->trigger();
+    ASSERT_TRUE(f.ejector.pending());
+    f.command.reset();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The answer arriving after the command has gone reaches nothing.
+    EXPECT_TRUE(f.ejector.answerWith(Result::success()));
+    EXPECT_TRUE(f.alerts.shown().empty());
 }

@@ -588,6 +588,59 @@ TEST(MainWindow, TermAndHangUpSignalsQuitWithoutAQuestion)
     }
 }
 
+TEST(MainWindow, MountChangesDuringAJobReachTheListsOnceWhenItHasEnded)
+{
+    sonnelo::test::forgetSettings();
+    FakeWorkspace workspace;
+    workspace.setMedia({{"REC", "/media/REC"}});
+    RecordedWindow w(workspace);
+    MainWindow& window = w.window;
+    sonnelo::test::RecordingAlerts alerts;
+    window.setAlerts(&alerts);
+    window.show();
+    QSignalSpy changed(&window, &MainWindow::volumesChanged);
+    UntilCancelled work;
+    Log midRun;
+    int changedMidRun = -1;
+    whenReady(
+        &window, [&] { return work.started.load(); },
+        [&] {
+            w.log.clear();
+            workspace.setMedia({{"REC", "/media/REC"}, {"USB", "/media/USB"}});
+            window.mountsChanged();
+            workspace.setMedia({{"USB", "/media/USB"}});
+            window.mountsChanged();
+            QApplication::processEvents();
+            midRun = w.log;
+            changedMidRun = changed.count();
+            window.progressWindow()->OnButtonCancel();
+        });
+
+    cancelLaterIfStillRunning(window.progressWindow());
+    const std::optional<int> report = window.progressWindow()->run(work.job(), 0, alerts);
+
+    EXPECT_EQ(report, std::optional<int>(7));
+    EXPECT_TRUE(midRun.empty()) << "no panel heard of the mounts while the job ran";
+    EXPECT_EQ(changedMidRun, 0);
+    // The caller of the run has its report before the lists change.
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_EQ(window.main().volumes().size(), 1u);
+    EXPECT_EQ(window.main().volumes()[0].folder, "/media/REC");
+
+    ASSERT_TRUE(sonnelo::test::processUntil([&] { return changed.count() == 1; }));
+    QApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1) << "the held changes make one refresh";
+    EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "import:reset"), 1);
+    ASSERT_EQ(window.main().volumes().size(), 1u);
+    EXPECT_EQ(window.main().volumes()[0].folder, "/media/USB");
+
+    // With no job, a change goes through at once.
+    workspace.setMedia({});
+    window.mountsChanged();
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(window.main().volumes().empty());
+}
+
 #ifdef SONNELO_HAVE_XCB
 TEST(MainWindow, TheWindowManagersCloseBehindTheProgressWindowAsksToo)
 {

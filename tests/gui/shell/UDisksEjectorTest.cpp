@@ -1,5 +1,15 @@
 #include "gui/shell/UDisksEjector.h"
+#include "gui/shell/CEjectCommand.h"
+#include "gui/shell/MainWindow.h"
+#include "support/FakeWorkspace.h"
+#include "support/QtTestWait.h"
+#include "support/RecordingAlerts.h"
+#include "support/RecordingPanel.h"
 #include "support/TempDir.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,10 +21,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 using namespace sonnelo;
 
@@ -74,7 +86,8 @@ class FakeUDisks : public QDBusVirtualObject {
 public:
     QString mountPoint = QStringLiteral("/media/studio/REC");
     bool canPowerOff = true;
-    QString unmountError;  // empty: the unmount succeeds
+    QString unmountError;      // empty: the unmount succeeds
+    bool holdUnmount = false;  // the unmount's answer waits for releaseUnmount
 
     QString introspect(const QString&) const override { return QString(); }
 
@@ -92,7 +105,26 @@ public:
                                              unmountError);
         else
             reply = message.createReply();
+        if (holdUnmount && message.member() == QLatin1String("Unmount")) {
+            // As a slow stick flushing its caches: the answer comes when the test says.
+            QMutexLocker lock(&m_mutex);
+            m_heldReply = reply;
+            m_heldConnection = connection;
+            return true;
+        }
         connection.send(reply);
+        return true;
+    }
+
+    // Sends the unmount's answer held back; false when no unmount has arrived yet.
+    bool releaseUnmount()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_heldReply)
+            return false;
+        m_heldConnection->send(*m_heldReply);
+        m_heldReply.reset();
+        m_heldConnection.reset();
         return true;
     }
 
@@ -133,6 +165,8 @@ private:
 
     mutable QMutex m_mutex;
     QStringList m_calls;
+    std::optional<QDBusMessage> m_heldReply;
+    std::optional<QDBusConnection> m_heldConnection;
 };
 
 class UDisksEjectorTest : public ::testing::Test {
@@ -187,7 +221,11 @@ protected:
     Result eject(const std::string& folder)
     {
         UDisksEjector ejector(*m_client);
-        return ejector.eject(Volume{"REC", folder});
+        std::optional<Result> outcome;
+        ejector.eject(Volume{"REC", folder}, [&outcome](const Result& ejected) { outcome = ejected; });
+        EXPECT_FALSE(outcome) << "the outcome comes from the event loop, never inside the call";
+        EXPECT_TRUE(test::processUntil([&outcome] { return outcome.has_value(); }));
+        return outcome.value_or(Result::failure("no answer"));
     }
 
     PrivateBus m_bus;
@@ -247,4 +285,97 @@ TEST_F(UDisksEjectorTest, WithoutUDisksItSaysHowToUnmount)
     EXPECT_NE(result.reason().find("The disk service UDisks2 is not available"), std::string::npos)
         << result.reason();
     EXPECT_NE(result.reason().find("umount \"/media/studio/REC\""), std::string::npos) << result.reason();
+}
+
+namespace {
+
+class RecordingPage : public QWidget, public test::RecordingPanel {
+public:
+    RecordingPage(const std::string& name, std::vector<std::string>& log)
+        : RecordingPanel(name, log)
+    { }
+};
+
+// The window with the Recorder menu's eject on UDisks2, with the fake stick chosen.
+struct EjectWindow {
+    explicit EjectWindow(QDBusConnection bus)
+        : ejector(std::move(bus))
+    {
+        workspace.setMedia({{"REC", "/media/studio/REC"}});
+        auto* import = new RecordingPage("import", log);
+        auto* exportPanel = new RecordingPage("export", log);
+        auto* cd = new RecordingPage("cd", log);
+        window = std::make_unique<MainWindow>(workspace,
+                                              MainPanels{import, import, exportPanel, exportPanel, cd, cd});
+        command = std::make_unique<CEjectCommand>(*window, ejector, alerts, [] { return false; });
+        command->addMenuCommand(window->recorderMenu());
+    }
+    std::vector<std::string> log;
+    test::FakeWorkspace workspace;
+    test::RecordingAlerts alerts;
+    UDisksEjector ejector;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<CEjectCommand> command;
+};
+
+}  // namespace
+
+TEST_F(UDisksEjectorTest, TheWindowGoesOnWhileTheUnmountTakesItsTimeThenTellsTheOutcome)
+{
+    const struct Case {
+        QString unmountError;
+        std::vector<std::string> titles;
+        std::string message;
+        std::size_t volumesAfter;
+    } cases[] = {
+        {QString(), {"It is now safe to unplug REC."}, "", 0},
+        {QStringLiteral("Error unmounting /dev/sdb1: target is busy"),
+         {"REC could not be ejected."},
+         "Error unmounting /dev/sdb1: target is busy. Unmount it in a terminal with: udisksctl unmount -b "
+         "/dev/sdb1.",
+         1},
+    };
+    m_fake.holdUnmount = true;
+    offerService();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.titles.front());
+        m_fake.unmountError = c.unmountError;
+        const int callsBefore = static_cast<int>(m_fake.calls().size());
+        EjectWindow w(*m_client);
+        QAction* eject = w.command->action();
+        ASSERT_EQ(w.window->main().vekDriveIdx(), 0);
+
+        eject->trigger();
+        // The menu command has returned with the unmount still unanswered.
+        ASSERT_TRUE(test::processUntil([&] { return m_fake.calls().size() == callsBefore + 2; }));
+        EXPECT_EQ(m_fake.calls().back(), kBlockPath + QStringLiteral(" Unmount"));
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(5);
+        EXPECT_TRUE(test::processUntil([&ticks] { return ticks >= 5; })) << "the UI thread's timers fire";
+        EXPECT_TRUE(w.command->isEjecting());
+        EXPECT_FALSE(eject->isEnabled());
+        EXPECT_EQ(eject->text(), QStringLiteral("Ejecting REC…"));
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        // A second eject does not start while the first one runs.
+        eject->trigger();
+        w.command->OnMenuEject();
+        QApplication::processEvents();
+        EXPECT_EQ(m_fake.calls().size(), callsBefore + 2);
+        EXPECT_TRUE(w.alerts.shown().empty());
+
+        if (c.unmountError.isEmpty())
+            w.workspace.setMedia({});  // what the unmount does to the mount table
+        ASSERT_TRUE(m_fake.releaseUnmount());
+        ASSERT_TRUE(test::processUntil([&] { return !w.command->isEjecting(); }));
+        EXPECT_EQ(w.alerts.titles(), c.titles);
+        ASSERT_EQ(w.alerts.shown().size(), 1u);
+        EXPECT_EQ(w.alerts.shown()[0].message, c.message);
+        EXPECT_EQ(w.window->main().volumes().size(), c.volumesAfter);
+        EXPECT_TRUE(eject->isEnabled());
+        EXPECT_EQ(eject->text(), QStringLiteral("Eject Recorder Disk…"));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
