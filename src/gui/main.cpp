@@ -89,6 +89,7 @@ int main(int argc, char* argv[])
     // A burn or an erase is stopped by a quit as an import is; a logout (SIGTERM, SIGHUP)
     // quits as a confirmed close does.
     window.quitGuard()->addRunner(driveMedium.progressDialog());
+    window.quitGuard()->addRunner(cdWriter->progressDialog());
     // A mount change under a burn, an erase or a drive question reaches the lists when it
     // has ended, as one under an import does.
     window.holdVolumesDuringRuns(driveMedium.progressDialog());
