@@ -49,6 +49,8 @@ void TrackOutputFile::removeLeftovers(const std::string& folder, FileSystem* fs)
     }
 }
 
+void TrackOutputFile::restoreMissing(const std::string&, FileSystem*) { }
+
 Result TrackOutputFile::create(std::uint32_t rate)
 {
     m_rate = rate;

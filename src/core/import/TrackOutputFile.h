@@ -46,6 +46,7 @@ public:
     static std::string pathOf(const std::string& folder, int track, ImportFormat format);
     // Removes the temporary files a crash left for the track files of the folder.
     static void removeLeftovers(const std::string& folder, FileSystem* fs = nullptr);
+    static void restoreMissing(const std::string& folder, FileSystem* fs = nullptr);
 
 private:
     Result encodeFlac(const std::function<void(std::uint64_t)>& progress, const std::atomic<bool>& cancel);
