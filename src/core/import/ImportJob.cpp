@@ -126,6 +126,9 @@ ImportReport ImportJob::run(const ImportRequest& request)
         return report;
     }
 
+    // A track file whose name a power cut took is put back first: it is then asked about
+    // like any file that is there, and never removed as a leftover.
+    TrackOutputFile::restoreMissing(request.destFolder, &m_fs);
     const CTrackSearch search(song.events);
     const std::vector<TrackPlan> plans = planTracks(request, song, search);
     for (const TrackPlan& plan : plans) {
@@ -143,9 +146,6 @@ ImportReport ImportJob::run(const ImportRequest& request)
     for (const std::string& text : editListLossTexts(song, asked))
         report.losses.push_back("Not imported: " + lastPathName(adlPath) + ", " + text);
 
-    // A track file whose name a power cut took is put back first: it is then asked about
-    // like any file that is there, and never removed as a leftover.
-    TrackOutputFile::restoreMissing(request.destFolder, &m_fs);
     // Asked once, after every check and before the first file is written.
     const Overwrite answer = askOverwrite(request, plans);
     if (answer == Overwrite::Cancel) {
