@@ -228,9 +228,11 @@ TEST_P(PowerCut, NewSongExportLeavesNoSongOrAWholeOneAtEveryCut)
 
 TEST_P(PowerCut, ImportKeepsThePreviousTrackFileOrTheNewOneAtEveryCut)
 {
+    // Track 1 replaces an earlier import's file, track 2 is new.
     ImportFixture f;
     f.source(1, 3000);
-    f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 3000));
+    f.source(2, 2500);
+    f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 3000).cut(2, 2, "src2.wav", 0, 0, 2500));
     std::vector<std::int16_t> old(500, 5);
     WavBuilder().fmt(1, 44100, 16).data(WavBuilder::pcm16(old)).write(f.trackPath(1));
     const std::string oldBytes = asText(readFileBytes(f.trackPath(1)));
@@ -239,24 +241,28 @@ TEST_P(PowerCut, ImportKeepsThePreviousTrackFileOrTheNewOneAtEveryCut)
     {
         FileSystem::ScopedCurrent installed(cuts);
         f.alerts.answerNext(0);  // "Replace All"
-        const ImportReport done = f.run(f.request({1}));
-        ASSERT_EQ(done.tracks.size(), 1u);
-        ASSERT_EQ(done.tracks[0].result, TrackResult::Written);
+        const ImportReport done = f.run(f.request({1, 2}));
+        ASSERT_TRUE(done.allWritten());
     }
-    const std::string newBytes = *cuts.after().at("tr01.wav");
-    ASSERT_NE(newBytes, oldBytes);
+    const Tree after = cuts.after();
+    const std::string new1 = *after.at("tr01.wav");
+    const std::string new2 = *after.at("tr02.wav");
+    ASSERT_NE(new1, oldBytes);
     const Figures figures =
         checkStates(cuts, f.destFolder, [&](const PowerCutFileSystem::State&) -> std::string {
             // What the next import of the folder does first.
             TrackOutputFile::restoreMissing(f.destFolder, &LocalFileSystem::instance());
             if (!std::filesystem::exists(f.trackPath(1)))
-                return "no track file";
-            const std::string bytes = asText(readFileBytes(f.trackPath(1)));
-            return bytes == oldBytes || bytes == newBytes ? std::string()
-                                                          : "the track file is neither the old nor the new";
+                return "no tr01.wav";
+            const std::string bytes1 = asText(readFileBytes(f.trackPath(1)));
+            if (bytes1 != oldBytes && bytes1 != new1)
+                return "tr01.wav is neither the old nor the new";
+            if (std::filesystem::exists(f.trackPath(2)) && asText(readFileBytes(f.trackPath(2))) != new2)
+                return "tr02.wav is there but not whole";
+            return {};
         });
     report(std::string("import, ") + renamesText(GetParam()), figures);
-    EXPECT_GT(figures.states, 5u);
+    EXPECT_GT(figures.states, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renames, PowerCut, ::testing::Values(Renames::Atomic, Renames::Fat),
