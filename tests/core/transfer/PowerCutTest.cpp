@@ -220,8 +220,9 @@ TEST_P(PowerCut, NewSongExportLeavesNoSongOrAWholeOneAtEveryCut)
             return "left behind: " + entry.path().filename().string();
         return {};
     });
-    std::printf("power cut: new song, %s: %zu states with a hidden song the next export removes\n",
-                renamesText(GetParam()), cleanedUp);
+    std::printf(
+        "power cut: new song, %s: %zu states with hidden leftovers (a new song, a probe) the next export removes\n",
+        renamesText(GetParam()), cleanedUp);
     report(std::string("new song, ") + renamesText(GetParam()), figures);
     EXPECT_GT(figures.states, 10u);
 }
