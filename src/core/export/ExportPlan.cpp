@@ -1,7 +1,7 @@
 #include "export/ExportPlan.h"
-#include "adl/EditListRecovery.h"
 
 #include "adl/CAdl.h"
+#include "adl/EditListRecovery.h"
 #include "audio/AudioConverter.h"
 #include "audio/AudioSource.h"
 #include "audio/ConversionText.h"

@@ -1,7 +1,6 @@
 #include "import/SongInfo.h"
 
 #include "adl/EditListRecovery.h"
-
 #include "import/CTrackSearch.h"
 #include "import/SongTimeline.h"
 #include "import/TrackWalk.h"
