@@ -1,5 +1,6 @@
 #include "cli/CliApp.h"
 
+#include "adl/EditListRecovery.h"
 #include "cli/CdCommands.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliOptions.h"
@@ -453,7 +454,7 @@ int CliApp::cmdImport(const std::vector<std::string>& args)
     // The song is read here too when the tracks are given, so that a refused ADL file
     // is told with its reason before anything starts.
     const std::string adlPath = request.song.adlPath();
-    if (!m_fs.exists(adlPath))
+    if (!m_fs.exists(editlist::pathToRead(m_fs, adlPath)))
         return fail("no ADL file: " + adlPath);
     const SongInfo info = readSongInfo(m_fs, request.song);
     if (!info.adlRead)

@@ -2,10 +2,12 @@
 
 #include "adl/AdlText.h"
 #include "adl/SampleRates.h"
+#include "platform/TempFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace sonnelo {
 
@@ -21,6 +23,21 @@ bool HasAdlExtension(const char* path)
         return false;
     const char* dot = std::strrchr(path, '.');
     return dot != nullptr && (std::strcmp(dot + 1, "adl") == 0 || std::strcmp(dot + 1, "ADL") == 0);
+}
+
+// A temporary file of ours for an edit list (".SONG.adl.XXXXXX.tmp", fileio::TempFile):
+// what a power cut on FAT may leave in place of SONG.adl, read where it is.
+bool IsEditListTemporary(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    const char* slash = std::strrchr(path, '/');
+    const std::string name = slash != nullptr ? slash + 1 : path;
+    const std::size_t around = 2 + fileio::TempFile::kUniqueLength + 4;  // ".", "." UNIQUE ".tmp"
+    if (name.size() <= around || name[0] != '.')
+        return false;
+    const std::string finalName = name.substr(1, name.size() - around);
+    return HasAdlExtension(finalName.c_str()) && fileio::TempFile::IsOurTemp(name, finalName);
 }
 
 std::int32_t ToPos32(std::int64_t pos)
@@ -112,7 +129,7 @@ bool CAdl::OpenFile(const char* path, bool readOnly)
         m_strErrorReason = "another file is open";
         return false;
     }
-    if (!HasAdlExtension(path)) {
+    if (!HasAdlExtension(path) && !(readOnly && IsEditListTemporary(path))) {
         m_strErrorReason = "the file name does not end in .adl or .ADL";
         return false;
     }

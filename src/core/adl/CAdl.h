@@ -159,7 +159,8 @@ public:
     // ---- File access ----
 
     // Opens an existing ".adl" / ".ADL" file and reads all seven sections; false (and
-    // closed) when the file cannot be opened or a section is refused.
+    // closed) when the file cannot be opened or a section is refused. Read-only, also a
+    // temporary of ours for such a file (".SONG.adl.XXXXXX.tmp", see EditListRecovery.h).
     bool OpenFile(const char* path, bool readOnly);
     // Starts a new file with "<ADL>\r\n", built under a hidden temporary name in the
     // folder; an old file of that name stays until CloseFile. False when a file is open,

@@ -1,10 +1,20 @@
 #include "adl/CAdlStream.h"
 
+#include "adl/EditListRecovery.h"
+
 namespace sonnelo {
 
 namespace {
 
 constexpr std::size_t kCacheSize = 64 * 1024;
+
+// A whole edit list under our temporary name stays while its final name is missing: it
+// is the song's only copy after a power cut on FAT (EditListRecovery.h).
+int RemoveEditListLeftovers(FileSystem& fs, const std::string& path)
+{
+    return fileio::TempFile::RemoveLeftovers(
+        fs, path, [&fs](const std::string& temp) { return editlist::isWhole(fs, temp); });
+}
 
 }  // namespace
 
@@ -60,7 +70,7 @@ bool CAdlStream::Open(const char* path, Mode mode)
                 errorKindText(there.value().link ? ErrorKind::Link : ErrorKind::NotRegularFile));
             return false;
         }
-        fileio::TempFile::RemoveLeftovers(fs, path);
+        RemoveEditListLeftovers(fs, path);
         m_created = fileio::TempFile(fs);
         if (Result made = m_created.Create(path); !made) {
             m_lastFailure = made;
@@ -119,7 +129,7 @@ bool CAdlStream::ReplaceContent(const std::string& bytes)
     m_lastFailure = Result::success();
     FileSystem& fs = Files();
     // What an earlier, interrupted replacement left behind goes first.
-    fileio::TempFile::RemoveLeftovers(fs, m_strPath);
+    RemoveEditListLeftovers(fs, m_strPath);
     fileio::TempFile next(fs);
     if (Result made = next.Create(m_strPath); !made)
         return Fail(made);

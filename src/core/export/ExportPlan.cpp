@@ -1,6 +1,7 @@
 #include "export/ExportPlan.h"
 
 #include "adl/CAdl.h"
+#include "adl/EditListRecovery.h"
 #include "audio/AudioConverter.h"
 #include "audio/AudioSource.h"
 #include "audio/ConversionText.h"
@@ -246,6 +247,9 @@ bool ExportPlanner::checkExistingSong(const RecorderSong& song, std::uint32_t& s
 {
     // Nothing is written through a link: it would lead out of the volume's folders.
     const std::string adlPath = song.adlPath();
+    // An edit list whose name a power cut on FAT took is put back before anything reads
+    // it; under the song's lock, like the removal of leftovers.
+    static_cast<void>(editlist::restore(m_ctx.fs, adlPath));
     const auto isLink = [this](const std::string& path) {
         const ResultOf<FileInfo> info = m_ctx.fs.stat(path, Links::Refuse);
         return info && info.value().link;

@@ -1,5 +1,6 @@
 #include "import/ImportJob.h"
 
+#include "adl/EditListRecovery.h"
 #include "import/CTrackSearch.h"
 #include "import/TrackAssembly.h"
 #include "import/TrackWalk.h"
@@ -102,7 +103,9 @@ ImportReport ImportJob::run(const ImportRequest& request)
     ImportReport report;
     report.destFolder = request.destFolder;
     const std::string adlPath = request.song.adlPath();
-    if (!m_fs.exists(adlPath))
+    // A song whose edit list lost its name in a power cut is read from our temporary.
+    const std::string readPath = editlist::pathToRead(m_fs, adlPath);
+    if (!m_fs.exists(readPath))
         return report;
     // Shared for the whole read: no export changes the song meanwhile.
     ResultOf<std::unique_ptr<FileLock>> lock = songlock::lockSong(
@@ -114,7 +117,7 @@ ImportReport ImportJob::run(const ImportRequest& request)
 
     SongTimeline song;
     std::string adlRefusal;
-    if (!loadSongTimeline(adlPath, song, &adlRefusal)) {
+    if (!loadSongTimeline(readPath, song, &adlRefusal)) {
         m_alerts.inform("Can not open ADL file !", adlRefusal);
         return report;
     }
@@ -123,6 +126,9 @@ ImportReport ImportJob::run(const ImportRequest& request)
         return report;
     }
 
+    // A track file whose name a power cut took is put back first: it is then asked about
+    // like any file that is there, and never removed as a leftover.
+    TrackOutputFile::restoreMissing(request.destFolder, &m_fs);
     const CTrackSearch search(song.events);
     const std::vector<TrackPlan> plans = planTracks(request, song, search);
     for (const TrackPlan& plan : plans) {
@@ -147,7 +153,7 @@ ImportReport ImportJob::run(const ImportRequest& request)
         return report;
     }
     // A crash leaves hidden temporary files; they would also take the space asked for below.
-    TrackOutputFile::removeLeftovers(request.destFolder);
+    TrackOutputFile::removeLeftovers(request.destFolder, &m_fs);
 
     m_nUnitsPerSample = request.format == ImportFormat::Flac ? 2 : 1;
     std::uint64_t total = 0;

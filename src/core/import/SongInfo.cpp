@@ -1,5 +1,6 @@
 #include "import/SongInfo.h"
 
+#include "adl/EditListRecovery.h"
 #include "import/CTrackSearch.h"
 #include "import/SongTimeline.h"
 #include "import/TrackWalk.h"
@@ -58,7 +59,7 @@ SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song)
 {
     SongInfo info;
     SongTimeline timeline;
-    if (!loadSongTimeline(song.adlPath(), timeline, &info.adlRefusal))
+    if (!loadSongTimeline(editlist::pathToRead(fs, song.adlPath()), timeline, &info.adlRefusal))
         return info;
     info.adlRead = true;
     info.available = availableTracks(timeline.events);

@@ -5,6 +5,7 @@
 #include "recorder/RecorderLayout.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace sonnelo {
@@ -40,11 +41,55 @@ std::string TrackOutputFile::pathOf(const std::string& folder, int track, Import
     return layout::trackFilePath(folder, track, format == ImportFormat::Wav16 ? "wav" : "flac");
 }
 
+bool TrackOutputFile::isWholeWave(const FileSystem& fs, const std::string& path)
+{
+    // Our writer sets both sizes when it closes the file, the data chunk last: a torn or
+    // unsynced copy has them still zero, or not matching the file's length.
+    const ResultOf<std::unique_ptr<File>> opened =
+        const_cast<FileSystem&>(fs).openFile(path, OpenMode::Read, Links::Refuse);
+    if (!opened)
+        return false;
+    File& file = *opened.value();
+    const ResultOf<std::uint64_t> size = file.size();
+    if (!size || size.value() < 44)
+        return false;
+    const auto le32 = [](const unsigned char* p) {
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    };
+    unsigned char head[12];
+    const ResultOf<std::size_t> got = file.readAt(0, head, sizeof head);
+    if (!got || got.value() != sizeof head || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0 || std::uint64_t{le32(head + 4)} + 8 != size.value())
+        return false;
+    for (std::uint64_t at = 12; at + 8 <= size.value();) {
+        unsigned char chunk[8];
+        const ResultOf<std::size_t> read = file.readAt(at, chunk, sizeof chunk);
+        if (!read || read.value() != sizeof chunk)
+            return false;
+        const std::uint64_t body = le32(chunk + 4);
+        if (std::memcmp(chunk, "data", 4) == 0)
+            return at + 8 + body == size.value();
+        at += 8 + body + (body & 1u);
+    }
+    return false;
+}
+
+void TrackOutputFile::restoreMissing(const std::string& folder, FileSystem* fs)
+{
+    FileSystem& files = fs != nullptr ? *fs : FileSystem::current();
+    for (int track = 1; track <= layout::kTrackCount; ++track)
+        static_cast<void>(fileio::TempFile::RestoreOrphan(
+            files, pathOf(folder, track, ImportFormat::Wav16),
+            [&files](const std::string& path) { return isWholeWave(files, path); }));
+}
+
 void TrackOutputFile::removeLeftovers(const std::string& folder, FileSystem* fs)
 {
     FileSystem& files = fs != nullptr ? *fs : FileSystem::current();
+    const auto whole = [&files](const std::string& path) { return isWholeWave(files, path); };
     for (int track = 1; track <= layout::kTrackCount; ++track) {
-        fileio::TempFile::RemoveLeftovers(files, pathOf(folder, track, ImportFormat::Wav16));
+        fileio::TempFile::RemoveLeftovers(files, pathOf(folder, track, ImportFormat::Wav16), whole);
         fileio::TempFile::RemoveLeftovers(files, pathOf(folder, track, ImportFormat::Flac));
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/TempFile.h"
 #include "platform/Result.h"
+#include "platform/TempFile.h"
 #include "wave/CWave.h"
 
 #include <atomic>
@@ -44,8 +44,16 @@ public:
 
     // "FOLDER/tr%02d.wav" or "FOLDER/tr%02d.flac".
     static std::string pathOf(const std::string& folder, int track, ImportFormat format);
-    // Removes the temporary files a crash left for the track files of the folder.
+    // Removes the temporary files a crash left for the track files of the folder; a whole
+    // WAV whose track file is missing stays (restoreMissing puts it in place).
     static void removeLeftovers(const std::string& folder, FileSystem* fs = nullptr);
+    // Puts back each missing trNN.wav of the folder whose whole WAV a power cut on FAT
+    // left under our temporary name (the rename over the old file removes that first),
+    // the newest whole one when there are several (fileio::TempFile::RestoreOrphan).
+    static void restoreMissing(const std::string& folder, FileSystem* fs = nullptr);
+    // The file is a whole WAV as our writer closes it: RIFF and data sizes set, the
+    // data chunk reaching the end of the file.
+    static bool isWholeWave(const FileSystem& fs, const std::string& path);
 
 private:
     Result encodeFlac(const std::function<void(std::uint64_t)>& progress, const std::atomic<bool>& cancel);

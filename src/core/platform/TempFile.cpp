@@ -192,21 +192,90 @@ int TempFile::RemoveLeftovers(const std::string& finalPath)
     return RemoveLeftovers(FileSystem::current(), finalPath);
 }
 
-int TempFile::RemoveLeftovers(FileSystem& fs, const std::string& finalPath)
+namespace {
+
+// The names of finalPath's temporaries in its folder, read whole before any goes.
+std::vector<std::string> TemporariesOf(const FileSystem& fs, const std::string& finalPath)
 {
-    const std::string folder = FolderOf(finalPath);
     const std::string finalName = NameOf(finalPath);
-    int removed = 0;
     std::vector<std::string> ours;
-    (void)fs.scanFolder(folder, [&](const FsEntry& entry) {
-        if (IsOurTemp(entry.name, finalName))
+    (void)fs.scanFolder(FolderOf(finalPath), [&](const FsEntry& entry) {
+        if (TempFile::IsOurTemp(entry.name, finalName))
             ours.push_back(entry.name);
         return true;
     });
-    for (const std::string& name : ours)
-        if (fs.removeFile(folder + "/" + name))
+    sortNatural(ours);
+    return ours;
+}
+
+// Nothing, not even a dangling link, has the name.
+bool NothingAt(const FileSystem& fs, const std::string& path)
+{
+    const ResultOf<FileInfo> info = fs.stat(path, Links::Refuse);
+    return !info && info.kind() == ErrorKind::Missing;
+}
+
+}  // namespace
+
+int TempFile::RemoveLeftovers(FileSystem& fs, const std::string& finalPath)
+{
+    return RemoveLeftovers(fs, finalPath, CompleteTest());
+}
+
+int TempFile::RemoveLeftovers(FileSystem& fs, const std::string& finalPath, const CompleteTest& isComplete)
+{
+    const std::string folder = FolderOf(finalPath);
+    const std::vector<std::string> ours = TemporariesOf(fs, finalPath);
+    const bool keepComplete = isComplete && !ours.empty() && NothingAt(fs, finalPath);
+    int removed = 0;
+    for (const std::string& name : ours) {
+        const std::string path = folder + "/" + name;
+        if (keepComplete && isComplete(path))
+            continue;
+        if (fs.removeFile(path))
             ++removed;
+    }
     return removed;
+}
+
+std::string TempFile::CompleteOrphan(const FileSystem& fs, const std::string& finalPath,
+                                     const CompleteTest& isComplete)
+{
+    const std::vector<std::string> ours = TemporariesOf(fs, finalPath);
+    if (ours.empty() || !NothingAt(fs, finalPath))
+        return {};
+    const std::string folder = FolderOf(finalPath);
+    std::string best;
+    FileInfo bestInfo;
+    for (const std::string& name : ours) {
+        const std::string path = folder + "/" + name;
+        const ResultOf<FileInfo> info = fs.stat(path, Links::Refuse);
+        if (!info || info.value().link || info.value().type != EntryType::RegularFile || !isComplete(path))
+            continue;
+        // In listing order, so a later name wins a tie.
+        const FileInfo& it = info.value();
+        if (best.empty() || it.modifiedNs > bestInfo.modifiedNs ||
+            (it.modifiedNs == bestInfo.modifiedNs && it.size >= bestInfo.size)) {
+            best = path;
+            bestInfo = it;
+        }
+    }
+    return best;
+}
+
+Result TempFile::RestoreOrphan(FileSystem& fs, const std::string& finalPath, const CompleteTest& isComplete,
+                               bool* restored)
+{
+    if (restored != nullptr)
+        *restored = false;
+    const std::string orphan = CompleteOrphan(fs, finalPath, isComplete);
+    if (orphan.empty())
+        return Result::success();
+    if (Result renamed = fs.renameNoReplace(orphan, finalPath); !renamed)
+        return renamed;
+    if (restored != nullptr)
+        *restored = true;
+    return fs.syncFolder(FolderOf(finalPath));
 }
 
 }  // namespace sonnelo::fileio

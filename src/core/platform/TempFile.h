@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,24 @@ public:
     // our pattern for that file); the number removed.
     static int RemoveLeftovers(const std::string& finalPath);
     static int RemoveLeftovers(FileSystem& fs, const std::string& finalPath);
+
+    // Whether a temporary file (by its path) holds a whole file of its kind.
+    using CompleteTest = std::function<bool(const std::string& tempPath)>;
+    // As above, except that while nothing has the final name a temporary that isComplete
+    // accepts stays: it may be the only whole copy left (see CompleteOrphan).
+    static int RemoveLeftovers(FileSystem& fs, const std::string& finalPath, const CompleteTest& isComplete);
+    // On FAT and exFAT a rename over an existing name removes the old entry first: a
+    // power cut between the two steps of Commit leaves no final name, only the synced
+    // temporary. When nothing has the final name, the path of the newest of its
+    // temporaries that isComplete accepts (newest by modification time; equal times, as
+    // FAT's two-second clock gives, the longer file, then the name last in listing
+    // order); else "".
+    static std::string CompleteOrphan(const FileSystem& fs, const std::string& finalPath,
+                                      const CompleteTest& isComplete);
+    // Puts CompleteOrphan in place under the final name (a rename that never replaces,
+    // then a sync of the folder). restored, when given, tells whether one was.
+    static Result RestoreOrphan(FileSystem& fs, const std::string& finalPath, const CompleteTest& isComplete,
+                                bool* restored = nullptr);
 
 private:
     void CloseFile();
