@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <utility>
 
 namespace sonnelo {
 
@@ -41,8 +43,22 @@ void ConversionPool::work()
         const std::size_t index = m_nNext.fetch_add(1);
         if (index >= m_nCount)
             return;
-        m_task(index);
+        // A task that throws (out of memory above all) must not end the process from a
+        // worker: its exception goes to the caller's wait, and the tasks not yet started
+        // are skipped.
+        std::exception_ptr error;
+        if (!m_failedFlg.load()) {
+            try {
+                m_task(index);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (error && !m_firstError) {
+            m_firstError = error;
+            m_failedFlg = true;
+        }
         ++m_nEnded;
         m_doneCv.notify_all();
     }
@@ -59,6 +75,8 @@ void ConversionPool::wait(const std::function<void()>& waiting)
             lock.lock();
         }
     }
+    if (m_firstError)
+        std::rethrow_exception(std::exchange(m_firstError, nullptr));
 }
 
 ConversionOutcome convertFile(const ConversionJob& job,

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,6 +35,8 @@ public:
 
     // Returns when every task has ended; calls waiting about every 50 ms meanwhile, on
     // the caller's thread (progress, which the tasks must not report from theirs).
+    // Rethrows the first exception a task let out, once all have ended (tasks not yet
+    // started when it came are skipped).
     void wait(const std::function<void()>& waiting = {});
 
     unsigned threads() const { return static_cast<unsigned>(m_workers.size()); }
@@ -47,6 +50,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_doneCv;
     std::size_t m_nEnded = 0;
+    std::exception_ptr m_firstError;       // the first exception a task let out
+    std::atomic<bool> m_failedFlg{false};  // set with it: start no more tasks
     std::vector<std::thread> m_workers;
 };
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <new>
 
 using namespace sonnelo;
 
@@ -167,4 +169,22 @@ TEST(ConversionPool, RunsEveryTaskOnceWithAtMostItsThreadsAtOnce)
                 EXPECT_EQ(order[i], i);
         }
     }
+}
+
+// A task that runs out of memory on its worker reaches the caller's wait as the
+// exception, once the running tasks have ended; the process goes on.
+TEST(ConversionPool, ATaskThatThrowsReachesTheCallersWait)
+{
+    std::atomic<int> ran{0};
+    ConversionPool pool(
+        8,
+        [&ran](std::size_t index) {
+            if (index == 1)
+                throw std::bad_alloc();
+            ++ran;
+        },
+        2);
+    EXPECT_THROW(pool.wait(), std::bad_alloc);
+    EXPECT_LE(ran.load(), 7);
+    // The pool is still whole: its workers have ended and it can be destroyed.
 }

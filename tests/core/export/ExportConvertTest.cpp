@@ -4,7 +4,9 @@
 #include "audio/AudioSource.h"
 #include "audio/ConversionPool.h"
 #include "audio/ConversionText.h"
+#include "platform/Job.h"
 #include "recorder/RecorderSong.h"
+#include "support/FaultyFileSystem.h"
 #include "wave/CWave.h"
 
 #include "../audio/SndFileFixture.h"
@@ -470,4 +472,43 @@ TEST(ExportConvert, ACancelStopsEveryConversionAndLeavesNoFile)
     // The bytes the conversions had made when they stopped: far from the whole.
     EXPECT_LT(values.back(), 3.0 * 48000 * 60 * kMinutes * 2 / 2)
         << "stopped at a block, long before the end";
+}
+
+// Memory runs out inside a conversion, on the pool's worker: the export ends at its
+// edge with "Out of memory." and leaves the song as it was, no hidden copy beside it.
+TEST(ExportConvert, OutOfMemoryInsideAConversionEndsTheRunCleanly)
+{
+    int thrown = 0;
+    for (int n = 1; n < 60; n += 3) {
+        ExportFixture f;
+        f.song("Song01", AdlBuilder().rate(48000));
+        const std::string adlBefore = f.adlText();
+        for (const char* name : {"tr01.wav", "tr02.wav"})
+            writeTone(f.sourceFolder + "/" + name, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100);
+        f.alerts.answerNext(kOk);
+        f.alerts.answerNext(kOk);
+        ExportReport report;
+        int seen = 0;
+        {
+            ScopedFault fault(Op::Write, 0, 0);
+            FaultInjection::throwNth(Op::Write, n);
+            JobContext context{f.cancel, f.progress, f.alerts};
+            report = runJobAtEdge(engineJob<ExportJob, ExportRequest>(f.fs, f.workspace), f.request({1, 2}),
+                                  context);
+            seen = FaultInjection::callsSeen(Op::Write);
+        }
+        if (seen < n)
+            break;
+        ++thrown;
+        const std::string context = "write #" + std::to_string(n);
+        EXPECT_FALSE(report.allCopied()) << context;
+        ASSERT_FALSE(f.alerts.titles().empty()) << context;
+        EXPECT_EQ(f.alerts.titles().back(), "Out of memory.") << context;
+        for (const auto& e : fs::directory_iterator(f.songFolder()))
+            EXPECT_EQ(e.path().filename().string()[0] == '.', false) << context << ": " << e.path();
+        if (f.entryLines().empty()) {
+            EXPECT_EQ(f.adlText(), adlBefore) << context;
+        }
+    }
+    EXPECT_GT(thrown, 1);
 }
