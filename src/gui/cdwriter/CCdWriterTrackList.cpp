@@ -144,6 +144,9 @@ std::string CCdWriterTrackList::getItemText(int index, Column column) const
         return item->getFilePath();
     case Column::Title:
         return item->getTitle();
+    case Column::Peak:
+    case Column::Loudness:
+        return levelData(*item, column, Qt::DisplayRole).toString().toStdString();
     case Column::PreGap:
         break;
     }

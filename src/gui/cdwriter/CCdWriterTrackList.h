@@ -78,8 +78,9 @@ public:
     void moveRowsBefore(const std::vector<int>& rows, int before);
 
     int getItemCount() const { return m_arrayItemList.getItemCount(); }
-    // The item's track, file name, time, file path or title. The pre-gap gives no text here: it
-    // is read as a number or through getPreGapString.
+    // The item's track, file name, time, file path, title, or its peak and loudness as the
+    // cells show them. The pre-gap gives no text here: it is read as a number or through
+    // getPreGapString.
     std::string getItemText(int index, Column column) const;
     std::uint16_t getPreGapValue(int index) const;
     void setPreGapValue(std::uint16_t seconds, int itemIndex);

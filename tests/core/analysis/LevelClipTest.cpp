@@ -43,8 +43,9 @@ TEST(LevelClip, RunsOfFullScaleSamplesInOneChannel)
         detector.add(c.samples.data(), c.samples.size() / static_cast<std::size_t>(c.channels));
         EXPECT_EQ(detector.runs(), c.runs) << c.name;
         EXPECT_EQ(detector.clips(), c.runs > 0) << c.name;
-        if (c.runs > 0)
+        if (c.runs > 0) {
             EXPECT_EQ(detector.firstRunFrame(), c.firstFrame) << c.name;
+        }
     }
 }
 

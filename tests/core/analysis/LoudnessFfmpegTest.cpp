@@ -122,7 +122,8 @@ TEST(LoudnessFfmpeg, AgreesWithFfmpegsEbur128Filter)
         EXPECT_NEAR(ours.figures.loudnessRangeLu, theirs.range, 0.2 + printed) << c.name;
         // ffmpeg's oversampler reads an fs/4 sine about 0.5 dB above its crest; how close
         // ours comes is the standard's case (LoudnessStandardTest), not a comparison.
-        if (c.comparePeak)
+        if (c.comparePeak) {
             EXPECT_NEAR(ours.figures.truePeakDb, theirs.truePeak, 0.1 + printed) << c.name;
+        }
     }
 }
