@@ -145,18 +145,28 @@ FileLevels measureFile(FileSystem& fs, const std::string& path, LevelScope scope
 Job<LevelRequest, LevelReport> levelAnalysisJob(FileSystem& fs)
 {
     return [&fs](const LevelRequest& request, JobContext& context) {
+        // Progress in the files' bytes, so that a long file weighs as it takes; a file
+        // whose size cannot be told weighs one byte.
+        std::vector<double> weights;
+        double total = 0.0;
+        for (const std::string& path : request.paths) {
+            const ResultOf<FileInfo> info = fs.stat(path);
+            weights.push_back(info && info.value().size > 0 ? static_cast<double>(info.value().size) : 1.0);
+            total += weights.back();
+        }
         LevelReport report;
-        const double count = static_cast<double>(request.paths.size());
-        context.progress.setProgressRange(0.0, count);
+        context.progress.setProgressRange(0.0, total);
+        double before = 0.0;
         for (std::size_t i = 0; i < request.paths.size(); ++i) {
             const std::string& path = request.paths[i];
             const std::string name = fileio::NameOf(path);
             context.progress.setProgressText("Measuring levels", &name);
-            context.progress.setProgressValue(static_cast<double>(i));
-            const auto within = [&context, i](std::uint64_t done, std::uint64_t total) {
-                if (total > 0)
-                    context.progress.setProgressValue(static_cast<double>(i) +
-                                                      static_cast<double>(done) / static_cast<double>(total));
+            context.progress.setProgressValue(before);
+            const double weight = weights[i];
+            const auto within = [&context, before, weight](std::uint64_t done, std::uint64_t frames) {
+                if (frames > 0)
+                    context.progress.setProgressValue(before + weight * static_cast<double>(done) /
+                                                                   static_cast<double>(frames));
             };
             report.files.push_back(
                 measureFile(fs, path, request.scope, request.stream, context.cancel, within));
@@ -164,8 +174,9 @@ Job<LevelRequest, LevelReport> levelAnalysisJob(FileSystem& fs)
                 report.cancelled = true;
                 return report;
             }
+            before += weight;
         }
-        context.progress.setProgressValue(count);
+        context.progress.setProgressValue(total);
         return report;
     };
 }

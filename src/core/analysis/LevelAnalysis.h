@@ -51,9 +51,9 @@ FileLevels measureFile(FileSystem& fs, const std::string& path, LevelScope scope
                        const std::atomic<bool>& cancel,
                        const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
 
-// The files of the request in turn, as a job: progress is the files done (fractions
-// within a file) of their count, the second line the file's name; a cancelled run stops
-// at the file being read, which is reported as cancelled.
+// The files of the request in turn, as a job: progress is in the files' bytes (the done
+// files' sizes and the share of the one being read), the second line the file's name; a
+// cancelled run stops at the file being read, which is reported as cancelled.
 Job<LevelRequest, LevelReport> levelAnalysisJob(FileSystem& fs);
 
 }  // namespace sonnelo

@@ -1,5 +1,5 @@
 // The level job over several files: an unreadable file is told with its reason and the
-// others are still measured; cancelling stops at the file being read; progress counts files.
+// others are still measured; cancelling stops at the file being read; progress counts bytes.
 #include "analysis/LevelAnalysis.h"
 #include "support/RecordingAlerts.h"
 #include "support/RecordingProgressSink.h"
@@ -77,8 +77,9 @@ TEST_F(LevelJobFixture, UnreadableFilesAreToldAndTheOthersMeasured)
             EXPECT_FALSE(f.reason.empty()) << i;
             EXPECT_EQ(f.reason.find('\n'), std::string::npos) << f.reason;
         }
-        if (!expected[i].reason.empty())
+        if (!expected[i].reason.empty()) {
             EXPECT_EQ(f.reason, expected[i].reason) << i;
+        }
     }
     EXPECT_NE(report.files[2].reason.find("No such file"), std::string::npos) << report.files[2].reason;
     EXPECT_EQ(report.files[1].frames, 4u * 48000u);
@@ -88,17 +89,19 @@ TEST_F(LevelJobFixture, UnreadableFilesAreToldAndTheOthersMeasured)
     EXPECT_TRUE(alerts.shown().empty());
 }
 
-TEST_F(LevelJobFixture, ProgressCountsFilesAndNamesTheOneBeingRead)
+TEST_F(LevelJobFixture, ProgressCountsBytesAndNamesTheFileBeingRead)
 {
     const LevelReport report = run({tone, tone});
     EXPECT_TRUE(report.allMeasured());
-    EXPECT_EQ(progress.maximum(), 2.0);
-    EXPECT_EQ(progress.value(), 2.0);
+    const double bytes = static_cast<double>(std::filesystem::file_size(tone));
+    EXPECT_EQ(progress.maximum(), 2 * bytes);
+    EXPECT_EQ(progress.value(), 2 * bytes);
     EXPECT_EQ(progress.optional(), "tone.wav");
     const std::vector<double> values = progress.values();
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     // Within a file too, not only between files.
-    EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](double v) { return v > 0.0 && v < 1.0; }));
+    EXPECT_TRUE(
+        std::any_of(values.begin(), values.end(), [bytes](double v) { return v > 0.0 && v < bytes; }));
 }
 
 TEST_F(LevelJobFixture, ACancelledRunStopsAndSaysSo)
@@ -117,7 +120,7 @@ TEST_F(LevelJobFixture, ACancelledRunStopsAndSaysSo)
         std::atomic<bool>* flag;
         void setProgressValue(double value) override
         {
-            if (value > 0.2)
+            if (value > 100000)  // a share of the first file
                 *flag = true;
         }
     } sink;
