@@ -6,7 +6,9 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libburn-dev
-  libsndfile1-dev libsoxr-dev
+  libsndfile1-dev libsoxr-dev libebur128-dev
+  # the loudness tests compare with ffmpeg's ebur128 filter
+  ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   sox

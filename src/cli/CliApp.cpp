@@ -1,6 +1,8 @@
 #include "cli/CliApp.h"
 
 #include "adl/EditListRecovery.h"
+#include "analysis/LevelAnalysis.h"
+#include "analysis/LevelText.h"
 #include "cli/CdCommands.h"
 #include "cli/CliAlerts.h"
 #include "cli/CliOptions.h"
@@ -131,6 +133,15 @@ const CommandUsage kCommandUsages[] = {
      "--convert lets export convert files at another rate or sample format to 16-bit mono\n"
      "at the song's rate. Questions get their default answer (Cancel) unless --yes\n"
      "answers OK.\n"},
+    {"analyze",
+     "  sonnelo-cli analyze FILE...            frames, rate, peaks and loudness (EBU R128) of audio files\n",
+     "Measures each audio file (WAV, AIFF, FLAC and what else the audio reader opens) and\n"
+     "prints a block of lines per file, name TAB value, the blocks apart by an empty line:\n"
+     "file, frames, rate (Hz), channels, sample peak (dBFS), true peak (dBTP, ITU-R\n"
+     "BS.1770), integrated loudness (LUFS, EBU R128), loudness range (LU) and clipping (no,\n"
+     "or the runs of 3 or more full-scale samples in a row). Digital silence reads -inf.\n"
+     "A file that cannot be read is told on one line on stderr and the others are still\n"
+     "measured; the exit status is then 1.\n"},
     {"--version", "  sonnelo-cli --version                  the program's name and version\n", ""},
 };
 
@@ -348,6 +359,8 @@ int CliApp::dispatch(const std::vector<std::string>& args)
         return cmdImport(rest);
     if (command == "export")
         return cmdExport(rest);
+    if (command == "analyze")
+        return cmdAnalyze(rest);
     if (command == "--version") {
         OptionParser parser;
         if (const int status = checkArguments(command, parser, rest); status >= 0)
@@ -603,6 +616,68 @@ int CliApp::cmdExport(const std::vector<std::string>& args)
     if (report.declined && !yes)
         return fail("nothing exported (use --yes to answer OK)");
     return alerts.errorCount() > 0 ? kExitFailed : fail("not every track was exported");
+}
+
+void CliApp::printLevels(const FileLevels& levels, bool first)
+{
+    const LevelFigures& f = levels.figures;
+    if (!first)
+        std::fputs("\n", m_out);
+    std::fprintf(m_out, "file\t%s\n", printedName(levels.path).c_str());
+    std::fprintf(m_out, "frames\t%llu\n", static_cast<unsigned long long>(levels.frames));
+    std::fprintf(m_out, "rate\t%u\n", levels.rate);
+    std::fprintf(m_out, "channels\t%u\n", static_cast<unsigned>(levels.channels));
+    std::fprintf(m_out, "sample peak\t%s dBFS\n", leveltext::decibels(f.samplePeakDb, 2).c_str());
+    std::fprintf(m_out, "true peak\t%s dBTP\n", leveltext::decibels(f.truePeakDb, 2).c_str());
+    std::fprintf(m_out, "integrated\t%s LUFS\n", leveltext::decibels(f.integratedLufs, 1).c_str());
+    std::fprintf(m_out, "loudness range\t%s LU\n", leveltext::decibels(f.loudnessRangeLu, 1).c_str());
+    std::fprintf(m_out, "clipping\t%s\n",
+                 f.clips ? (std::to_string(f.clipRuns) + (f.clipRuns == 1 ? " run, " : " runs, ") +
+                            "the first at " + leveltext::length(f.firstClipFrame, levels.rate))
+                               .c_str()
+                         : "no");
+}
+
+int CliApp::cmdAnalyze(const std::vector<std::string>& args)
+{
+    OptionParser parser;
+    parser.operands({"FILE"}, true);
+    if (const int status = checkArguments("analyze", parser, args); status >= 0)
+        return status;
+    LevelRequest request;
+    request.paths = parser.operandValues();
+    request.scope = LevelScope::Loudness;
+
+    CliAlerts alerts(false, m_err);
+    CliProgress progress(m_err, m_errIsTerminal, 1.0);
+    alerts.setBeforeWrite([&progress] { progress.clearLine(); });
+    JobContext context{m_cancelFlg, progress, alerts};
+    // One file at a time, so each block is printed as soon as it is measured.
+    bool anyFailed = false;
+    bool first = true;
+    for (const std::string& path : request.paths) {
+        LevelRequest one = request;
+        one.paths = {path};
+        const LevelReport report = runJobAtEdge(levelAnalysisJob(m_fs), one, context);
+        progress.clearLine();
+        if (report.cancelled || m_cancelFlg.load())
+            return interrupted("analyze");
+        if (report.files.empty()) {
+            anyFailed = true;  // the job ended at its edge; its alert said why
+            continue;
+        }
+        const FileLevels& levels = report.files.front();
+        if (!levels.measured) {
+            std::fprintf(m_err, "sonnelo-cli: %s: could not be read: %s\n", printedName(path).c_str(),
+                         CliAlerts::oneLine(levels.reason).c_str());
+            anyFailed = true;
+            continue;
+        }
+        printLevels(levels, first);
+        first = false;
+        std::fflush(m_out);
+    }
+    return anyFailed ? kExitFailed : kExitOk;
 }
 
 }  // namespace sonnelo::cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace sonnelo {
+struct FileLevels;
 struct ImportReport;
 class DiscRecording;
 class FileSystem;
@@ -70,6 +71,9 @@ private:
     int cmdInfo(const std::vector<std::string>& args);
     int cmdImport(const std::vector<std::string>& args);
     int cmdExport(const std::vector<std::string>& args);
+    int cmdAnalyze(const std::vector<std::string>& args);
+    // One file's block of name TAB value lines; an empty line before all but the first.
+    void printLevels(const FileLevels& levels, bool first);
     // The end of an import: warnings and what became of each track on stderr, then
     // "N tracks imported into FOLDER" on stdout.
     void printSummary(const TransferSummary& summary);

@@ -105,7 +105,7 @@ TEST(CliUsage, AUsageErrorIsOneLineThatNamesTheProblem)
 TEST(CliUsage, HelpOfACommandPrintsItsUsageAndDoesNothingElse)
 {
     UsageCli s;
-    const char* commands[] = {"volumes", "songs",    "info", "import", "export",
+    const char* commands[] = {"volumes", "songs",    "info", "import", "export", "analyze",
                               "drives",  "cd-image", "burn", "erase",  "eject"};
     const std::string usage = std::string(CliApp::usageText()) + cli::cdUsageText();
     for (const char* command : commands) {

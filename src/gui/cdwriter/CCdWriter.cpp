@@ -7,6 +7,7 @@
 #include "gui/cdwriter/CCdDriveChooser.h"
 #include "gui/cdwriter/CCdSourceChooser.h"
 #include "gui/cdwriter/CCdTrackEditor.h"
+#include "gui/cdwriter/CCdTrackLevels.h"
 #include "gui/cdwriter/CCdWriterTrackList.h"
 #include "gui/cdwriter/CCdWriterWaveFileList.h"
 #include "gui/cdwriter/CDiscProgressDialog.h"
@@ -50,6 +51,7 @@ void CCdWriter::buildControls()
 {
     m_sources = new CCdSourceChooser(m_fs, this);
     m_tracks = new CCdTrackEditor(m_alerts, m_disc, this);
+    m_levels = new CCdTrackLevels(m_fs, *m_tracks->trackList(), this);
     m_drives = new CCdDriveChooser(m_disc, this);
     m_listAudioTrack = m_tracks->trackList();
 
@@ -96,6 +98,7 @@ void CCdWriter::layOutPage()
     trackColumn->addWidget(new QLabel(tr("Tracks of the disc:")));
     trackColumn->addWidget(m_tracks->trackTable());
     trackColumn->addWidget(m_tracks->capacityBar());
+    trackColumn->addWidget(m_levels->summaryLabel());
     auto* lists = new QHBoxLayout;
     lists->addLayout(waveColumn, 2);
     lists->addLayout(trackButtons);

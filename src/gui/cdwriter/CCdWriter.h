@@ -27,6 +27,7 @@ class Alerts;
 class CCdDriveChooser;
 class CCdSourceChooser;
 class CCdTrackEditor;
+class CCdTrackLevels;
 class CCdWriterTrackList;
 class CCdWriterWaveFileList;
 class CDiscProgressDialog;
@@ -90,6 +91,8 @@ public:
     CDiscProgressDialog* progressDialog() const { return m_dlgDiscProgress; }
     // Under the track list: the tracks' total, and the medium's size once it is known.
     QProgressBar* capacityBar() const;
+    // The tracks' peak and loudness as the CD will hold them, and the label under the list.
+    CCdTrackLevels* trackLevels() const { return m_levels; }
 
 public slots:
     void OnRadioDrivePC();
@@ -131,6 +134,7 @@ private:
 
     CCdSourceChooser* m_sources = nullptr;
     CCdTrackEditor* m_tracks = nullptr;
+    CCdTrackLevels* m_levels = nullptr;
     CCdDriveChooser* m_drives = nullptr;
     CCdWriterTrackList* m_listAudioTrack = nullptr;  // the track editor's
     QPushButton* m_buttonBurn = nullptr;

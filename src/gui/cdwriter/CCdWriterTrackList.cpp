@@ -4,10 +4,12 @@
 
 #include "gui/widgets/RowSelection.h"
 
+#include "analysis/LevelText.h"
 #include "cd/CdTrackPlan.h"
 
 #include <QApplication>
 #include <QBrush>
+#include <QFont>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QStyle>
@@ -22,10 +24,11 @@ namespace {
 // Indexed by CCdWriterTrackList::Column.
 const char* const kIdentifiers[CCdWriterTrackList::kColumnCount] = {
     CCdWriterTrackList::kColumnTrack,  CCdWriterTrackList::kColumnFileName, CCdWriterTrackList::kColumnTime,
-    CCdWriterTrackList::kColumnPreGap, CCdWriterTrackList::kColumnFilePath, CCdWriterTrackList::kColumnTitle};
+    CCdWriterTrackList::kColumnPreGap, CCdWriterTrackList::kColumnFilePath, CCdWriterTrackList::kColumnTitle,
+    CCdWriterTrackList::kColumnPeak,   CCdWriterTrackList::kColumnLoudness};
 
-const char* const kTitles[CCdWriterTrackList::kColumnCount] = {"Track",   "File Name", "Time",
-                                                               "Pre-gap", "File Path", "Title"};
+const char* const kTitles[CCdWriterTrackList::kColumnCount] = {"Track",     "File Name", "Time", "Pre-gap",
+                                                               "File Path", "Title",     "dBFS", "LUFS"};
 
 }  // namespace
 
@@ -56,6 +59,7 @@ void CCdWriterTrackList::deleteItem(int index)
     beginRemoveRows(QModelIndex(), index, index);
     m_arrayItemList.removeAt(index);
     endRemoveRows();
+    forgetUnlistedLevels();
     m_arrayItemList.renumber(index, getItemCount() - 1);
     rowsChanged(index, getItemCount() - 1);
 }
@@ -69,6 +73,7 @@ void CCdWriterTrackList::deleteSelectedItems(const QItemSelectionModel& selectio
         m_arrayItemList.removeAt(*it);
         endRemoveRows();
     }
+    forgetUnlistedLevels();
     const int from = rows.empty() ? 0 : rows.front();
     m_arrayItemList.renumber(from, getItemCount() - 1);
     rowsChanged(from, getItemCount() - 1);
@@ -78,6 +83,7 @@ void CCdWriterTrackList::deleteAllItems()
 {
     beginResetModel();
     m_arrayItemList.deleteAllItems();
+    m_mapLevels.clear();
     endResetModel();
 }
 
@@ -138,6 +144,9 @@ std::string CCdWriterTrackList::getItemText(int index, Column column) const
         return item->getFilePath();
     case Column::Title:
         return item->getTitle();
+    case Column::Peak:
+    case Column::Loudness:
+        return levelData(*item, column, Qt::DisplayRole).toString().toStdString();
     case Column::PreGap:
         break;
     }
@@ -202,6 +211,100 @@ void CCdWriterTrackList::setTitle(const std::string& title, int itemIndex)
         item->setTitle(title);
         rowsChanged(itemIndex, itemIndex);
     }
+}
+
+void CCdWriterTrackList::setTrackLevels(const FileLevels& levels)
+{
+    m_mapLevels[levels.path] = levels;
+    for (int i = 0; i < getItemCount(); ++i)
+        if (m_arrayItemList.item(i)->getFilePath() == levels.path)
+            emit dataChanged(index(i, static_cast<int>(Column::Peak)),
+                             index(i, static_cast<int>(Column::Loudness)));
+}
+
+void CCdWriterTrackList::forgetUnlistedLevels()
+{
+    for (auto it = m_mapLevels.begin(); it != m_mapLevels.end();) {
+        bool listed = false;
+        for (int i = 0; i < getItemCount() && !listed; ++i)
+            listed = m_arrayItemList.item(i)->getFilePath() == it->first;
+        it = listed ? std::next(it) : m_mapLevels.erase(it);
+    }
+}
+
+const FileLevels* CCdWriterTrackList::trackLevels(int index) const
+{
+    const CCdWriterTrackItem* item = m_arrayItemList.item(index);
+    if (!item)
+        return nullptr;
+    const auto found = m_mapLevels.find(item->getFilePath());
+    return found == m_mapLevels.end() ? nullptr : &found->second;
+}
+
+bool CCdWriterTrackList::clipsOnCd(int index) const
+{
+    const FileLevels* levels = trackLevels(index);
+    return levels && levels->measured && levels->figures.clips;
+}
+
+std::vector<std::string> CCdWriterTrackList::unmeasuredPaths() const
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < getItemCount(); ++i) {
+        const std::string& path = m_arrayItemList.item(i)->getFilePath();
+        if (!trackLevels(i) && std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+QFont CCdWriterTrackList::levelFont()
+{
+    // The figures are a second glance beside the track: smaller type keeps the list as
+    // wide as it was.
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
+}
+
+QVariant CCdWriterTrackList::levelData(const CCdWriterTrackItem& item, Column column, int role) const
+{
+    if (role == Qt::FontRole)
+        return levelFont();
+    const auto found = m_mapLevels.find(item.getFilePath());
+    if (found == m_mapLevels.end())
+        return QVariant();  // not measured yet: empty cells
+    const FileLevels& levels = found->second;
+    if (!levels.measured) {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("?");
+        if (role == Qt::ToolTipRole)
+            return QString::fromStdString("Could not be read: " + levels.reason);
+        return QVariant();
+    }
+    const LevelFigures& f = levels.figures;
+    if (column == Column::Peak) {
+        if (role == Qt::DisplayRole)
+            return QString::fromStdString(leveltext::decibels(f.samplePeakDb, 1));
+        if (role == Qt::ToolTipRole) {
+            const std::string truePeak = "Sample peak on the CD: " + leveltext::decibels(f.samplePeakDb, 2) +
+                                         " dBFS, true peak " + leveltext::decibels(f.truePeakDb, 2) + " dBTP";
+            return QString::fromStdString(
+                f.clips ? leveltext::clipTip(levels, LevelStream::CdAudio) + "\n" + truePeak : truePeak);
+        }
+        if (f.clips && role == Qt::DecorationRole)
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        if (f.clips && role == Qt::ForegroundRole)
+            return QBrush(QColor(kClipColor));
+        return QVariant();
+    }
+    if (role == Qt::DisplayRole)
+        return QString::fromStdString(leveltext::decibels(f.integratedLufs, 1));
+    if (role == Qt::ToolTipRole)
+        return QString::fromStdString(
+            "Integrated loudness on the CD: " + leveltext::decibels(f.integratedLufs, 1) +
+            " LUFS, loudness range " + leveltext::decibels(f.loudnessRangeLu, 1) + " LU");
+    return QVariant();
 }
 
 std::vector<int> CCdWriterTrackList::selectedRows(const QItemSelectionModel& selection) const
@@ -302,6 +405,9 @@ QVariant CCdWriterTrackList::data(const QModelIndex& index, int role) const
     if (!item)
         return QVariant();
     const auto column = static_cast<Column>(index.column());
+    // The level cells say their own; a short track's colour and tip are for the others.
+    if (column == Column::Peak || column == Column::Loudness)
+        return levelData(*item, column, role);
     if (item->isShort()) {
         const QString tip = QString::fromLatin1(cdplan::kShortTrackTip);
         if (role == Qt::ToolTipRole)
@@ -329,6 +435,9 @@ QVariant CCdWriterTrackList::headerData(int section, Qt::Orientation orientation
         return QString::fromLatin1(kTitles[section]);
     if (role == Qt::UserRole)
         return columnIdentifier(section);
+    const auto column = static_cast<Column>(section);
+    if (role == Qt::FontRole && (column == Column::Peak || column == Column::Loudness))
+        return levelFont();
     return QVariant();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "analysis/LevelAnalysis.h"
 #include "cd/CdTrackOrder.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,9 +29,11 @@ namespace sonnelo {
 class CCdWriterTrackList : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // The model's columns, in order. The title (CD-TEXT) comes last so that the older
-    // columns keep their places; the table shows it where it likes, and edits it in place.
-    enum class Column { Track, FileName, Time, PreGap, FilePath, Title };
+    // The model's columns, in order. The title (CD-TEXT) comes after the older columns so
+    // that they keep their places; the table shows it where it likes, and edits it in
+    // place. The levels of what the CD will hold (sample peak, integrated loudness) come
+    // last, filled in as each file is measured (setTrackLevels).
+    enum class Column { Track, FileName, Time, PreGap, FilePath, Title, Peak, Loudness };
 
     // Column identifiers, in the model's column order.
     static constexpr const char* kColumnTrack = "track";
@@ -37,7 +42,9 @@ public:
     static constexpr const char* kColumnPreGap = "preGap";
     static constexpr const char* kColumnFilePath = "filePath";
     static constexpr const char* kColumnTitle = "title";
-    static constexpr int kColumnCount = 6;
+    static constexpr const char* kColumnPeak = "peak";
+    static constexpr const char* kColumnLoudness = "loudness";
+    static constexpr int kColumnCount = 8;
 
     // What a drag of source rows carries: their file names, one a line (UTF-8).
     static constexpr const char* kSourceMimeType = "application/x-sonnelo-cd-sources";
@@ -46,6 +53,8 @@ public:
     static constexpr int kMaxPreGapEdit = 99;  // seconds, when edited in place
     // A track too short for a CD: a warning, apart from the red of a disc that does not fit.
     static constexpr QRgb kShortTrackColor = 0xffb35900;
+    // A track that will clip on the CD: its peak in this colour, with a warning icon.
+    static constexpr QRgb kClipColor = 0xffc01c28;
 
     explicit CCdWriterTrackList(QObject* parent = nullptr);
 
@@ -69,8 +78,9 @@ public:
     void moveRowsBefore(const std::vector<int>& rows, int before);
 
     int getItemCount() const { return m_arrayItemList.getItemCount(); }
-    // The item's track, file name, time, file path or title. The pre-gap gives no text here: it
-    // is read as a number or through getPreGapString.
+    // The item's track, file name, time, file path, title, or its peak and loudness as the
+    // cells show them. The pre-gap gives no text here: it is read as a number or through
+    // getPreGapString.
     std::string getItemText(int index, Column column) const;
     std::uint16_t getPreGapValue(int index) const;
     void setPreGapValue(std::uint16_t seconds, int itemIndex);
@@ -83,6 +93,16 @@ public:
     int shortTrackCount() const;
     void setPreGapString(const std::string& text, int itemIndex);
     const CCdWriterTrackItem* itemAtIndex(int index) const { return m_arrayItemList.item(index); }
+
+    // The levels of the converted stream of levels.path's file (every track of that file
+    // shows them): its peak and loudness cells, and a flag when it clips.
+    void setTrackLevels(const FileLevels& levels);
+    // The levels of the track's file once measured; null before.
+    const FileLevels* trackLevels(int index) const;
+    // The track's file was measured and clips on the CD.
+    bool clipsOnCd(int index) const;
+    // The files of the tracks not measured yet, each once, in track order.
+    std::vector<std::string> unmeasuredPaths() const;
 
     int getFirstSelectedItemPosition(const QItemSelectionModel& selection) const;
     int getNextSelectedItemPosition(const QItemSelectionModel& selection, int after) const;
@@ -129,8 +149,14 @@ signals:
 
 private:
     void rowsChanged(int from, int to);
+    // A file taken off the list is measured again if it comes back: it may have changed.
+    void forgetUnlistedLevels();
+    // The peak and loudness cells' roles; an invalid value when the column is another.
+    QVariant levelData(const CCdWriterTrackItem& item, Column column, int role) const;
+    static QFont levelFont();
 
     CdTrackOrder m_arrayItemList;
+    std::map<std::string, FileLevels> m_mapLevels;  // by file path
 };
 
 }  // namespace sonnelo

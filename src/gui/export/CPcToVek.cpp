@@ -4,6 +4,7 @@
 #include "gui/export/CSongNameValidator.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CChooseFolderButton.h"
+#include "gui/widgets/CLevelAnalyzer.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CTrackCheckBox.h"
 #include "gui/widgets/CWaveFileList.h"
@@ -64,6 +65,8 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_tableWaveFile->setFocusPolicy(Qt::NoFocus);  // the table only shows
     m_tableWaveFile->verticalHeader()->hide();
     fitColumnsToWidth(*m_tableWaveFile, {static_cast<int>(CWaveFileList::Column::FileName)});
+    m_levels = new CLevelAnalyzer(fs, LevelScope::Peak, LevelStream::File, this);
+    m_levels->setOnMeasured([this](const FileLevels& levels) { m_listWaveFile->setLevels(levels); });
 
     m_matrixTrack = new QButtonGroup(this);
     QHBoxLayout* trackRow = makeTrackMatrix(*m_matrixTrack, layout::kTrackCount);
@@ -262,6 +265,7 @@ void CPcToVek::waveListEnumItem(const std::string& path)
 {
     m_strDirectoryPath = path;
     m_labelDirectory->setText(QString::fromStdString(path));
+    m_levels->cancel();  // the last folder's files are of no interest now
     m_listWaveFile->deleteAllItems();
     for (QAbstractButton* cell : m_matrixTrack->buttons()) {
         cell->setChecked(false);
@@ -282,6 +286,11 @@ void CPcToVek::waveListEnumItem(const std::string& path)
     }
     m_listWaveFile->reloadData();
     updateExportButton();
+
+    std::vector<std::string> paths;
+    for (const WaveFileInfo& file : list.files)
+        paths.push_back(path + "/" + file.name);
+    m_levels->start(paths);
 }
 
 ExportRequest CPcToVek::currentRequest() const

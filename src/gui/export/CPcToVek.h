@@ -19,6 +19,7 @@ class QTableView;
 
 namespace sonnelo {
 
+class CLevelAnalyzer;
 class CPopupComboBox;
 class CWaveFileList;
 class Alerts;
@@ -31,7 +32,8 @@ class Workspace;
 // of the volume's songs, the proposed new name, or a name typed by hand), and the
 // export of the chosen tracks into that song. The export runs as a job in the progress
 // window: the request is read from the widgets before it starts; the song list, the song
-// box and the summary follow its report after it has returned.
+// box and the summary follow its report after it has returned. The listed files' length
+// and peak are measured behind the window, so a file that clips is seen before the export.
 class CPcToVek : public CRecorderPanel {
     Q_OBJECT
 public:
@@ -57,6 +59,8 @@ public:
     QButtonGroup* trackMatrix() const { return m_matrixTrack; }
     QPushButton* exportButton() const { return m_buttonExport; }
     CWaveFileList* waveFileList() const { return m_listWaveFile; }
+    // Measures the listed files' length and peak behind the window; a new folder cancels it.
+    CLevelAnalyzer* levelAnalyzer() const { return m_levels; }
     QTableView* waveFileTable() const { return m_tableWaveFile; }
     // Says why the last keys typed into the song box were refused; empty otherwise.
     QLabel* songNameHint() const { return m_labelSongNameHint; }
@@ -93,6 +97,7 @@ private:
 
     QPushButton* m_buttonExport = nullptr;
     CWaveFileList* m_listWaveFile = nullptr;
+    CLevelAnalyzer* m_levels = nullptr;
     QTableView* m_tableWaveFile = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
     QButtonGroup* m_matrixTrack = nullptr;

@@ -1,6 +1,12 @@
 #include "gui/widgets/CWaveFileList.h"
 
+#include "analysis/LevelText.h"
 #include "gui/widgets/TableColumns.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QStyle>
 
 namespace sonnelo {
 
@@ -9,9 +15,11 @@ namespace {
 // Indexed by CWaveFileList::Column.
 const char* const kIdentifiers[CWaveFileList::kColumnCount] = {
     CWaveFileList::kColumnFileName, CWaveFileList::kColumnFS,   CWaveFileList::kColumnBIT,
-    CWaveFileList::kColumnCH,       CWaveFileList::kColumnSIZE, CWaveFileList::kColumnFormat};
+    CWaveFileList::kColumnCH,       CWaveFileList::kColumnSIZE, CWaveFileList::kColumnFormat,
+    CWaveFileList::kColumnLength,   CWaveFileList::kColumnPeak};
 
-const char* const kTitles[CWaveFileList::kColumnCount] = {"File Name", "FS", "BIT", "CH", "SIZE", "Format"};
+const char* const kTitles[CWaveFileList::kColumnCount] = {"File Name", "FS",     "BIT",    "CH",
+                                                          "SIZE",      "Format", "Length", "Peak"};
 
 }  // namespace
 
@@ -40,6 +48,7 @@ void CWaveFileList::deleteAllItems()
 {
     beginResetModel();
     m_arrayItemList.clear();
+    m_mapLevels.clear();
     m_shownCount = 0;
     endResetModel();
 }
@@ -63,6 +72,40 @@ const CWaveFileItem* CWaveFileList::itemAtIndex(int index) const
     if (index < 0 || index >= countItem())
         return nullptr;
     return m_arrayItemList[static_cast<std::size_t>(index)].get();
+}
+
+void CWaveFileList::setLevels(const FileLevels& levels)
+{
+    const std::string name = fileio::NameOf(levels.path);
+    RowLevels row;
+    if (levels.measured) {
+        row.length = QString::fromStdString(leveltext::length(levels.frames, levels.rate));
+        row.peak = QString::fromStdString(leveltext::decibels(levels.figures.samplePeakDb, 1) + " dBFS");
+        row.clips = levels.figures.clips;
+        if (row.clips)
+            row.tip = QString::fromStdString(leveltext::clipTip(levels, LevelStream::File));
+    } else {
+        row.peak = QStringLiteral("?");
+        row.tip = QString::fromStdString("Could not be read: " + levels.reason);
+    }
+    m_mapLevels[name] = row;
+    for (int i = 0; i < m_shownCount; ++i) {
+        if (itemAtIndex(i)->getFileName() == name)
+            emit dataChanged(index(i, 0), index(i, kColumnCount - 1));
+    }
+}
+
+bool CWaveFileList::clips(int index) const
+{
+    const CWaveFileItem* item = itemAtIndex(index);
+    const RowLevels* levels = item ? levelsOf(*item) : nullptr;
+    return levels && levels->clips;
+}
+
+const CWaveFileList::RowLevels* CWaveFileList::levelsOf(const CWaveFileItem& item) const
+{
+    const auto found = m_mapLevels.find(item.getFileName());
+    return found == m_mapLevels.end() ? nullptr : &found->second;
 }
 
 QString CWaveFileList::columnIdentifier(Column column)
@@ -110,11 +153,27 @@ int CWaveFileList::columnCount(const QModelIndex& parent) const
 
 QVariant CWaveFileList::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shownCount)
+    if (!index.isValid() || index.row() >= m_shownCount)
         return QVariant();
     const CWaveFileItem* item = itemAtIndex(index.row());
     if (!item)
         return QVariant();
+    const auto column = static_cast<Column>(index.column());
+    const RowLevels* levels = levelsOf(*item);
+    if (levels && role == Qt::ToolTipRole && !levels->tip.isEmpty())
+        return levels->tip;
+    if (levels && levels->clips) {
+        if (role == Qt::DecorationRole && column == Column::FileName)
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        if (role == Qt::ForegroundRole && (column == Column::FileName || column == Column::Peak))
+            return QBrush(QColor(kClipColor));
+    }
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (column == Column::Length)
+        return levels ? levels->length : QString();
+    if (column == Column::Peak)
+        return levels ? levels->peak : QString();
     return textForIdentifier(*item, columnIdentifier(index.column()));
 }
 

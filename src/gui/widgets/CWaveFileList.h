@@ -1,18 +1,23 @@
 #pragma once
 
+#include "analysis/LevelAnalysis.h"
 #include "folders/CWaveFileItem.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace sonnelo {
 
-// The export panel's table of WAV files: one row per item, five text columns chosen by
-// identifier (file name, FS, BIT, CH, SIZE). Items added or inserted show up when
+// The export panel's table of WAV files: one row per item, text columns chosen by
+// identifier (file name, FS, BIT, CH, SIZE, format), then each file's length and peak as
+// they are measured (setLevels); a file that clips is flagged with a warning icon, the
+// warning colour and the clipping as the tool tip. Items added or inserted show up when
 // reloadData is called, which tells the table of the rows it has not seen as inserted
 // rows and repaints the others; deleteAllItems empties the table at once (a reset).
 class CWaveFileList : public QAbstractTableModel {
@@ -20,7 +25,7 @@ class CWaveFileList : public QAbstractTableModel {
 
 public:
     // The model's columns, in order.
-    enum class Column { FileName, FS, BIT, CH, SIZE, Format };
+    enum class Column { FileName, FS, BIT, CH, SIZE, Format, Length, Peak };
 
     // Column identifiers, in the model's column order.
     static constexpr const char* kColumnFileName = "FileName";
@@ -29,7 +34,11 @@ public:
     static constexpr const char* kColumnCH = "CH";
     static constexpr const char* kColumnSIZE = "SIZE";
     static constexpr const char* kColumnFormat = "Format";  // the format the audio reader found
-    static constexpr int kColumnCount = 6;
+    static constexpr const char* kColumnLength = "Length";  // m:ss, once measured
+    static constexpr const char* kColumnPeak = "Peak";      // the sample peak in dBFS, once measured
+    static constexpr int kColumnCount = 8;
+    // A file that clips: the colour of its texts.
+    static constexpr QRgb kClipColor = 0xffc01c28;
 
     explicit CWaveFileList(QObject* parent = nullptr);
     ~CWaveFileList() override;
@@ -49,6 +58,12 @@ public:
     int countItem() const { return static_cast<int>(m_arrayItemList.size()); }
     const CWaveFileItem* itemAtIndex(int index) const;
 
+    // The measured levels of the item named levels.path's file name: its length and peak
+    // show, and a file that clips is flagged. Unknown names are left alone.
+    void setLevels(const FileLevels& levels);
+    // True once the item's file has been measured and it clips.
+    bool clips(int index) const;
+
     static QString columnIdentifier(Column column);
     static QString columnIdentifier(int column);
     static int columnOfIdentifier(const QString& identifier);  // -1 when unknown
@@ -61,7 +76,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // What a row shows of its file's measurement.
+    struct RowLevels {
+        QString length;
+        QString peak;
+        QString tip;  // the clipping, or why the file could not be measured
+        bool clips = false;
+    };
+    const RowLevels* levelsOf(const CWaveFileItem& item) const;
+
     std::vector<std::unique_ptr<CWaveFileItem>> m_arrayItemList;
+    std::map<std::string, RowLevels> m_mapLevels;  // by file name
     int m_shownCount = 0;  // rows the table was last told of; never more than the items
 };
 

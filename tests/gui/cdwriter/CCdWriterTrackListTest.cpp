@@ -6,6 +6,9 @@
 #include <QTableView>
 #include <QUrl>
 
+#include <QBrush>
+#include <QColor>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -147,13 +150,69 @@ TEST(CCdWriterTrackList, SelectionOfAnotherModelFindsNothing)
     EXPECT_EQ(list.getPrevSelectedItemPosition(selection, 0), -1);
 }
 
+TEST(CCdWriterTrackList, LevelsShowOnEveryTrackOfTheirFileAndAClipIsFlagged)
+{
+    ShownList s(3);
+    s.list.addItem("4", "w0", "/m/w0.wav", "0m1s");  // the same file again
+    EXPECT_EQ(s.list.unmeasuredPaths(), (std::vector<std::string>{"/m/w0.wav", "/m/w1.wav", "/m/w2.wav"}));
+    QSignalSpy changed(&s.list, &CCdWriterTrackList::dataChanged);
+
+    FileLevels loud;
+    loud.path = "/m/w0.wav";
+    loud.measured = true;
+    loud.rate = 44100;
+    loud.channels = 2;
+    loud.figures = LevelFigures{-0.004, 0.61, -9.84, 4.3, true, 1, 44100 * 75};
+    s.list.setTrackLevels(loud);
+    EXPECT_EQ(changed.count(), 2);  // tracks 1 and 4
+    FileLevels unread;
+    unread.path = "/m/w1.wav";
+    unread.reason = "it is a FIFO, not a regular file";
+    s.list.setTrackLevels(unread);
+    EXPECT_EQ(s.list.unmeasuredPaths(), std::vector<std::string>{"/m/w2.wav"});
+
+    const auto cell = [&s](int row, Track column, int role = Qt::DisplayRole) {
+        return s.list.data(s.list.index(row, static_cast<int>(column)), role);
+    };
+    for (int row : {0, 3}) {
+        EXPECT_EQ(cell(row, Track::Peak).toString(), "0.0") << row;
+        EXPECT_EQ(cell(row, Track::Loudness).toString(), "-9.8") << row;
+        EXPECT_TRUE(s.list.clipsOnCd(row));
+        EXPECT_TRUE(cell(row, Track::Peak, Qt::DecorationRole).isValid());
+        EXPECT_EQ(cell(row, Track::Peak, Qt::ForegroundRole).value<QBrush>().color(),
+                  QColor(CCdWriterTrackList::kClipColor));
+    }
+    EXPECT_EQ(cell(0, Track::Peak, Qt::ToolTipRole).toString(),
+              "Clips on the CD: 1 run of 3 or more full-scale samples in a row, the first at 1:15\n"
+              "Sample peak on the CD: 0.00 dBFS, true peak 0.61 dBTP");
+    EXPECT_EQ(cell(0, Track::Loudness, Qt::ToolTipRole).toString(),
+              "Integrated loudness on the CD: -9.8 LUFS, loudness range 4.3 LU");
+    EXPECT_EQ(cell(1, Track::Peak).toString(), "?");
+    EXPECT_EQ(cell(1, Track::Loudness, Qt::ToolTipRole).toString(),
+              "Could not be read: it is a FIFO, not a regular file");
+    EXPECT_FALSE(s.list.clipsOnCd(1));
+    EXPECT_EQ(cell(2, Track::Peak).toString(), "");
+    EXPECT_EQ(s.list.headerData(static_cast<int>(Track::Loudness), Qt::Horizontal).toString(), "LUFS");
+
+    // A file taken off the list is measured again when it comes back; one still on it is not.
+    s.list.deleteItem(3);
+    EXPECT_TRUE(s.list.clipsOnCd(0));
+    s.list.deleteItem(0);
+    s.list.addItem("3", "w0", "/m/w0.wav", "0m1s");
+    EXPECT_EQ(s.list.unmeasuredPaths(), (std::vector<std::string>{"/m/w2.wav", "/m/w0.wav"}));
+    s.list.deleteAllItems();
+    s.list.addItem("1", "w1", "/m/w1.wav", "0m1s");
+    EXPECT_EQ(s.list.unmeasuredPaths(), std::vector<std::string>{"/m/w1.wav"});
+}
+
 TEST(CCdWriterTrackList, ColumnsAndPreGaps)
 {
     ShownList s(1);
-    ASSERT_EQ(s.list.columnCount(), 6);
-    const char* identifiers[] = {"track", "fileName", "time", "preGap", "filePath", "title"};
-    const char* cells[] = {"1", "w0", "0m1s", "2", "/m/w0.wav", "w0"};
-    for (int c = 0; c < 6; ++c) {
+    ASSERT_EQ(s.list.columnCount(), 8);
+    const char* identifiers[] = {"track",    "fileName", "time", "preGap",
+                                 "filePath", "title",    "peak", "loudness"};
+    const char* cells[] = {"1", "w0", "0m1s", "2", "/m/w0.wav", "w0", "", ""};  // levels: once measured
+    for (int c = 0; c < 8; ++c) {
         EXPECT_EQ(s.list.headerData(c, Qt::Horizontal, Qt::UserRole).toString().toStdString(),
                   identifiers[c]);
         EXPECT_EQ(CCdWriterTrackList::columnOfIdentifier(identifiers[c]), c);

@@ -1,5 +1,8 @@
 #include "gui/widgets/CWaveFileList.h"
 
+#include <QBrush>
+#include <QColor>
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -83,13 +86,14 @@ TEST(CWaveFileListTest, ColumnsAreFoundByIdentifier)
     CWaveFileList list;
     list.addItem("tr03.wav", 48000, 16, 1, 5000, "48000 Hz 16-bit mono WAV");
     list.reloadData();
-    ASSERT_EQ(list.columnCount(), 6);
+    ASSERT_EQ(list.columnCount(), 8);
     struct Case {
         const char* identifier;
         const char* text;
     } cases[] = {{"FileName", "tr03.wav"}, {"FS", "48.00kHz"},
                  {"BIT", "16bit"},         {"CH", "1"},
-                 {"SIZE", "5KB"},          {"Format", "48000 Hz 16-bit mono WAV"}};
+                 {"SIZE", "5KB"},          {"Format", "48000 Hz 16-bit mono WAV"},
+                 {"Length", ""},           {"Peak", ""}};  // until measured
     for (const Case& c : cases) {
         const int col = CWaveFileList::columnOfIdentifier(c.identifier);
         ASSERT_GE(col, 0) << c.identifier;
@@ -99,6 +103,61 @@ TEST(CWaveFileListTest, ColumnsAreFoundByIdentifier)
     }
     EXPECT_EQ(CWaveFileList::columnOfIdentifier("nope"), -1);
     EXPECT_FALSE(list.index(0, 0).data(Qt::DecorationRole).isValid());
+}
+
+TEST(CWaveFileListTest, MeasuredLevelsShowAndAClippingFileIsFlagged)
+{
+    CWaveFileList list;
+    list.addItem("tr01.wav", 44100, 16, 1, 100);
+    list.addItem("tr02.wav", 44100, 16, 1, 100);
+    list.addItem("tr03.wav", 44100, 16, 1, 100);
+    list.reloadData();
+    QSignalSpy changed(&list, &CWaveFileList::dataChanged);
+
+    sonnelo::FileLevels clean;
+    clean.path = "/music/tr01.wav";
+    clean.measured = true;
+    clean.frames = 44100 * 187 + 5;
+    clean.rate = 44100;
+    clean.figures.samplePeakDb = -3.04;
+    list.setLevels(clean);
+    sonnelo::FileLevels clipped = clean;
+    clipped.path = "/music/tr02.wav";
+    clipped.figures.samplePeakDb = 0.0;
+    clipped.figures.clips = true;
+    clipped.figures.clipRuns = 2;
+    clipped.figures.firstClipFrame = 44100 * 12;
+    list.setLevels(clipped);
+    sonnelo::FileLevels unread;
+    unread.path = "/music/tr03.wav";
+    unread.reason = "the header is cut short";
+    list.setLevels(unread);
+    sonnelo::FileLevels stranger = clean;
+    stranger.path = "/music/other.wav";
+    list.setLevels(stranger);
+    EXPECT_EQ(changed.count(), 3);  // one row each; the stranger has none
+
+    EXPECT_EQ(column(list, "Length"), (QStringList{"3:07", "3:07", ""}));
+    EXPECT_EQ(column(list, "Peak"), (QStringList{"-3.0 dBFS", "0.0 dBFS", "?"}));
+    const int peak = CWaveFileList::columnOfIdentifier("Peak");
+    EXPECT_FALSE(list.clips(0));
+    EXPECT_TRUE(list.clips(1));
+    EXPECT_FALSE(list.index(0, 0).data(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(list.index(0, peak).data(Qt::ToolTipRole).isValid());
+    EXPECT_TRUE(list.index(1, 0).data(Qt::DecorationRole).isValid());
+    EXPECT_EQ(list.index(1, peak).data(Qt::ToolTipRole).toString(),
+              "Clips: 2 runs of 3 or more full-scale samples in a row, the first at 0:12");
+    EXPECT_EQ(list.index(1, peak).data(Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(CWaveFileList::kClipColor));
+    EXPECT_EQ(list.index(2, peak).data(Qt::ToolTipRole).toString(),
+              "Could not be read: the header is cut short");
+
+    // Another folder's list starts unmeasured.
+    list.deleteAllItems();
+    list.addItem("tr02.wav", 44100, 16, 1, 100);
+    list.reloadData();
+    EXPECT_EQ(column(list, "Peak"), QStringList{""});
+    EXPECT_FALSE(list.clips(0));
 }
 
 TEST(CWaveFileListTest, NewRowsShowOnlyAfterReload)
