@@ -5,6 +5,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
+  # the audition plays through QAudioSink
+  qt6-multimedia-dev
   libburn-dev
   libsndfile1-dev libsoxr-dev libebur128-dev
   # the loudness tests compare with ffmpeg's ebur128 filter

@@ -1,5 +1,7 @@
 #include "cd/CdTrackFeeds.h"
 #include "cd/CueBinDiscRecording.h"
+#include "gui/audition/CAudition.h"
+#include "gui/audition/QtAudioOutput.h"
 #include "gui/cdwriter/CCdWriter.h"
 #include "gui/cdwriter/CDiscProgressDialog.h"
 #include "gui/cdwriter/CMenu.h"
@@ -82,6 +84,13 @@ int main(int argc, char* argv[])
                                            static_cast<sonnelo::CRecorderPanel*>(exportPanel),
                                            static_cast<sonnelo::CRecorderPanel*>(cdWriter)})
         panel->setLinkAlerts(&alerts);
+    // One sound at a time, whichever panel plays it.
+    sonnelo::QtAudioOutput audioOutput;
+    sonnelo::CAudition audition(audioOutput);
+    importPanel->setAudition(&audition);
+    exportPanel->setAudition(&audition);
+    cdWriter->setAudition(&audition);
+    window.setAudition(&audition);
     importPanel->setProgressWindow(window.progressWindow());
     exportPanel->setProgressWindow(window.progressWindow());
     sonnelo::CMenu driveMedium(*disc, alerts, cdWriter->currentDrive(), &window);

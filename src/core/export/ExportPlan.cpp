@@ -156,6 +156,21 @@ void planExportSource(ExportSource& s, std::uint32_t songRate)
     s.outBytes = bytes;
 }
 
+ExportSource readExportSource(FileSystem& fs, int track, const std::string& path, std::uint32_t songRate)
+{
+    ExportSource source;
+    source.track = track;
+    source.path = path;
+    source.format = readWaveFormat(source.path, Links::Follow, &fs);
+    AudioSource audio(&fs);
+    source.audioRead = static_cast<bool>(audio.open(source.path));
+    source.audioRefusal = audio.refusal();
+    if (source.audioRead)
+        source.audio = audio.format();
+    planExportSource(source, songRate);
+    return source;
+}
+
 ExportPlanner::ExportPlanner(ExportContext& context)
     : m_ctx(context)
 { }
@@ -341,17 +356,8 @@ std::vector<ExportSource> ExportPlanner::chosenSources(const ExportRequest& requ
     for (int t = 1; t <= layout::kTrackCount; ++t) {
         if (!request.tracks[static_cast<std::size_t>(t - 1)])
             continue;
-        ExportSource source;
-        source.track = t;
-        source.path = sourcePath(request.sourceFolder, names, t);
-        source.format = readWaveFormat(source.path, Links::Follow, &m_ctx.fs);
-        AudioSource audio(&m_ctx.fs);
-        source.audioRead = static_cast<bool>(audio.open(source.path));
-        source.audioRefusal = audio.refusal();
-        if (source.audioRead)
-            source.audio = audio.format();
-        planExportSource(source, songRate);
-        sources.push_back(source);
+        sources.push_back(
+            readExportSource(m_ctx.fs, t, sourcePath(request.sourceFolder, names, t), songRate));
     }
     return sources;
 }

@@ -11,6 +11,7 @@
 
 namespace sonnelo {
 
+class FileSystem;
 struct ExportContext;
 struct ExportReport;
 struct ExportRequest;
@@ -93,6 +94,10 @@ private:
 
 // Copy as it is, convert, or refuse; and the recorder file's size.
 void planExportSource(ExportSource& source, std::uint32_t songRate);
+
+// One track file read as the checks read it (its WAV header, what the audio reader
+// finds) and planned for a song of that rate.
+ExportSource readExportSource(FileSystem& fs, int track, const std::string& path, std::uint32_t songRate);
 
 // The rate a new song's ADL file can name (its time text written), else null.
 const SampleRate* newSongRate(std::uint32_t hz);

@@ -197,17 +197,11 @@ std::vector<ImportJob::TrackPlan> ImportJob::planTracks(const ImportRequest& req
         plan.path = TrackOutputFile::pathOf(request.destFolder, track, request.format);
         plan.existed = somethingAt(m_fs, plan.path);
         plan.fileEnd = trackFileEnd(search, static_cast<std::uint16_t>(track));
-        // The A-B import is the whole track cut to song positions A..B.
-        plan.windowEnd = plan.fileEnd;
-        if (request.abMode) {
-            plan.windowStart = song.locateA;
-            plan.windowEnd = std::max(song.locateA, std::min(song.locateB, plan.fileEnd));
-        }
-        // A window of silence alone makes no file.
-        plan.plays =
-            takesSourceSample(search, static_cast<std::uint16_t>(track), plan.windowStart, plan.windowEnd);
-        if (!plan.plays)
-            plan.windowStart = plan.windowEnd = 0;
+        const TrackWindow window = importWindow(search, static_cast<std::uint16_t>(track), plan.fileEnd,
+                                                request.abMode, song.locateA, song.locateB);
+        plan.windowStart = window.start;
+        plan.windowEnd = window.end;
+        plan.plays = window.end > window.start;
         plans.push_back(plan);
     }
     return plans;
@@ -323,8 +317,8 @@ void ImportJob::importTrack(const ImportRequest& request, const SongTimeline& so
     out.wave().m_pCancel = &m_cancelFlg;
 
     const TrackWindow window{plan.windowStart, plan.windowEnd};
-    TrackAssembly assembly(m_fs, request.song, search, out.wave(), window, m_progress, m_nUnitsDone,
-                           m_cancelFlg);
+    WaveTrackSink sink(out.wave());
+    TrackAssembly assembly(m_fs, request.song, search, sink, window, m_progress, m_nUnitsDone, m_cancelFlg);
     const TrackWalkEnd end = walkTrack(search, static_cast<std::uint16_t>(track), plan.fileEnd,
                                        [&](const TrackPiece& piece) { return assembly.writePiece(piece); });
     const bool closed = out.closeWave();

@@ -5,7 +5,6 @@
 #include "recorder/RecorderLayout.h"
 #include "recorder/WaveFormat.h"
 #include "transfer/PathMessages.h"
-#include "wave/CWave.h"
 
 #include <algorithm>
 
@@ -63,19 +62,18 @@ bool TrackAssembly::writeRange(const TrackPiece& piece, const std::string& srcPa
         const std::uint64_t srcSample = std::uint64_t{piece.srcPos} + (at - piece.songPos);
         if (piece.kind == TrackPiece::Kind::Silence || srcSample * 2 + std::uint64_t{n} * 2 > 0xFFFFFFFFull) {
             // Past what any source file can hold: the source has ended, so silence.
-            ok = m_out.WriteZeroData(n * 2u, outByte);
+            ok = m_out.writeSilence(n * 2u, outByte);
         } else {
-            ok = m_out.CopyData(srcPath, n * 2u, static_cast<std::uint32_t>(srcSample * 2), outByte,
-                                Links::Refuse);
+            ok = m_out.copySource(srcPath, n * 2u, static_cast<std::uint32_t>(srcSample * 2), outByte);
         }
         if (!ok) {
-            const Result& error = m_out.GetSystemError();
+            const Result& error = m_out.systemError();
             std::string why = !error.ok() ? "\n" + error.reason() : std::string();
-            if (error.ok() && m_out.GetError() == CWave::WAVE_ERR_OPEN)
+            if (error.ok() && m_out.sourceFailed())
                 why = "\nThe file has no data chunk.";
-            m_strFailure = m_out.GetError() == CWave::WAVE_ERR_OPEN
+            m_strFailure = m_out.sourceFailed()
                                ? fileMessage(srcPath) + "\nThe source file can not be read." + why
-                               : fileMessage(m_out.GetPathName()) + "\nThe file can not be written." + why;
+                               : fileMessage(m_out.outputName()) + "\nThe file can not be written." + why;
             return false;
         }
         if (m_cancelFlg.load())
@@ -146,6 +144,19 @@ bool TrackAssembly::writePiece(const TrackPiece& piece)
     if (pieceEnd >= m_window.end)
         return false;
     return !m_cancelFlg.load();
+}
+
+TrackWindow importWindow(const CTrackSearch& search, std::uint16_t track, std::uint32_t fileEnd, bool abMode,
+                         std::uint32_t locateA, std::uint32_t locateB)
+{
+    // The A-B import is the whole track cut to song positions A..B.
+    TrackWindow window{0, fileEnd};
+    if (abMode)
+        window = TrackWindow{locateA, std::max(locateA, std::min(locateB, fileEnd))};
+    // A window of silence alone makes no file.
+    if (!takesSourceSample(search, track, window.start, window.end))
+        window = TrackWindow{};
+    return window;
 }
 
 }  // namespace sonnelo

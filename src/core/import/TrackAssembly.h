@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/CTrackSearch.h"
+#include "import/TrackSampleSink.h"
 #include "import/TrackWalk.h"
 #include "recorder/RecorderSong.h"
 
@@ -12,7 +13,6 @@
 
 namespace sonnelo {
 
-class CWave;
 class FileSystem;
 class ProgressSink;
 
@@ -22,11 +22,12 @@ struct TrackWindow {
     std::uint32_t end = 0;    // song position just past the last output sample
 };
 
-// Lays the pieces of one track's walk into its output file, as far as the window
-// reaches: sources copied, gaps silent, samples written reported as they land.
+// Lays the pieces of one track's walk into its output (the track's file, or memory),
+// as far as the window reaches: sources copied, gaps silent, samples written reported
+// as they land.
 class TrackAssembly {
 public:
-    TrackAssembly(FileSystem& fs, const RecorderSong& song, const CTrackSearch& search, CWave& out,
+    TrackAssembly(FileSystem& fs, const RecorderSong& song, const CTrackSearch& search, TrackSampleSink& out,
                   TrackWindow window, ProgressSink& progress, std::uint64_t progressBase,
                   const std::atomic<bool>& cancel)
         : m_fs(fs)
@@ -76,7 +77,7 @@ private:
     FileSystem& m_fs;
     const RecorderSong& m_song;
     const CTrackSearch& m_search;
-    CWave& m_out;
+    TrackSampleSink& m_out;
     TrackWindow m_window;
     ProgressSink& m_progress;
     std::uint64_t m_progressBase;
@@ -89,5 +90,10 @@ private:
     bool m_sourcedFlg = false;  // a sample inside the window comes from a source
     std::uint64_t m_written = 0;
 };
+
+// The window of a track as the import cuts it: from song position 0 (or A) to the
+// track's file end (or B), empty when it takes no source sample. fileEnd is the track's.
+TrackWindow importWindow(const CTrackSearch& search, std::uint16_t track, std::uint32_t fileEnd, bool abMode,
+                         std::uint32_t locateA, std::uint32_t locateB);
 
 }  // namespace sonnelo

@@ -637,23 +637,16 @@ bool CWave::CopyData(const std::string& sourcePath, std::uint32_t length, std::u
     if (m_readOnly)
         return false;
     CBufferedFile source(m_pFs);
-    std::uint64_t sourceHeader = 0;
-    std::uint32_t sourceSize = 0;
-    if (!source.Open(sourcePath, CBufferedFile::Mode::Read, links)) {
+    std::uint64_t sourceBody = 0;
+    if (!OpenDataSource(source, sourcePath, links, sourceBody, m_systemError)) {
         m_error = WAVE_ERR_OPEN;
-        m_systemError = source.LastFailure();
-        return false;
-    }
-    if (!FindChunk(source, "data", Walk::Nested, sourceHeader, sourceSize)) {
-        m_error = WAVE_ERR_OPEN;
-        m_systemError = Result::success();
         return false;
     }
     if (!IsOpen()) {
         return FailWrite();
     }
     m_file.ClearFailure();
-    if (!SeekDataBody(destOffset) || !source.Seek(sourceHeader + 8 + sourceOffset)) {
+    if (!SeekDataBody(destOffset) || !source.Seek(sourceBody + sourceOffset)) {
         return FailWrite();
     }
 
@@ -663,6 +656,43 @@ bool CWave::CopyData(const std::string& sourcePath, std::uint32_t length, std::u
     if (!FinishDataWrite(!loop.writeFailed)) {
         return FailWrite();
     }
+    return true;
+}
+
+bool CWave::OpenDataSource(CBufferedFile& source, const std::string& sourcePath, Links links,
+                           std::uint64_t& dataBody, Result& systemError)
+{
+    std::uint64_t header = 0;
+    std::uint32_t size = 0;
+    if (!source.Open(sourcePath, CBufferedFile::Mode::Read, links)) {
+        systemError = source.LastFailure();
+        return false;
+    }
+    systemError = Result::success();
+    if (!FindChunk(source, "data", Walk::Nested, header, size))
+        return false;
+    dataBody = header + 8;
+    return true;
+}
+
+bool CWave::ReadData(const std::string& sourcePath, std::uint32_t length, std::uint32_t sourceOffset,
+                     std::uint8_t* dest, Links links, FileSystem* fs, Result& systemError)
+{
+    CBufferedFile source(fs);
+    std::uint64_t sourceBody = 0;
+    if (!OpenDataSource(source, sourcePath, links, sourceBody, systemError))
+        return false;
+    // As CopyData reads it: from the data body on to the end of the file, then silence.
+    std::uint32_t done = 0;
+    if (source.Seek(sourceBody + sourceOffset)) {
+        while (done < length) {
+            const std::size_t got = source.ReadDirect(dest + done, length - done);
+            if (got == 0)
+                break;
+            done += static_cast<std::uint32_t>(got);
+        }
+    }
+    std::fill(dest + done, dest + length, std::uint8_t{0});
     return true;
 }
 

@@ -145,6 +145,12 @@ public:
     // a symbolic link cannot be opened.
     bool CopyData(const std::string& sourcePath, std::uint32_t length, std::uint32_t sourceOffset,
                   std::uint32_t destOffset, Links links = Links::Follow);
+    // The bytes CopyData would lay down for the same source range, into dest (length
+    // bytes): the source's data from sourceOffset, silence where the source ends. False,
+    // with the open's failure in systemError (a success when the file has no data
+    // chunk), where CopyData fails with WAVE_ERR_OPEN.
+    static bool ReadData(const std::string& sourcePath, std::uint32_t length, std::uint32_t sourceOffset,
+                         std::uint8_t* dest, Links links, FileSystem* fs, Result& systemError);
     bool WriteZeroData(std::uint32_t length, std::uint32_t destOffset);
     bool WriteData(const std::uint8_t* buffer, std::uint32_t length, std::uint32_t destOffset);
 
@@ -184,6 +190,9 @@ private:
                           std::uint32_t& size);
     // Fills what the open source holds for a copy, leaving its position at the data body.
     static void LocateCopySource(CBufferedFile& source, CopySource& found);
+    // Opens a range copy's source and finds the first byte of its data body.
+    static bool OpenDataSource(CBufferedFile& source, const std::string& sourcePath, Links links,
+                               std::uint64_t& dataBody, Result& systemError);
     static std::uint64_t NextChunkOffset(CBufferedFile& stream, std::uint64_t pos, std::uint32_t stored);
 
     bool Cancelled() const;

@@ -1,9 +1,12 @@
 #include "gui/cdwriter/CCdWriter.h"
 
+#include "audition/CdTrackStream.h"
+#include "cd/CCdWriterTrackItem.h"
 #include "cd/CdBurnPlan.h"
 #include "cd/CdImageName.h"
 #include "cd/CdMessages.h"
 #include "cd/DiscJobs.h"
+#include "gui/audition/CAuditionControls.h"
 #include "gui/cdwriter/CCdDriveChooser.h"
 #include "gui/cdwriter/CCdSourceChooser.h"
 #include "gui/cdwriter/CCdTrackEditor.h"
@@ -63,6 +66,30 @@ void CCdWriter::buildControls()
     m_textDiscPerformer->setObjectName(QStringLiteral("discPerformer"));
     m_checkSimulate = new QCheckBox(tr("Simulate"));
     m_checkSimulate->setObjectName(QStringLiteral("simulate"));
+
+    m_controlsAudition = new CAuditionControls;
+    m_controlsAudition->listenToKeys(this, {m_tracks->trackTable()});
+    m_controlsAudition->setSource([this](QString& why) -> CAuditionFeed::StreamMaker {
+        const std::vector<int> rows = m_listAudioTrack->selectedRows(*trackTable()->selectionModel());
+        const CCdWriterTrackItem* item = rows.empty() ? nullptr : m_listAudioTrack->itemAtIndex(rows.front());
+        if (!item) {
+            why = tr("Select a track to play.");
+            return {};
+        }
+        return [path = item->getFilePath()](std::string& failure) -> std::unique_ptr<PcmStream> {
+            std::unique_ptr<CdTrackStream> stream = CdTrackStream::forFile(path, failure);
+            if (stream && !stream->open()) {
+                failure = stream->failure();
+                return nullptr;
+            }
+            return stream;
+        };
+    });
+}
+
+void CCdWriter::setAudition(CAudition* audition)
+{
+    m_controlsAudition->setAudition(audition);
 }
 
 void CCdWriter::layOutPage()
@@ -122,9 +149,13 @@ void CCdWriter::layOutPage()
     bottom->addWidget(m_checkSimulate);
     bottom->addWidget(m_buttonBurn);
 
+    auto* listen = new QHBoxLayout;
+    listen->addWidget(m_controlsAudition, 1);
+
     auto* page = new QVBoxLayout(this);
     page->addLayout(form);
     page->addLayout(lists, 1);
+    page->addLayout(listen);
     page->addLayout(textRow);
     page->addLayout(bottom);
     page->addWidget(m_drives->problemLabel());
@@ -306,6 +337,7 @@ std::string CCdWriter::selectedSongFolder() const
 
 bool CCdWriter::selChangeVekDrive()
 {
+    m_controlsAudition->stop();
     const bool selected = listSongsOfSelectedVolume();
     // Another volume, none, or a rescan: no song is chosen now, so the songs of the
     // volume before are neither listed nor added any more.
@@ -315,6 +347,7 @@ bool CCdWriter::selChangeVekDrive()
 
 void CCdWriter::selChangeSongName()
 {
+    m_controlsAudition->stop();
     if (m_comboVekDrive->currentIndex() < 0) {
         {
             const QSignalBlocker block(m_comboSongName);

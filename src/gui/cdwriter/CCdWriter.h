@@ -24,6 +24,8 @@ namespace sonnelo {
 
 class CPopupComboBox;
 class Alerts;
+class CAudition;
+class CAuditionControls;
 class CCdDriveChooser;
 class CCdSourceChooser;
 class CCdTrackEditor;
@@ -84,6 +86,10 @@ public:
     QPushButton* upButton() const;
     QPushButton* downButton() const;
     QPushButton* burnButton() const { return m_buttonBurn; }
+    // The player Play and Stop use (not owned).
+    void setAudition(CAudition* audition);
+    // Play and Stop of the selected track, as the disc will have it.
+    CAuditionControls* auditionControls() const { return m_controlsAudition; }
     QLineEdit* preGapField() const;
     QLineEdit* discTitleField() const { return m_textDiscTitle; }
     QLineEdit* discPerformerField() const { return m_textDiscPerformer; }
@@ -138,6 +144,7 @@ private:
     CCdDriveChooser* m_drives = nullptr;
     CCdWriterTrackList* m_listAudioTrack = nullptr;  // the track editor's
     QPushButton* m_buttonBurn = nullptr;
+    CAuditionControls* m_controlsAudition = nullptr;
     QLineEdit* m_textDiscTitle = nullptr;  // CD-TEXT of the disc
     QLineEdit* m_textDiscPerformer = nullptr;
     QCheckBox* m_checkSimulate = nullptr;  // burn with the laser off; an image is checked, not written

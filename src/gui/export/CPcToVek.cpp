@@ -1,6 +1,9 @@
 #include "gui/export/CPcToVek.h"
 
+#include "audition/ExportFileStream.h"
 #include "export/SongName.h"
+#include "folders/CWaveFileItem.h"
+#include "gui/audition/CAuditionControls.h"
 #include "gui/export/CSongNameValidator.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CChooseFolderButton.h"
@@ -10,6 +13,7 @@
 #include "gui/widgets/CWaveFileList.h"
 #include "gui/widgets/TableColumns.h"
 #include "platform/Alerts.h"
+#include "platform/FileSystem.h"
 #include "recorder/RecorderLayout.h"
 
 #include <QButtonGroup>
@@ -60,9 +64,11 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_tableWaveFile = new QTableView;
     m_tableWaveFile->setObjectName(QStringLiteral("waveFiles"));
     m_tableWaveFile->setModel(m_listWaveFile);
-    m_tableWaveFile->setSelectionMode(QAbstractItemView::NoSelection);
+    // A row is picked to be heard; clicked, not on the Tab way down the page.
+    m_tableWaveFile->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableWaveFile->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableWaveFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tableWaveFile->setFocusPolicy(Qt::NoFocus);  // the table only shows
+    m_tableWaveFile->setFocusPolicy(Qt::ClickFocus);
     m_tableWaveFile->verticalHeader()->hide();
     fitColumnsToWidth(*m_tableWaveFile, {static_cast<int>(CWaveFileList::Column::FileName)});
     m_levels = new CLevelAnalyzer(fs, LevelScope::Peak, LevelStream::File, this);
@@ -84,7 +90,12 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     form->addRow(tr("Song:"), m_comboSongName);
     form->addRow(QString(), m_labelSongNameHint);
 
+    m_controlsAudition = new CAuditionControls;
+    m_controlsAudition->setSource([this](QString& why) { return auditionSource(why); });
+    m_controlsAudition->listenToKeys(this, {m_tableWaveFile});
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_controlsAudition, 1);
     buttons->addStretch();
     buttons->addWidget(m_buttonExport);
 
@@ -151,6 +162,8 @@ void CPcToVek::setSongText(const std::string& text)
 
 void CPcToVek::songSelectionChanged()
 {
+    // The song sets the rate the sound is heard at.
+    m_controlsAudition->stop();
     if (m_isInit)
         return;
     const int index = m_comboSongName->currentIndex();
@@ -221,6 +234,7 @@ void CPcToVek::songDismissed()
 
 bool CPcToVek::selChangeVekDrive()
 {
+    m_controlsAudition->stop();
     const bool selected = listSongsOfSelectedVolume();
     setSongText("");
     updateExportButton();  // a rescan or another volume: the same rule as a folder pick
@@ -239,6 +253,7 @@ void CPcToVek::updateExportButton()
 
 void CPcToVek::selChangeSong()
 {
+    m_controlsAudition->stop();
     if (m_comboVekDrive->currentIndex() < 0) {
         const QSignalBlocker block(m_comboSongName);
         m_comboSongName->clear();
@@ -263,6 +278,7 @@ void CPcToVek::selChangeSong()
 
 void CPcToVek::waveListEnumItem(const std::string& path)
 {
+    m_controlsAudition->stop();
     m_strDirectoryPath = path;
     m_labelDirectory->setText(QString::fromStdString(path));
     m_levels->cancel();  // the last folder's files are of no interest now
@@ -291,6 +307,61 @@ void CPcToVek::waveListEnumItem(const std::string& path)
     for (const WaveFileInfo& file : list.files)
         paths.push_back(path + "/" + file.name);
     m_levels->start(paths);
+}
+
+void CPcToVek::setAudition(CAudition* audition)
+{
+    m_controlsAudition->setAudition(audition);
+}
+
+std::string CPcToVek::fileToPlay() const
+{
+    if (m_strDirectoryPath.empty())
+        return std::string();
+    const QModelIndexList rows = m_tableWaveFile->selectionModel()->selectedRows();
+    if (!rows.isEmpty()) {
+        if (const CWaveFileItem* item = m_listWaveFile->itemAtIndex(rows.first().row()))
+            return m_strDirectoryPath + "/" + item->getFileName();
+    }
+    const TrackFileNames names = findTrackFiles(m_fs, m_strDirectoryPath);
+    for (int tag = 0; tag < layout::kTrackCount; ++tag)
+        if (m_matrixTrack->button(tag)->isChecked() && !names[static_cast<std::size_t>(tag)].empty())
+            return m_strDirectoryPath + "/" + names[static_cast<std::size_t>(tag)];
+    return std::string();
+}
+
+CAuditionFeed::StreamMaker CPcToVek::auditionSource(QString& why) const
+{
+    const std::string path = fileToPlay();
+    if (path.empty()) {
+        why = tr("Select a file to play.");
+        return {};
+    }
+    // A new song takes the rate of the folder's first track file, as the export does.
+    std::string first = path;
+    for (const std::string& name : findTrackFiles(m_fs, m_strDirectoryPath)) {
+        if (!name.empty()) {
+            first = m_strDirectoryPath + "/" + name;
+            break;
+        }
+    }
+    const RecorderSong song(volumeFolder(), songText());
+    const std::string adl = song.empty() ? std::string() : song.adlPath();
+    const bool newSong = adl.empty() || !m_fs.exists(adl);
+    FileSystem* fs = &m_fs;
+    return [fs, path, adl, newSong, first](std::string& failure) -> std::unique_ptr<PcmStream> {
+        const std::uint32_t rate = exportSongRate(*fs, adl, newSong, first);
+        if (rate == 0) {
+            failure = "The song's sample rate is not known.";
+            return nullptr;
+        }
+        auto stream = std::make_unique<ExportFileStream>(*fs, path, rate);
+        if (!stream->open()) {
+            failure = stream->failure();
+            return nullptr;
+        }
+        return stream;
+    };
 }
 
 ExportRequest CPcToVek::currentRequest() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportJob.h"
+#include "gui/audition/CAuditionFeed.h"
 #include "gui/shell/CRecorderPanel.h"
 #include "gui/shell/CSummaryDialog.h"
 #include "platform/Job.h"
@@ -22,6 +23,8 @@ namespace sonnelo {
 class CLevelAnalyzer;
 class CPopupComboBox;
 class CWaveFileList;
+class CAudition;
+class CAuditionControls;
 class Alerts;
 class CProgressWindow;
 class FileSystem;
@@ -62,6 +65,13 @@ public:
     // Measures the listed files' length and peak behind the window; a new folder cancels it.
     CLevelAnalyzer* levelAnalyzer() const { return m_levels; }
     QTableView* waveFileTable() const { return m_tableWaveFile; }
+    // The player Play and Stop use (not owned).
+    void setAudition(CAudition* audition);
+    // Play and Stop of the file selected in the table, else of the first chosen track's
+    // file, as the export would write it into the song.
+    CAuditionControls* auditionControls() const { return m_controlsAudition; }
+    // The file Play plays now; "" when none.
+    std::string fileToPlay() const;
     // Says why the last keys typed into the song box were refused; empty otherwise.
     QLabel* songNameHint() const { return m_labelSongNameHint; }
 
@@ -70,6 +80,8 @@ public slots:
 
 private:
     void showSummary(const TransferSummary& summary);
+    // What Play plays: the file's sound at the rate of the song in the box.
+    CAuditionFeed::StreamMaker auditionSource(QString& why) const;
     void songSelectionChanged();
     void songWillPopUp();
     void volumeDismissed();
@@ -96,6 +108,7 @@ private:
     QPointer<CSummaryDialog> m_dlgSummary;
 
     QPushButton* m_buttonExport = nullptr;
+    CAuditionControls* m_controlsAudition = nullptr;
     CWaveFileList* m_listWaveFile = nullptr;
     CLevelAnalyzer* m_levels = nullptr;
     QTableView* m_tableWaveFile = nullptr;

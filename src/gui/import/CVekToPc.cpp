@@ -1,5 +1,6 @@
 #include "gui/import/CVekToPc.h"
 
+#include "gui/audition/CImportAuditionControls.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
@@ -95,7 +96,11 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     form->addRow(tr("Tracks:"), trackRow);
     form->addRow(tr("Into folder:"), CChooseFolderButton::rowWith(m_labelDirectory));
 
+    m_controlsAudition = new CImportAuditionControls(m_fs, [this] { return currentRequest(); });
+    m_controlsAudition->listenToKeys(this, {});
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_controlsAudition, 1);
     buttons->addStretch();
     buttons->addWidget(new QLabel(tr("Format")));
     buttons->addWidget(m_comboFormat);
@@ -148,6 +153,11 @@ int CVekToPc::songNameComboSetCurSel(int index)
     return m_comboSongName->currentIndex();
 }
 
+void CVekToPc::setAudition(CAudition* audition)
+{
+    m_controlsAudition->setAudition(audition);
+}
+
 void CVekToPc::setSelectedDirectory(const std::string& path)
 {
     m_strDirectoryPath = path;
@@ -176,8 +186,16 @@ void CVekToPc::clearTracks()
     }
 }
 
+void CVekToPc::songGoes()
+{
+    // What plays belongs to the song chosen: another choice stops it.
+    m_controlsAudition->stop();
+    m_controlsAudition->forgetPicks();
+}
+
 bool CVekToPc::selChangeVekDrive()
 {
+    songGoes();
     m_textFs->setText(QString());
     m_textBit->setText(QString());
     clearTracks();
@@ -228,6 +246,7 @@ void CVekToPc::showEditListProblems(const SongInfo* info)
 
 void CVekToPc::selChangeSongName()
 {
+    songGoes();
     m_textFs->setText(QString());
     m_textBit->setText(QString());
     m_comboSongName->setToolTip(QString());

@@ -22,6 +22,8 @@ namespace sonnelo {
 
 class CPopupComboBox;
 class Alerts;
+class CAudition;
+class CImportAuditionControls;
 class CProgressWindow;
 class FileSystem;
 class Workspace;
@@ -53,6 +55,11 @@ public:
     CSummaryDialog* summaryDialog() const { return m_dlgSummary; }
     const std::string& selectedDirectory() const { return m_strDirectoryPath; }
 
+    // The player Play and Stop use (not owned).
+    void setAudition(CAudition* audition);
+    // Play and Stop of a track; the song view connects to its slots and its playhead.
+    CImportAuditionControls* auditionControls() const { return m_controlsAudition; }
+
     QButtonGroup* trackMatrix() const { return m_matrixTrack; }
     QButtonGroup* importModeMatrix() const { return m_matrixImportMode; }
     QPushButton* importButton() const { return m_buttonImport; }
@@ -76,6 +83,8 @@ private:
     bool selChangeVekDrive() override;
     void selChangeSongName() override;
     void clearTracks();
+    // The chosen song changes: its sound stops.
+    void songGoes();
     // Shows the song's locate points (none: null) and offers Locate A to B by them.
     void showLocatePoints(const SongInfo* info);
     // Shows what of the song's edit list could not be read (none: null).
@@ -90,6 +99,7 @@ private:
     QPointer<CSummaryDialog> m_dlgSummary;
 
     QPushButton* m_buttonImport = nullptr;
+    CImportAuditionControls* m_controlsAudition = nullptr;
     QComboBox* m_comboFormat = nullptr;
     CProgressWindow* m_dlgProgress = nullptr;
     QButtonGroup* m_matrixImportMode = nullptr;

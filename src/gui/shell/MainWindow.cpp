@@ -1,5 +1,7 @@
 #include "gui/shell/MainWindow.h"
 
+#include "gui/audition/CAudition.h"
+
 #include "SonneloVersion.h"
 #include "gui/shell/CMountWatcher.h"
 #include "gui/shell/CProgressWindow.h"
@@ -106,6 +108,12 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     resize(1024, 700);
     restoreSettings();
     m_main->awakeFromNib();
+}
+
+void MainWindow::setAudition(CAudition* audition)
+{
+    connect(m_tabPanel, &QTabWidget::currentChanged, audition, &CAudition::stop);
+    connect(this, &MainWindow::volumesChanged, audition, &CAudition::stop);
 }
 
 void MainWindow::restoreSettings()

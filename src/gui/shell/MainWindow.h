@@ -19,6 +19,7 @@ class QTreeView;
 namespace sonnelo {
 
 class Alerts;
+class CAudition;
 class CMountWatcher;
 class CPanel;
 class CProgressWindow;
@@ -72,6 +73,9 @@ public:
     // Where the warnings go (not owned); none without it.
     // Also where the quit question is asked while a job runs.
     void setAlerts(Alerts* alerts);
+    // The player of the panels (not owned): a tab switch and a change of the volumes
+    // (a disk unmounted, plugged in, a rescan) stop it.
+    void setAudition(CAudition* audition);
 
     std::string selectedTabIdentifier() const override;
 

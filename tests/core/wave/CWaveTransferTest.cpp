@@ -89,6 +89,45 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CWaveCopyData,
                                            CopyCase{2049, 1, 1}, CopyCase{4096, 100, 0},
                                            CopyCase{5000, 5000, 0}, CopyCase{1000, 0, 6000}));
 
+TEST(CWaveReadData, GivesWhatCopyDataCopies)
+{
+    TempDir dir;
+    // A chunk after the data: CopyData reads on to the end of the file, and so must
+    // ReadData, or listening and importing would differ.
+    const std::string source = dir.file("src.wav");
+    WavBuilder()
+        .fmt(1, 48000, 16)
+        .data(WavBuilder::pattern(3000))
+        .chunk("LIST", Bytes(30, 'L'))
+        .write(source);
+    const struct {
+        std::uint32_t length, sourceOffset;
+    } cases[] = {{1000, 0}, {3000, 0}, {500, 2800}, {4000, 100}, {100, 5000}};
+    for (const auto& c : cases) {
+        const std::string path = dir.file("out.wav");
+        CWave wave;
+        ASSERT_TRUE(wave.CreateFile(path, 1, 16, 48000));
+        ASSERT_TRUE(wave.CopyData(source, c.length, c.sourceOffset, 0));
+        ASSERT_TRUE(wave.CloseFile());
+        Bytes read(c.length, 0xAA);
+        sonnelo::Result why = sonnelo::Result::success();
+        ASSERT_TRUE(CWave::ReadData(source, c.length, c.sourceOffset, read.data(), sonnelo::Links::Refuse,
+                                    nullptr, why));
+        EXPECT_EQ(read, dataBody(readFileBytes(path))) << c.length << " from " << c.sourceOffset;
+    }
+
+    // Where CopyData cannot open its source, ReadData fails too, with the system's reason.
+    Bytes none(10);
+    sonnelo::Result why = sonnelo::Result::success();
+    EXPECT_FALSE(
+        CWave::ReadData(dir.file("missing.wav"), 10, 0, none.data(), sonnelo::Links::Refuse, nullptr, why));
+    EXPECT_EQ(why.kind(), sonnelo::ErrorKind::Missing);
+    const std::string noData = dir.file("nodata.wav");
+    WavBuilder().fmt(1, 48000, 16).write(noData);
+    EXPECT_FALSE(CWave::ReadData(noData, 10, 0, none.data(), sonnelo::Links::Refuse, nullptr, why));
+    EXPECT_TRUE(why.ok());
+}
+
 TEST(CWaveCopyData, ImportSequenceOfCopiesAndSilence)
 {
     TempDir dir;
