@@ -1305,6 +1305,47 @@ TEST(CCdWriter, DeleteKeyRemovesTheSelectedTracks)
     EXPECT_EQ(f.panel->trackList()->getItemCount(), 1);
 }
 
+// A keyboard user goes through the panel with Tab and Shift+Tab and through a table's
+// cells with the arrows: neither list keeps the focus on Tab.
+TEST(CCdWriter, TabLeavesBothListsAndTheArrowsMoveInside)
+{
+    DropFixture f;
+    f.panel->resize(900, 600);
+    f.panel->show();
+    QApplication::setActiveWindow(f.panel.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.panel.get()));
+    QTableView* sources = f.panel->waveFileTable();
+    QTableView* tracks = f.panel->trackTable();
+    const auto focusAfter = [](QTableView* table, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        table->setFocus();
+        if (!processUntil([table] { return table->hasFocus(); }))
+            return static_cast<QWidget*>(nullptr);
+        QTest::keyClick(table, key, modifiers);
+        return QApplication::focusWidget();
+    };
+
+    for (QTableView* table : {sources, tracks}) {
+        const std::string name = table->objectName().toStdString();
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QWidget* next = focusAfter(table, Qt::Key_Tab, Qt::NoModifier);
+        EXPECT_NE(next, table) << name << ": Tab";
+        EXPECT_NE(next, nullptr) << name;
+        EXPECT_EQ(table->currentIndex().row(), 0) << name << ": Tab moves no cell";
+        QWidget* previous = focusAfter(table, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_NE(previous, table) << name << ": Shift+Tab";
+        EXPECT_NE(previous, next) << name;
+
+        // The arrows stay inside.
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Down);
+        EXPECT_EQ(table->currentIndex().row(), 1) << name;
+        EXPECT_EQ(QApplication::focusWidget(), table) << name;
+    }
+    // The sources lead to the buttons beside them, the tracks come after them.
+    EXPECT_EQ(focusAfter(sources, Qt::Key_Tab, Qt::NoModifier), f.panel->addButton());
+    EXPECT_EQ(focusAfter(tracks, Qt::Key_Backtab, Qt::ShiftModifier), f.panel->downButton());
+}
+
 TEST(CCdWriter, TracksDraggedInsideTheListMoveAndStaySelected)
 {
     DropFixture f;
