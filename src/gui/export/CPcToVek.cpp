@@ -54,6 +54,10 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_comboSongName->setValidator(validator);
     connect(m_comboSongName->lineEdit(), &QLineEdit::textChanged, this,
             [this] { m_labelSongNameHint->clear(); });
+    // Only the user's keys: the program's texts go through setEditText.
+    connect(m_comboSongName->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_strTypedSongName = text; });
+    connect(m_comboSongName, &QComboBox::activated, this, [this] { m_strTypedSongName.clear(); });
 
     m_listWaveFile = new CWaveFileList(this);
     m_tableWaveFile = new QTableView;
@@ -123,8 +127,12 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
 int CPcToVek::songNameComboSetCurSel(int index)
 {
     const int count = m_comboSongName->count();
-    if (count > 0 && index >= -1 && index < count)
+    if (count > 0 && index >= -1 && index < count) {
+        // A typed name stays, and the box says nothing of the song's name going past.
+        const QSignalBlocker quiet(m_strTypedSongName.isEmpty() ? nullptr : m_comboSongName->lineEdit());
         m_comboSongName->setCurrentIndex(index);  // its selection event follows
+        fillSongText(m_comboSongName->currentText().toStdString());
+    }
     return m_comboSongName->currentIndex();
 }
 
@@ -144,6 +152,11 @@ std::string CPcToVek::songText() const
 void CPcToVek::setSongText(const std::string& text)
 {
     m_comboSongName->setEditText(QString::fromStdString(text));
+}
+
+void CPcToVek::fillSongText(const std::string& text)
+{
+    setSongText(m_strTypedSongName.isEmpty() ? text : m_strTypedSongName.toStdString());
 }
 
 void CPcToVek::songSelectionChanged()
@@ -175,6 +188,7 @@ void CPcToVek::removeNewSongEntries()
 void CPcToVek::songWillPopUp()
 {
     removeNewSongEntries();
+    m_songIdxAtPopUp = m_comboSongName->currentIndex();
     if (!m_pVekDriveIdx || *m_pVekDriveIdx == -1)
         return;
     const int n = m_comboSongName->count();
@@ -188,6 +202,7 @@ void CPcToVek::songWillPopUp()
     m_comboSongName->setCurrentIndex(selected);
     m_comboSongName->setEditText(text);
     m_makeSongIdx = n;
+    m_songIdxAtPopUp = selected;
 }
 
 void CPcToVek::volumeDismissed()
@@ -199,6 +214,13 @@ void CPcToVek::volumeDismissed()
 void CPcToVek::songDismissed()
 {
     const int selected = m_comboSongName->currentIndex();
+    // Closed without a pick (a pick clears the typing): the typed name stays.
+    if (!m_strTypedSongName.isEmpty() && selected == m_songIdxAtPopUp) {
+        removeNewSongEntries();
+        setSongText(m_strTypedSongName.toStdString());
+        return;
+    }
+    m_strTypedSongName.clear();
     if (selected < 0) {
         setSongText("");
         removeNewSongEntries();
@@ -219,7 +241,7 @@ void CPcToVek::songDismissed()
 bool CPcToVek::selChangeVekDrive()
 {
     const bool selected = listSongsOfSelectedVolume();
-    setSongText("");
+    fillSongText("");
     updateExportButton();  // a rescan or another volume: the same rule as a folder pick
     return selected;
 }
@@ -239,7 +261,7 @@ void CPcToVek::selChangeSong()
     if (m_comboVekDrive->currentIndex() < 0) {
         const QSignalBlocker block(m_comboSongName);
         m_comboSongName->clear();
-        setSongText("");
+        fillSongText("");
         updateExportButton();
         return;
     }
@@ -254,6 +276,7 @@ void CPcToVek::selChangeSong()
     } else {
         if (m_pSongNameIdx)
             *m_pSongNameIdx = selected;
+        fillSongText(m_comboSongName->itemText(selected).toStdString());
     }
     updateExportButton();
 }
@@ -323,6 +346,9 @@ void CPcToVek::showSummary(const TransferSummary& summary)
 
 void CPcToVek::showExportedSong(const ExportRequest& request, const ExportReport& report)
 {
+    // Exported to: the name is the song's now, no longer typing to keep.
+    if (report.checksPassed)
+        m_strTypedSongName.clear();
     if (report.songCreated) {
         // Listed as the volume now is: a new song removed again for a failed track is gone.
         selChangeVekDrive();

@@ -1,9 +1,12 @@
 #include "support/ExportFixture.h"
+#include "support/ForgetSettings.h"
 #include "support/MidRunWindow.h"
 #include "support/QtTestWait.h"
+#include "support/RecordingPanel.h"
 
 #include "gui/export/CPcToVek.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CWaveFileList.h"
 
@@ -426,7 +429,12 @@ TEST(CPcToVek, ProgramTextNeverShowsTheHint)
     f.panel.vekDriveComboSetCurSel(0);
     QTest::keyClicks(f.panel.songCombo()->lineEdit(), "a ");
     ASSERT_FALSE(f.panel.songNameHint()->text().isEmpty());
+    // The shared selection leaves the typing alone, and so its hint.
     f.panel.songNameComboSetCurSel(0);
+    EXPECT_EQ(f.songText(), "a");
+    EXPECT_FALSE(f.panel.songNameHint()->text().isEmpty());
+    // A pick puts the song's name in: the hint goes with the typing.
+    f.pickFromSongList(0);
     EXPECT_EQ(f.songText(), "Song01");
     EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), "");
 }
@@ -604,6 +612,120 @@ TEST(CPcToVek, NewSongNameBeingTypedSurvivesAChangeOnTheVolume)
     EXPECT_EQ(f.panel.songCombo()->count(), listed + 1);
     EXPECT_EQ(f.songText(), "Mine");
     EXPECT_TRUE(f.alerts.shown().empty());
+}
+
+namespace {
+
+// A page of the window that only records what reaches it.
+class QuietPage : public QWidget, public RecordingPanel {
+public:
+    QuietPage(const std::string& name, std::vector<std::string>& log)
+        : RecordingPanel(name, log)
+    { }
+};
+
+// The export panel on its tab of the main window, which hands it every mount change.
+struct WindowFixture : ExportFixture {
+    WindowFixture()
+    {
+        forgetSettings();
+        song("Song01");
+        song("Song02");
+        panel = new CPcToVek(fs, workspace, alerts);
+        auto* import = new QuietPage("import", log);
+        auto* cd = new QuietPage("cd", log);
+        window = std::make_unique<MainWindow>(workspace, MainPanels{import, import, panel, panel, cd, cd});
+        window->tabs()->setCurrentIndex(1);
+        mount({{"REC", volumeFolder}});
+    }
+    void mount(std::vector<Volume> media)
+    {
+        workspace.setMedia(std::move(media));
+        window->mountsChanged();
+    }
+    std::string songText() const { return panel->songCombo()->currentText().toStdString(); }
+    // The user's keys: select everything in the box, then type.
+    void typeOver(const char* text)
+    {
+        QLineEdit* edit = panel->songCombo()->lineEdit();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (*text)
+            QTest::keyClicks(edit, text);
+        else
+            QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+
+    std::vector<std::string> log;
+    CPcToVek* panel = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+// Disks come and go while the user types the name of the song to export to: a name the
+// user typed stays; a box the user has not touched, or has emptied, follows the volume.
+TEST(CPcToVek, AMountChangeKeepsTheSongNameTheUserTyped)
+{
+    WindowFixture f;
+    ASSERT_EQ(f.songText(), "Song01");
+    f.typeOver("Mine");
+    ASSERT_EQ(f.songText(), "Mine");
+    const std::string stick = f.dir.file("STICK");
+    fs::create_directories(stick);
+
+    f.mount({{"REC", f.volumeFolder}, {"STICK", stick}});
+    EXPECT_EQ(f.songText(), "Mine");
+    EXPECT_EQ(f.panel->currentRequest().song.name(), "Mine");
+    f.mount({{"STICK", stick}, {"REC", f.volumeFolder}});  // the recorder's place changes too
+    EXPECT_EQ(f.songText(), "Mine");
+    EXPECT_EQ(f.panel->volumeCombo()->currentText().toStdString(), "REC");
+    // Songs added on the disk meanwhile: the list follows, the name stays.
+    fs::create_directory(f.volumeFolder + "/Song03");
+    f.panel->volumeFolderChanged();
+    EXPECT_EQ(f.panel->songCombo()->count(), 3);
+    EXPECT_EQ(f.songText(), "Mine");
+    // Going to another tab and back keeps it as well.
+    f.window->tabs()->setCurrentIndex(0);
+    f.window->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(f.songText(), "Mine");
+
+    // Emptied by the user: the volume's song fills it again.
+    f.typeOver("");
+    ASSERT_EQ(f.songText(), "");
+    f.mount({{"REC", f.volumeFolder}});
+    EXPECT_EQ(f.songText(), "Song01");
+
+    // A song picked from the list is no typing: it follows the volume again.
+    f.typeOver("Other");
+    f.panel->songCombo()->showPopup();
+    QAbstractItemView* view = f.panel->songCombo()->view();
+    view->setCurrentIndex(f.panel->songCombo()->model()->index(1, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(f.songText(), "Song02");
+    f.mount({{"REC", f.volumeFolder}, {"STICK", stick}});
+    EXPECT_EQ(f.songText(), "Song02");
+    EXPECT_TRUE(f.alerts.shown().empty());
+}
+
+// Opening the song list and closing it without a pick leaves a typed name as it was.
+TEST(CPcToVek, ClosingTheSongListWithoutAPickKeepsTheTypedName)
+{
+    for (bool overAListedSong : {false, true}) {
+        PanelFixture f;
+        f.songs({"Song01", "Song02"});
+        f.panel.vekDriveComboSetCurSel(0);
+        if (overAListedSong)
+            f.panel.songNameComboSetCurSel(1);
+        QTest::keyClicks(f.panel.songCombo()->lineEdit(), "Mine");
+        const std::string typed = f.songText();
+        CPopupComboBox* box = f.panel.songCombo();
+        box->showPopup();
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(f.songText(), typed) << overAListedSong;
+        EXPECT_EQ(items(box), (std::vector<std::string>{"Song01", "Song02"}));
+    }
 }
 
 TEST(CPcToVek, TabGoesThroughTheTrackBoxesThenTheRecorderBoxes)
