@@ -55,7 +55,11 @@ TEST(CliExport, ChosenTracksIntoAnExistingSong)
         s.cli({"export", "--tracks", "3", "--yes", s.sourceFolder + "/", s.songArg("Song01") + "/"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "3\tvek80001.wav\n1 track exported to Song01 on REC\n");
-    EXPECT_NE(run.err.find("Overwrite this song?: song name : Song01 [OK]"), std::string::npos);
+    EXPECT_NE(
+        run.err.find(
+            "Overwrite this song?: song name : Song01 1 track is added to Song01; its event starts at 0:00 "
+            "and plays over what track 3 holds there. [OK]"),
+        std::string::npos);
     AdlBuilder tc;
     EXPECT_EQ(s.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(1, 3, "vek80001.wav", tc.tcf(0),
                                                                               tc.tcf(0), tc.tcf(3000))}));
@@ -73,7 +77,10 @@ TEST(CliExport, WithoutYesBothQuestionsAreCancelled)
 
     const CliRun overwrite = s.cli({"export", s.sourceFolder, s.songArg("Song01")});
     EXPECT_EQ(overwrite.code, 1);
-    EXPECT_NE(overwrite.err.find("Overwrite this song?: song name : Song01 [Cancel]"), std::string::npos);
+    EXPECT_NE(
+        overwrite.err.find("Overwrite this song?: song name : Song01 2 tracks are added to Song01; their "
+                           "events start at 0:00 and play over what tracks 1 and 3 hold there. [Cancel]"),
+        std::string::npos);
     EXPECT_TRUE(s.entryLines().empty());
     EXPECT_EQ(overwrite.out, "");
 }
@@ -221,7 +228,10 @@ TEST(CliExport, ConvertsOnlyWithConvert)
     // --convert alone answers only the conversion question: the song question gets Cancel.
     const CliRun noYes = s.cli({"export", "--convert", s.sourceFolder, s.songArg("Song01")});
     EXPECT_EQ(noYes.code, 1);
-    EXPECT_NE(noYes.err.find("Overwrite this song?: song name : Song01 [Cancel]"), std::string::npos)
+    EXPECT_NE(
+        noYes.err.find("Overwrite this song?: song name : Song01 2 tracks are added to Song01; their events "
+                       "start at 0:00 and play over what tracks 1 and 3 hold there. [Cancel]"),
+        std::string::npos)
         << noYes.err;
     EXPECT_EQ(s.entryLines().size(), 2u);
 }

@@ -6,6 +6,7 @@
 #include "export/ExportLeftovers.h"
 #include "export/ExportNewSong.h"
 #include "export/ExportPlan.h"
+#include "export/ExportQuestion.h"
 #include "platform/Alerts.h"
 #include "platform/ProgressSink.h"
 #include "recorder/RecorderSong.h"
@@ -159,7 +160,17 @@ bool ExportJob::confirmAndMakeSong(ExportContext& context, const ExportRequest& 
     // Every check has passed: now the question, then the one thing a new song makes.
     const RecorderSong& song = request.song;
     const char* question = plan.newSong ? "Create new song. Are you ok?" : "Overwrite this song?";
-    if (!m_alerts.confirm(question, songMessage(song.name()))) {
+    std::string message = songMessage(song.name());
+    if (!plan.newSong) {
+        // Nothing of the song is replaced: say what is added and where it plays.
+        std::vector<int> tracks;
+        for (const ExportSource& source : plan.sources)
+            tracks.push_back(source.track);
+        const std::uint32_t startSeconds =
+            plan.songRate ? ExportEditList::kEventStartSample / plan.songRate : 0;
+        message += "\n" + exportquestion::addedTracksText(song.name(), tracks, startSeconds);
+    }
+    if (!m_alerts.confirm(question, message)) {
         report.declined = true;
         return false;
     }

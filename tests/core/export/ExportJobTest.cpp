@@ -284,7 +284,10 @@ TEST(ExportJob, ConfirmationsNameTheSong)
     EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Cancel", "OK"}));
     EXPECT_EQ(shown[0].defaultButton, 0);
     EXPECT_EQ(shown[1].title, kOverwrite);
-    EXPECT_EQ(shown[1].message, "song name : Song01");
+    // Nothing of the song is replaced: the question says what is added.
+    EXPECT_EQ(shown[1].message,
+              "song name : Song01\n1 track is added to Song01; its event starts at 0:00 and "
+              "plays over what track 1 holds there.");
     EXPECT_FALSE(fs::exists(f.songFolder("Song02"))) << "Cancel creates nothing";
 }
 

@@ -514,6 +514,54 @@ TEST(CPcToVek, WorkerGetsTheWidgetsCopiedBeforeItStarts)
     EXPECT_EQ(f.songText(), "Song01");
 }
 
+// Into an existing song nothing is replaced: the question says what is added and
+// what it plays over, for the tracks as they are ticked.
+TEST(CPcToVek, QuestionBeforeAnExistingSongSaysWhatIsAdded)
+{
+    PanelFixture f;
+    f.songs({"Band"});
+    for (int track = 1; track <= 4; ++track)
+        f.trackFile(track, 100);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    f.panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
+
+    f.panel.exportButton()->click();  // Cancel
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].title, "Overwrite this song?");
+    EXPECT_EQ(f.alerts.shown()[0].message,
+              "song name : Band\n4 tracks are added to Band; their events start at 0:00 and play over what "
+              "tracks 1\u20134 hold there.");
+
+    f.alerts.clear();
+    QTest::mouseClick(f.panel.trackMatrix()->button(1), Qt::LeftButton);
+    f.panel.exportButton()->click();
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].message,
+              "song name : Band\n3 tracks are added to Band; their events start at 0:00 and play over what "
+              "tracks 1, 3 and 4 hold there.");
+
+    f.alerts.clear();
+    for (int tag : {0, 3})
+        QTest::mouseClick(f.panel.trackMatrix()->button(tag), Qt::LeftButton);
+    f.alerts.answerNext(1);  // OK
+    f.panel.exportButton()->click();
+    ASSERT_FALSE(f.alerts.shown().empty());
+    EXPECT_EQ(
+        f.alerts.shown()[0].message,
+        "song name : Band\n1 track is added to Band; its event starts at 0:00 and plays over what track 3 "
+        "holds there.");
+    // What it said: one new file and its event at the start, the song's own left as they were.
+    ASSERT_TRUE(f.panel.lastReport().allCopied());
+    AdlBuilder tc;
+    EXPECT_EQ(f.entryLines("Band"), (std::vector<std::string>{AdlBuilder::entryLine(
+                                        1, 3, "vek80001.wav", tc.tcf(0), tc.tcf(0), tc.tcf(100))}));
+}
+
 TEST(CPcToVek, ExportUsesTheWidgetsAsTheyWereWhenItStarted)
 {
     PanelFixture f;
