@@ -297,6 +297,8 @@ QVariant CDirectoryTree::data(const QModelIndex& index, int role) const
     if (!item)
         return QVariant();
     switch (role) {
+    case Qt::EditRole:
+        return QString::fromStdString(item->getDirectory());
     case Qt::DisplayRole:
         if (columnIdentifier(index.column()) != QLatin1String(kColumnDirectory))
             return QVariant();
@@ -324,7 +326,11 @@ QVariant CDirectoryTree::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags CDirectoryTree::flags(const QModelIndex& index) const
 {
-    return itemFromIndex(index) ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::NoItemFlags;
+    if (!itemFromIndex(index))
+        return Qt::NoItemFlags;
+    // A folder below a place may be renamed (through the view); a place is no folder of ours.
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return index.parent().isValid() ? flags | Qt::ItemIsEditable : flags;
 }
 
 void CDirectoryTree::requestExpand(CDirectoryItem& item) const
