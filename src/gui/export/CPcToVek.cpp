@@ -341,7 +341,7 @@ void CPcToVek::showSummary(const TransferSummary& summary)
     // The box of an earlier run would only confuse: it gives way to this one.
     if (m_dlgSummary)
         m_dlgSummary->close();
-    m_dlgSummary = CSummaryDialog::present(summary, m_folderOpener, this);
+    m_dlgSummary = CSummaryDialog::present(summary, m_folderOpener, m_alerts, this);
 }
 
 void CPcToVek::showExportedSong(const ExportRequest& request, const ExportReport& report)

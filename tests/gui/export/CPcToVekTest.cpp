@@ -816,7 +816,10 @@ TEST(CPcToVek, ExportEndsWithASummaryNamingTheSongAndOpeningItsFolder)
     CProgressWindow window;
     f.panel.setProgressWindow(&window);
     std::vector<std::string> opened;
-    f.panel.setFolderOpener([&](const std::string& folder) { opened.push_back(folder); });
+    f.panel.setFolderOpener([&](const std::string& folder) {
+        opened.push_back(folder);
+        return true;
+    });
     f.panel.vekDriveComboSetCurSel(0);
     f.panel.songNameComboSetCurSel(0);
     f.panel.waveListEnumItem(f.sourceFolder);

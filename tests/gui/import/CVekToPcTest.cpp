@@ -571,7 +571,10 @@ TEST(CVekToPc, ImportEndsWithASummaryThatOpensTheFolder)
     CProgressWindow window;
     f.panel.setProgressWindow(&window);
     std::vector<std::string> opened;
-    f.panel.setFolderOpener([&](const std::string& folder) { opened.push_back(folder); });
+    f.panel.setFolderOpener([&](const std::string& folder) {
+        opened.push_back(folder);
+        return true;
+    });
     f.panel.setSelectedDirectory(f.destFolder);
     f.panel.vekDriveComboSetCurSel(0);
     f.panel.songNameComboSetCurSel(0);
@@ -679,7 +682,7 @@ TEST(CVekToPc, CancelledImportSummaryNamesCompleteAndNotStartedTracks)
                          .cut(6, 5, "src1.wav", 0, 0, 100));
     CancellingWindow window(300 + 300 + 50);
     f.panel.setProgressWindow(&window);
-    f.panel.setFolderOpener([](const std::string&) {});
+    f.panel.setFolderOpener([](const std::string&) { return true; });
     f.panel.setSelectedDirectory(f.destFolder);
     f.panel.vekDriveComboSetCurSel(0);
     f.panel.songNameComboSetCurSel(0);
@@ -743,7 +746,7 @@ TEST(CVekToPc, SongWhoseFilesAreFifosIsRefusedWithoutHanging)
     EXPECT_TRUE(f.alerts.shown().empty());
     CProgressWindow window;
     f.panel.setProgressWindow(&window);
-    f.panel.setFolderOpener([](const std::string&) {});
+    f.panel.setFolderOpener([](const std::string&) { return true; });
     f.panel.setSelectedDirectory(f.destFolder);
     f.panel.importButton()->click();
     ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not import track 1 !"}));
