@@ -114,10 +114,14 @@ TEST(CliExport, StoppedByACheck)
     s.song("Song48", AdlBuilder().rate(48000));
     const CliRun run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song48")});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("sonnelo-cli: Sampling Frequency not matched!: tr01.wav: 44100 Hz, the song is "
-                           "48000 Hz\n"),
-              std::string::npos)
+    // The files would have to be converted: the question lists them, and without
+    // --convert it is answered Cancel with nothing more said but how to go on.
+    EXPECT_NE(
+        run.err.find("sonnelo-cli: Convert these files?: tr01.wav: 44100 Hz 16-bit \u2192 48000 Hz 16-bit"),
+        std::string::npos)
         << run.err;
+    EXPECT_EQ(run.err.find("not matched"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nothing exported (use --convert to convert)"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
 
     s.workspace.setFreeBytes(s.volumeFolder, 10);
@@ -209,9 +213,6 @@ TEST(CliExport, ConvertsOnlyWithConvert)
     EXPECT_NE(
         refused.err.find("Convert these files?: tr03.wav: 48000 Hz 24-bit \u2192 44100 Hz 16-bit [Cancel]"),
         std::string::npos)
-        << refused.err;
-    EXPECT_NE(refused.err.find("Sampling Frequency not matched!: tr03.wav: 48000 Hz, the song is 44100 Hz"),
-              std::string::npos)
         << refused.err;
     EXPECT_NE(refused.err.find("use --convert"), std::string::npos) << refused.err;
     EXPECT_TRUE(s.entryLines().empty());

@@ -3,6 +3,7 @@
 #include "export/SongName.h"
 #include "gui/export/CSongNameValidator.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/HeldAlerts.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CTrackCheckBox.h"
@@ -327,13 +328,20 @@ void CPcToVek::OnButtonExport()
         return;
     // The job reads no widget: its request is copied from them here, before it starts.
     const ExportRequest request = currentRequest();
+    // One box for the outcome: a failure said during the run goes into the summary.
+    HeldAlerts alerts(m_alerts);
     std::optional<ExportReport> report =
-        m_dlgProgress->run(m_jobExport, request, m_alerts, tr("Exporting to the recorder"));
-    if (!report)
+        m_dlgProgress->run(m_jobExport, request, alerts, tr("Exporting to the recorder"));
+    if (!report) {
+        alerts.showHeld();
         return;
+    }
     m_lastReport = std::move(*report);
     showExportedSong(request, m_lastReport);
-    showSummary(exportSummary(request, m_lastReport, volumeCombo()->currentText().toStdString()));
+    TransferSummary summary =
+        exportSummary(request, m_lastReport, volumeCombo()->currentText().toStdString());
+    alerts.deliver(summary);
+    showSummary(summary);
 }
 
 void CPcToVek::showSummary(const TransferSummary& summary)

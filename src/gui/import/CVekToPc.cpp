@@ -1,6 +1,7 @@
 #include "gui/import/CVekToPc.h"
 
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/HeldAlerts.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CTrackCheckBox.h"
@@ -288,12 +289,18 @@ void CVekToPc::OnButtonImport()
     // The job reads no widget: its request is copied from them here, before it starts.
     const ImportRequest request = currentRequest();
     m_enaLocateFlg = request.abMode ? 1 : 0;
+    // One box for the outcome: a failure said during the run goes into the summary.
+    HeldAlerts alerts(m_alerts);
     std::optional<ImportReport> report =
-        m_dlgProgress->run(m_jobImport, request, m_alerts, tr("Importing from the recorder"));
-    if (!report)
+        m_dlgProgress->run(m_jobImport, request, alerts, tr("Importing from the recorder"));
+    if (!report) {
+        alerts.showHeld();
         return;
+    }
     m_lastReport = std::move(*report);
-    showSummary(importSummary(m_lastReport));
+    TransferSummary summary = importSummary(m_lastReport);
+    alerts.deliver(summary);
+    showSummary(summary);
 }
 
 void CVekToPc::showSummary(const TransferSummary& summary)

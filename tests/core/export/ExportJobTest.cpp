@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   0,
-                  {ExportJob::kConvertTitle, "Sampling Frequency not matched!"},
+                  {ExportJob::kConvertTitle},
                   false},
         CheckCase{"BitsDiffer",
                   [](ExportFixture& f) {
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   0,
-                  {ExportJob::kConvertTitle, "Bit digit not matched!"},
+                  {ExportJob::kConvertTitle},
                   false},
         CheckCase{"NotMono",
                   [](ExportFixture& f) {
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1, 2},
                   0,
-                  {ExportJob::kConvertTitle, "Sampling Frequency not matched!"},
+                  {ExportJob::kConvertTitle},
                   false},
         CheckCase{"ChosenTrackWithoutFile",
                   existingSong,
@@ -550,10 +550,8 @@ TEST(ExportJob, NewSongTakesTheRateOfTheFirstTrackFilePresent)
     EXPECT_FALSE(report.songCreated);
     EXPECT_FALSE(report.checksPassed);
     // The checks run against the rate the new song would get, before the song question.
-    EXPECT_EQ(f.alerts.titles(),
-              (std::vector<std::string>{ExportJob::kConvertTitle, "Sampling Frequency not matched!"}));
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{ExportJob::kConvertTitle}));
     EXPECT_EQ(f.alerts.shown()[0].message, "tr07.wav: 44100 Hz 16-bit → 48000 Hz 16-bit");
-    EXPECT_EQ(f.alerts.shown()[1].message, "tr07.wav: 44100 Hz, the song is 48000 Hz");
     EXPECT_FALSE(fs::exists(f.songFolder("Song02")));
 }
 
@@ -564,10 +562,8 @@ TEST(ExportJob, NoNewSongWithoutARateTheProjectFileCanName)
         std::function<void(ExportFixture&)> setup;
         std::vector<std::string> titles;
     } cases[] = {
-        // Converting could make it a 48000 Hz song: declined, the refusal is as before.
-        {"96000",
-         [](ExportFixture& f) { f.trackFile(1, 100, 96000); },
-         {ExportJob::kConvertTitle, "Sampling Frequency not matched!"}},
+        // Converting could make it a 48000 Hz song: declined, nothing more is said.
+        {"96000", [](ExportFixture& f) { f.trackFile(1, 100, 96000); }, {ExportJob::kConvertTitle}},
         {"unreadable",
          [](ExportFixture& f) { writeFileBytes(f.sourceFolder + "/tr01.wav", Bytes{'x'}); },
          {"Sampling Frequency not matched!"}},

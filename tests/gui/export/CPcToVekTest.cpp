@@ -1,4 +1,5 @@
 #include "support/ExportFixture.h"
+#include "support/FaultyFileSystem.h"
 #include "support/ForgetSettings.h"
 #include "support/MidRunWindow.h"
 #include "support/QtTestWait.h"
@@ -610,13 +611,13 @@ TEST(CPcToVek, AsksOnceBeforeConvertingAndConvertsOnlyWhenTold)
     f.panel.waveListEnumItem(f.sourceFolder);
     EXPECT_EQ(cellStates(f.panel), "0100000000000000");
 
-    // Cancel (the default): the refusal as without converting, nothing written.
+    // Cancel (the default): the question was the one box; nothing written, no summary.
     f.panel.exportButton()->click();
-    ASSERT_EQ(f.alerts.titles(),
-              (std::vector<std::string>{"Convert these files?", "Sampling Frequency not matched!"}));
+    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Convert these files?"}));
     EXPECT_EQ(f.alerts.shown()[0].message, "tr02.flac: 48000 Hz 24-bit \u2192 44100 Hz 16-bit");
     EXPECT_EQ(f.alerts.shown()[0].buttons, (std::vector<std::string>{"Cancel", "Convert"}));
     EXPECT_TRUE(f.entryLines("Song01").empty());
+    EXPECT_EQ(f.panel.summaryDialog(), nullptr);
 
     f.alerts.clear();
     f.alerts.answerNext(1);  // Convert
@@ -625,6 +626,42 @@ TEST(CPcToVek, AsksOnceBeforeConvertingAndConvertsOnlyWhenTold)
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Convert these files?", "Overwrite this song?"}));
     EXPECT_TRUE(f.panel.lastReport().allCopied());
     EXPECT_EQ(f.entryLines("Song01").size(), 1u);
+}
+
+// A track that fails while the export runs is said once: in the summary, with the
+// system's reason, not in a box of its own before it.
+TEST(CPcToVek, AFailureDuringTheRunIsSaidOnceInTheSummary)
+{
+    bool reached = false;
+    for (int n = 1; n <= 12 && !reached; ++n) {
+        PanelFixture f;
+        f.songs({"Song01"});
+        f.trackFile(1, 1000);
+        f.trackFile(2, 1000);
+        CProgressWindow window;
+        f.panel.setProgressWindow(&window);
+        f.panel.vekDriveComboSetCurSel(0);
+        f.panel.songNameComboSetCurSel(0);
+        f.panel.waveListEnumItem(f.sourceFolder);
+        f.alerts.answerNext(1);  // OK to the song's question
+        {
+            ScopedFault fault(Op::Open, n, EIO, "/tr02.wav");
+            f.panel.exportButton()->click();
+        }
+        const ExportReport& report = f.panel.lastReport();
+        if (!report.checksPassed || report.allCopied())
+            continue;  // the checks met the fault, or it was never reached
+        reached = true;
+        EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?"}));
+        CSummaryDialog* box = f.panel.summaryDialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        EXPECT_EQ(box->text().toStdString(), "1 track exported to Song01 on REC");
+        const std::string lines = box->informativeText().toStdString();
+        EXPECT_NE(lines.find("Track 2:"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("Input/output error"), std::string::npos) << lines;
+    }
+    EXPECT_TRUE(reached) << "no open of tr02.wav after the checks";
 }
 
 TEST(CPcToVek, UnreadableAdlAlertSaysWhy)

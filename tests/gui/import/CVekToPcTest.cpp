@@ -749,9 +749,12 @@ TEST(CVekToPc, SongWhoseFilesAreFifosIsRefusedWithoutHanging)
     f.panel.setFolderOpener([](const std::string&) { return true; });
     f.panel.setSelectedDirectory(f.destFolder);
     f.panel.importButton()->click();
-    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not import track 1 !"}));
-    EXPECT_NE(f.alerts.shown()[0].message.find("not a regular file"), std::string::npos);
+    // The failure is said once, with its reason, in the summary.
+    EXPECT_TRUE(f.alerts.shown().empty());
     ASSERT_NE(f.panel.summaryDialog(), nullptr);
     EXPECT_EQ(f.panel.summaryDialog()->icon(), QMessageBox::Warning);
+    EXPECT_NE(f.panel.summaryDialog()->informativeText().toStdString().find("not a regular file"),
+              std::string::npos)
+        << f.panel.summaryDialog()->informativeText().toStdString();
     EXPECT_EQ(f.trackRuns(1), "missing");
 }
