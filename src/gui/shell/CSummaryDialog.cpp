@@ -1,5 +1,6 @@
 #include "gui/shell/CSummaryDialog.h"
 
+#include "gui/shell/QtAlerts.h"
 #include "platform/Alerts.h"
 
 #include <QDesktopServices>
@@ -35,6 +36,7 @@ CSummaryDialog::CSummaryDialog(const TransferSummary& summary, FolderOpener open
     for (const std::string& line : summary.lines)
         lines << QString::fromStdString(line);
     setInformativeText(lines.join('\n'));
+    keepInformativeLinesWhole(*this);
     setDefaultButton(addButton(QMessageBox::Ok));
     if (!summary.folder.empty() && opener) {
         m_buttonOpenFolder = addButton(tr("Open Folder"), QMessageBox::ActionRole);
