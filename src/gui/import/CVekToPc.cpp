@@ -14,7 +14,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -30,17 +29,16 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     , m_alerts(alerts)
     , m_jobImport(engineJob<ImportJob, ImportRequest>(fs, workspace))
 {
-    m_textFs = new QLineEdit;
-    m_textFs->setReadOnly(true);
+    // The song's format is read, not typed: plain text to read and copy, out of the
+    // Tab order.
+    m_textFs = new QLabel;
     m_textFs->setObjectName(QStringLiteral("fs"));
-    m_textBit = new QLineEdit;
-    m_textBit->setReadOnly(true);
+    m_textBit = new QLabel;
     m_textBit->setObjectName(QStringLiteral("bit"));
-    // Shown for reading and copying, nothing to type: out of the Tab order.
-    m_textFs->setFocusPolicy(Qt::ClickFocus);
-    m_textBit->setFocusPolicy(Qt::ClickFocus);
-    m_textFs->setMaximumWidth(90);
-    m_textBit->setMaximumWidth(50);
+    for (QLabel* text : {m_textFs, m_textBit}) {
+        text->setTextFormat(Qt::PlainText);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     m_labelDirectory = new QLabel;
     m_labelDirectory->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_labelDirectory->setWordWrap(true);
@@ -98,7 +96,10 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(new QLabel(tr("Format")));
+    // The files' format, apart from the song's format above.
+    m_labelOutputFormat = new QLabel(tr("Output format"));
+    m_labelOutputFormat->setBuddy(m_comboFormat);
+    buttons->addWidget(m_labelOutputFormat);
     buttons->addWidget(m_comboFormat);
     buttons->addWidget(m_buttonImport);
 

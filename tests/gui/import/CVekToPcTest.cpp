@@ -120,6 +120,39 @@ TEST(CVekToPc, SongShowsRateBitsAndOffersTracksThatHoldAudio)
     EXPECT_EQ(f.panel.songCombo()->currentIndex(), 0);
 }
 
+// The song's format is text to read, nothing that looks typed into; the box that picks
+// the files' format is named apart from it.
+TEST(CVekToPc, SongFormatIsTextAndTheOutputBoxHasItsOwnName)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01", AdlBuilder().rate(48000).cut(1, 1, "src1.wav", 0, 0, 10));
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
+    EXPECT_TRUE(f.panel.findChildren<QLineEdit*>(QStringLiteral("fs")).isEmpty());
+    EXPECT_TRUE(f.panel.findChildren<QLineEdit*>(QStringLiteral("bit")).isEmpty());
+    EXPECT_EQ(f.panel.rateField()->text().toStdString(), "48000");
+    EXPECT_EQ(f.panel.rateField()->frameShape(), QFrame::NoFrame);
+    EXPECT_FALSE(f.panel.rateField()->focusPolicy() & Qt::TabFocus);
+
+    // A click selects the text, to copy; no cursor to type with.
+    QTest::mouseDClick(f.panel.rateField(), Qt::LeftButton);
+    EXPECT_EQ(f.panel.rateField()->selectedText().toStdString(), "48000");
+    QTest::keyClicks(f.panel.rateField(), "1");
+    EXPECT_EQ(f.panel.rateField()->text().toStdString(), "48000");
+
+    // One "Format" on the tab, and "Output format" says what its box is for.
+    QStringList captions;
+    for (const QLabel* label : f.panel.findChildren<QLabel*>())
+        if (label->isVisible() && label->text().contains(QStringLiteral("ormat")))
+            captions << label->text();
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"Format:", "Output format"}));
+    EXPECT_EQ(f.panel.outputFormatCaption()->buddy(), f.panel.formatCombo());
+}
+
 TEST(CVekToPc, BitDepthTexts)
 {
     for (auto [bits, text] : {std::pair<int, const char*>{24, "24"}, {8, " 8"}}) {
