@@ -209,21 +209,34 @@ QModelIndex CDirectoryTree::revealPath(const std::string& path)
     const int placeRow = sonnelo::placeHolding(places, path);
     if (placeRow < 0)
         return QModelIndex();
-    CDirectoryItem* current = m_rootItem->childItemAtIndex(placeRow);
-    const std::string& topPath = current->getPath();
+    CDirectoryItem* const place = m_rootItem->childItemAtIndex(placeRow);
+    CDirectoryItem* current = place;
+    const std::string topPath = place->getPath();
     std::size_t pos = topPath == "/" ? 1 : topPath.size() + 1;
+    bool reread = false;
     while (pos < path.size() + 1 && current->getPath() != path) {
         CDirectoryBranch* branch = asBranch(current);
-        if (!branch)
-            return QModelIndex();
-        if (!branch->isChildrenRead())
+        if (branch && !branch->isChildrenRead())
             fetchMore(indexOfItem(branch));
         const std::size_t slash = path.find('/', pos);
         const std::string name =
             path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-        current = childNamed(*branch, name);
-        if (!current)
+        CDirectoryItem* next = branch ? childNamed(*branch, name) : nullptr;
+        if (!next && !reread) {
+            // Made since the folder was read (in a folder dialog, say) and not yet
+            // reported by the watcher: the folder is read again now, once.
+            const std::string at = current->getPath();
+            folderChanged(QString::fromStdString(at));
+            current = findBelow(place, at);
+            reread = true;
+            if (!current)
+                return QModelIndex();
+            continue;
+        }
+        if (!next)
             return QModelIndex();
+        current = next;
+        reread = false;
         pos = slash == std::string::npos ? path.size() + 1 : slash + 1;
     }
     return current->getPath() == path ? indexOfItem(current) : QModelIndex();
