@@ -128,7 +128,8 @@ TEST(CliExport, StoppedByACheck)
     const CliRun full = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")});
     EXPECT_EQ(full.code, 1);
     EXPECT_NE(
-        full.err.find("sonnelo-cli: File too large !  VEK-8:10 (available capacity inside VEK-8) WAVE:"),
+        full.err.find("sonnelo-cli: REC has 0 MB free; this export needs 1 MB. File too large !  VEK-8:10 "
+                      "(available capacity inside VEK-8) WAVE:"),
         std::string::npos)
         << full.err;
 }

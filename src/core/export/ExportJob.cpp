@@ -79,6 +79,21 @@ std::string ExportJob::fileTooLargeMessage(std::uint64_t freeBytes, std::uint64_
     return "needs " + sizeText(exportBytes, true) + ", " + sizeText(freeBytes, false) + " free";
 }
 
+std::string ExportJob::volumeFullText(const std::string& volumeName, std::uint64_t freeBytes,
+                                      std::uint64_t exportBytes)
+{
+    constexpr std::uint64_t kMB = 1000000;
+    return volumeName + " has " + std::to_string(freeBytes / kMB) + " MB free; this export needs " +
+           std::to_string((exportBytes + kMB - 1) / kMB) + " MB.";
+}
+
+std::string ExportJob::volumeFullTitle(const std::string& volumeName, std::uint64_t freeBytes,
+                                       std::uint64_t exportBytes)
+{
+    return volumeFullText(volumeName, freeBytes, exportBytes) + "\r\n" +
+           fileTooLargeTitle(freeBytes, exportBytes);
+}
+
 std::string ExportJob::fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t exportBytes)
 {
     return "File too large !\r\n\r\nVEK-8:" + std::to_string(freeBytes) +

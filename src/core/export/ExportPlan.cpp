@@ -378,7 +378,7 @@ bool ExportPlanner::checkFreeSpace(const RecorderSong& song, const std::vector<E
     if (newSong)
         exportBytes += 2 * allocatedBytes(1, unit);
     if (space.value() < exportBytes) {
-        m_ctx.alerts.inform(ExportJob::fileTooLargeTitle(space.value(), exportBytes),
+        m_ctx.alerts.inform(ExportJob::volumeFullTitle(lastPathName(volume), space.value(), exportBytes),
                             ExportJob::fileTooLargeMessage(space.value(), exportBytes));
         return false;
     }

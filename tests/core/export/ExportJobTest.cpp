@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {ExportJob::fileTooLargeTitle(1000, ExportFixture::neededFor({2000}))},
+                  {ExportJob::volumeFullTitle("REC", 1000, ExportFixture::neededFor({2000}))},
                   false},
         CheckCase{"FreeSpaceUnknown",
                   [](ExportFixture& f) {
@@ -313,11 +313,31 @@ TEST(ExportJob, FreeSpaceExactlyTheExportSizePasses)
         } else {
             EXPECT_FALSE(report.checksPassed);
             EXPECT_EQ(f.alerts.titles().back(),
-                      "File too large !\r\n\r\nVEK-8:" + std::to_string(needed - 1) +
+                      ExportJob::volumeFullText("REC", needed - 1, needed) +
+                          "\r\nFile too large !\r\n\r\nVEK-8:" + std::to_string(needed - 1) +
                           "\r\n(available capacity inside VEK-8)\r\nWAVE:" + std::to_string(needed) +
                           "(Total file to transfer)");
         }
     }
+}
+
+TEST(ExportJob, AFullVolumeIsNamedWithItsSizesBeforeTheNumbersInFull)
+{
+    const struct {
+        std::uint64_t freeBytes;
+        std::uint64_t needed;
+        const char* text;
+    } cases[] = {
+        {120000000, 480000000, "REC has 120 MB free; this export needs 480 MB."},
+        {120999999, 480000001, "REC has 120 MB free; this export needs 481 MB."},
+        {0, 1, "REC has 0 MB free; this export needs 1 MB."},
+        {5000000000ull, 5000000001ull, "REC has 5000 MB free; this export needs 5001 MB."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportJob::volumeFullText("REC", c.freeBytes, c.needed), c.text);
+    EXPECT_EQ(ExportJob::volumeFullTitle("REC", 120000000, 480000000),
+              "REC has 120 MB free; this export needs 480 MB.\r\n" +
+                  ExportJob::fileTooLargeTitle(120000000, 480000000));
 }
 
 TEST(ExportJob, FileTooLargeWritesNumbersInFull)

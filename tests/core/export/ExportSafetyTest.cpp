@@ -430,7 +430,7 @@ TEST(ExportSafety, TheSpaceCheckCountsWholeAllocationUnits)
         EXPECT_EQ(report.allCopied(), c.passes) << c.unit << " " << c.freeBytes;
         if (!c.passes) {
             ASSERT_EQ(f.alerts.titles(),
-                      (std::vector<std::string>{ExportJob::fileTooLargeTitle(c.freeBytes, needed)}));
+                      (std::vector<std::string>{ExportJob::volumeFullTitle("REC", c.freeBytes, needed)}));
             EXPECT_EQ(f.alerts.shown()[0].message, c.message);
             EXPECT_TRUE(namesIn(f.songFolder()) == std::vector<std::string>{"Song01.adl"});
         }

@@ -664,6 +664,33 @@ TEST(CPcToVek, AFailureDuringTheRunIsSaidOnceInTheSummary)
     EXPECT_TRUE(reached) << "no open of tr02.wav after the checks";
 }
 
+// A volume too full for the export is named, with both sizes in MB, before the
+// recorder's own numbers.
+TEST(CPcToVek, AFullVolumeIsNamedWithTheSizesInMegabytes)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    f.trackFile(1, 1000);
+    f.trackFile(2, 1000);
+    // Allocation units of 160 MB: two recorder files and the edit list take 480 MB.
+    f.workspace.setFragmentBytes(160000000);
+    f.workspace.setFreeBytes(f.volumeFolder, 120400000);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    f.panel.exportButton()->click();
+
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    const std::string title = f.alerts.shown()[0].title;
+    const std::string first = "REC has 120 MB free; this export needs 480 MB.\r\n";
+    EXPECT_EQ(title.substr(0, first.size()), first) << title;
+    EXPECT_EQ(title.substr(first.size(), 16), "File too large !") << title;
+    EXPECT_EQ(f.panel.summaryDialog(), nullptr);
+    EXPECT_FALSE(fs::exists(f.songFile("vek80001.wav")));
+}
+
 TEST(CPcToVek, UnreadableAdlAlertSaysWhy)
 {
     PanelFixture f;
