@@ -10,7 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScopedValueRollback>
+#include <QSignalBlocker>
 
 #include <memory>
 
@@ -55,8 +55,6 @@ void CDirectoryTreeView::openRequested(const QModelIndex& index)
 void CDirectoryTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);
-    if (m_renamingFlg)
-        return;
     if (CDirectoryTree* tree = directoryTree(); tree && current.isValid())
         emit directorySelected(QString::fromStdString(tree->getPath(current)));
 }
@@ -160,7 +158,9 @@ bool CDirectoryTreeView::renameFolder(const QModelIndex& index, const QString& n
     const QPersistentModelIndex parent(index.parent());
     const std::string parentPath = tree->getPath(parent);
     {
-        const QScopedValueRollback<bool> renaming(m_renamingFlg, true);
+        // The row goes and comes back under its new name: a neighbour that is current for
+        // that moment is no pick, for this view or anyone watching its selection.
+        const QSignalBlocker quiet(selectionModel());
         tree->folderChanged(QString::fromStdString(parentPath));
     }
     const QModelIndex moved = tree->indexForPath(renamed);

@@ -58,8 +58,6 @@ protected:
 private:
     void openRequested(const QModelIndex& index);
 
-    // Set while a rename re-reads the parent: the row's brief absence is no new pick.
-    bool m_renamingFlg = false;
     sonnelo::FileSystem* m_pFileSystem = nullptr;
     sonnelo::Alerts* m_pAlerts = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "support/QtTestWait.h"
 #include "support/RecordingAlerts.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -679,8 +680,15 @@ TEST_F(CDirectoryTreePlacesTest, F2RenamesAndARefusedNameSaysWhyAndLosesNothing)
     }
 
     alerts.clear();
+    QSignalSpy picked(&view, &CDirectoryTreeView::directorySelected);
+    QSignalSpy current(view.selectionModel(), &QItemSelectionModel::currentChanged);
     ASSERT_TRUE(renameWithF2(t.path("home/Takes"), "Takes 2024"));
     EXPECT_TRUE(alerts.shown().empty());
+    // Chosen again under its new name, and no neighbour on the way.
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked[0][0].toString().toStdString(), t.path("home/Takes 2024"));
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(tree->getPath(current[0][0].toModelIndex()), t.path("home/Takes 2024"));
     EXPECT_TRUE(fs::is_regular_file(t.path("home/Takes 2024/take1.wav")));
     EXPECT_EQ(tree->getPath(view.currentIndex()), t.path("home/Takes 2024"));
 
