@@ -55,7 +55,11 @@ TEST(CliExport, ChosenTracksIntoAnExistingSong)
         s.cli({"export", "--tracks", "3", "--yes", s.sourceFolder + "/", s.songArg("Song01") + "/"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "3\tvek80001.wav\n1 track exported to Song01 on REC\n");
-    EXPECT_NE(run.err.find("Overwrite this song?: song name : Song01 [OK]"), std::string::npos);
+    EXPECT_NE(
+        run.err.find(
+            "Overwrite this song?: song name : Song01 1 track is added to Song01; its event starts at 0:00 "
+            "and plays over what track 3 holds there. [OK]"),
+        std::string::npos);
     AdlBuilder tc;
     EXPECT_EQ(s.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(1, 3, "vek80001.wav", tc.tcf(0),
                                                                               tc.tcf(0), tc.tcf(3000))}));
@@ -73,7 +77,10 @@ TEST(CliExport, WithoutYesBothQuestionsAreCancelled)
 
     const CliRun overwrite = s.cli({"export", s.sourceFolder, s.songArg("Song01")});
     EXPECT_EQ(overwrite.code, 1);
-    EXPECT_NE(overwrite.err.find("Overwrite this song?: song name : Song01 [Cancel]"), std::string::npos);
+    EXPECT_NE(
+        overwrite.err.find("Overwrite this song?: song name : Song01 2 tracks are added to Song01; their "
+                           "events start at 0:00 and play over what tracks 1 and 3 hold there. [Cancel]"),
+        std::string::npos);
     EXPECT_TRUE(s.entryLines().empty());
     EXPECT_EQ(overwrite.out, "");
 }
@@ -107,17 +114,22 @@ TEST(CliExport, StoppedByACheck)
     s.song("Song48", AdlBuilder().rate(48000));
     const CliRun run = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song48")});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("sonnelo-cli: Sampling Frequency not matched!: tr01.wav: 44100 Hz, the song is "
-                           "48000 Hz\n"),
-              std::string::npos)
+    // The files would have to be converted: the question lists them, and without
+    // --convert it is answered Cancel with nothing more said but how to go on.
+    EXPECT_NE(
+        run.err.find("sonnelo-cli: Convert these files?: tr01.wav: 44100 Hz 16-bit \u2192 48000 Hz 16-bit"),
+        std::string::npos)
         << run.err;
+    EXPECT_EQ(run.err.find("not matched"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nothing exported (use --convert to convert)"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
 
     s.workspace.setFreeBytes(s.volumeFolder, 10);
     const CliRun full = s.cli({"export", "--yes", s.sourceFolder, s.songArg("Song01")});
     EXPECT_EQ(full.code, 1);
     EXPECT_NE(
-        full.err.find("sonnelo-cli: File too large !  VEK-8:10 (available capacity inside VEK-8) WAVE:"),
+        full.err.find("sonnelo-cli: REC has 0 MB free; this export needs 1 MB. File too large !  VEK-8:10 "
+                      "(available capacity inside VEK-8) WAVE:"),
         std::string::npos)
         << full.err;
 }
@@ -203,9 +215,6 @@ TEST(CliExport, ConvertsOnlyWithConvert)
         refused.err.find("Convert these files?: tr03.wav: 48000 Hz 24-bit \u2192 44100 Hz 16-bit [Cancel]"),
         std::string::npos)
         << refused.err;
-    EXPECT_NE(refused.err.find("Sampling Frequency not matched!: tr03.wav: 48000 Hz, the song is 44100 Hz"),
-              std::string::npos)
-        << refused.err;
     EXPECT_NE(refused.err.find("use --convert"), std::string::npos) << refused.err;
     EXPECT_TRUE(s.entryLines().empty());
 
@@ -221,7 +230,10 @@ TEST(CliExport, ConvertsOnlyWithConvert)
     // --convert alone answers only the conversion question: the song question gets Cancel.
     const CliRun noYes = s.cli({"export", "--convert", s.sourceFolder, s.songArg("Song01")});
     EXPECT_EQ(noYes.code, 1);
-    EXPECT_NE(noYes.err.find("Overwrite this song?: song name : Song01 [Cancel]"), std::string::npos)
+    EXPECT_NE(
+        noYes.err.find("Overwrite this song?: song name : Song01 2 tracks are added to Song01; their events "
+                       "start at 0:00 and play over what tracks 1 and 3 hold there. [Cancel]"),
+        std::string::npos)
         << noYes.err;
     EXPECT_EQ(s.entryLines().size(), 2u);
 }

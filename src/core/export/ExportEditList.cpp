@@ -31,10 +31,10 @@ bool ExportEditList::open()
             m_ctx.alerts.inform("Can not open ADL file !", m_adl.GetErrorReason());
         return false;
     }
-    // Every event starts at count 0 of the song's timeline, in the time format of its
-    // sequence start.
+    // Every event starts at count kEventStartSample of the song's timeline, in the time
+    // format of its sequence start.
     m_zero = m_adl.GetSeqDestStart();
-    m_zero = std::uint32_t{0};
+    m_zero = std::uint32_t{kEventStartSample};
     return true;
 }
 

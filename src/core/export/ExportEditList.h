@@ -5,6 +5,8 @@
 #include "recorder/RecorderSong.h"
 #include "timecode/CTimeCode.h"
 
+#include <cstdint>
+
 namespace sonnelo {
 
 struct ExportContext;
@@ -15,6 +17,9 @@ struct ExportedTrack;
 // track is copied.
 class ExportEditList {
 public:
+    // Where every event starts on the song's timeline, in samples: at its count 0.
+    static constexpr std::uint32_t kEventStartSample = 0;
+
     ExportEditList(ExportContext& context, const RecorderSong& song);
 
     // False (an alert said why) when the ADL file can not be used.

@@ -6,6 +6,7 @@
 #include "export/ExportLeftovers.h"
 #include "export/ExportNewSong.h"
 #include "export/ExportPlan.h"
+#include "export/ExportQuestion.h"
 #include "platform/Alerts.h"
 #include "platform/ProgressSink.h"
 #include "recorder/RecorderSong.h"
@@ -76,6 +77,21 @@ std::uint64_t ExportJob::allocatedBytes(std::uint64_t bytes, std::uint64_t fragm
 std::string ExportJob::fileTooLargeMessage(std::uint64_t freeBytes, std::uint64_t exportBytes)
 {
     return "needs " + sizeText(exportBytes, true) + ", " + sizeText(freeBytes, false) + " free";
+}
+
+std::string ExportJob::volumeFullText(const std::string& volumeName, std::uint64_t freeBytes,
+                                      std::uint64_t exportBytes)
+{
+    constexpr std::uint64_t kMB = 1000000;
+    return volumeName + " has " + std::to_string(freeBytes / kMB) + " MB free; this export needs " +
+           std::to_string((exportBytes + kMB - 1) / kMB) + " MB.";
+}
+
+std::string ExportJob::volumeFullTitle(const std::string& volumeName, std::uint64_t freeBytes,
+                                       std::uint64_t exportBytes)
+{
+    return volumeFullText(volumeName, freeBytes, exportBytes) + "\r\n" +
+           fileTooLargeTitle(freeBytes, exportBytes);
 }
 
 std::string ExportJob::fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t exportBytes)
@@ -159,7 +175,17 @@ bool ExportJob::confirmAndMakeSong(ExportContext& context, const ExportRequest& 
     // Every check has passed: now the question, then the one thing a new song makes.
     const RecorderSong& song = request.song;
     const char* question = plan.newSong ? "Create new song. Are you ok?" : "Overwrite this song?";
-    if (!m_alerts.confirm(question, songMessage(song.name()))) {
+    std::string message = songMessage(song.name());
+    if (!plan.newSong) {
+        // Nothing of the song is replaced: say what is added and where it plays.
+        std::vector<int> tracks;
+        for (const ExportSource& source : plan.sources)
+            tracks.push_back(source.track);
+        const std::uint32_t startSeconds =
+            plan.songRate ? ExportEditList::kEventStartSample / plan.songRate : 0;
+        message += "\n" + exportquestion::addedTracksText(song.name(), tracks, startSeconds);
+    }
+    if (!m_alerts.confirm(question, message)) {
         report.declined = true;
         return false;
     }

@@ -109,6 +109,13 @@ public:
     static constexpr const char* kConvertTitle = "Convert these files?";
     static constexpr const char* kConvertButton = "Convert";
     static std::string fileTooLargeTitle(std::uint64_t freeBytes, std::uint64_t exportBytes);
+    // "REC has 120 MB free; this export needs 480 MB.": whole MB, the free space rounded
+    // down and the need up.
+    static std::string volumeFullText(const std::string& volumeName, std::uint64_t freeBytes,
+                                      std::uint64_t exportBytes);
+    // The full volume's alert title: volumeFullText, then fileTooLargeTitle as it is.
+    static std::string volumeFullTitle(const std::string& volumeName, std::uint64_t freeBytes,
+                                       std::uint64_t exportBytes);
     // "needs 1.2 GB, 850 MB free": the need rounded up, the free space down.
     static std::string fileTooLargeMessage(std::uint64_t freeBytes, std::uint64_t exportBytes);
 

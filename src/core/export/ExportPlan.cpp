@@ -388,7 +388,7 @@ bool ExportPlanner::checkFreeSpace(const RecorderSong& song, const std::vector<E
     if (newSong)
         exportBytes += 2 * allocatedBytes(1, unit);
     if (space.value() < exportBytes) {
-        m_ctx.alerts.inform(ExportJob::fileTooLargeTitle(space.value(), exportBytes),
+        m_ctx.alerts.inform(ExportJob::volumeFullTitle(lastPathName(volume), space.value(), exportBytes),
                             ExportJob::fileTooLargeMessage(space.value(), exportBytes));
         return false;
     }
@@ -415,12 +415,9 @@ bool ExportPlanner::compareFormat(const std::vector<ExportSource>& sources, cons
         return true;
     if (askConversion(sources, songRate))
         return true;
-    // Declined: the refusal the export gives without converting, of the first file.
+    // Declined: the user's own answer to a question that listed every file; no second
+    // box says again why they would have been converted.
     report.conversionDeclined = true;
-    const ExportRefusal* refusal = &songRate.refusal;
-    if (refusal->title.empty())
-        refusal = &std::find_if(sources.begin(), sources.end(), converts)->refusal;
-    m_ctx.alerts.inform(refusal->title, refusal->message);
     return false;
 }
 

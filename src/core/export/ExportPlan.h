@@ -43,8 +43,8 @@ struct ExportSource {
 struct ExportPlan {
     bool newSong = false;
     std::uint32_t songRate = 0;
-    // A new song whose first track file has a rate the recorder does not take: the
-    // refusal a declined conversion shows ("" title when there is none).
+    // A new song whose first track file has a rate the recorder does not take: why the
+    // file cannot go as it is ("" title when there is none).
     ExportRefusal songRateRefusal;
     std::vector<ExportSource> sources;  // the chosen tracks in track order
 

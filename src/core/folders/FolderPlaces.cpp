@@ -118,4 +118,41 @@ Result makeNewFolder(FileSystem& fs, const std::string& parent, std::string& cre
     return Result::failure("Too many folders named New Folder");
 }
 
+std::string folderNameRefusal(const std::string& name)
+{
+    if (name.empty())
+        return "A folder needs a name.";
+    if (name.find('/') != std::string::npos)
+        return "A folder name cannot contain \"/\".";
+    if (name.find('\0') != std::string::npos)
+        return "A folder name cannot contain a null character.";
+    if (name == "." || name == "..")
+        return "\"" + name + "\" is not a folder name.";
+    if (name.front() == '.')
+        return "A name beginning with \".\" would hide the folder.";
+    return {};
+}
+
+Result renameFolder(FileSystem& fs, const std::string& path, const std::string& newName, std::string& renamed)
+{
+    const std::string refusal = folderNameRefusal(newName);
+    if (!refusal.empty())
+        return Result::failure(refusal);
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string target = parent + "/" + newName;
+    if (target == path) {
+        renamed = path;
+        return Result::success();
+    }
+    Result moved = fs.renameNoReplace(path, target);
+    if (!moved) {
+        if (moved.kind() == ErrorKind::Exists)
+            return Result::failure(ErrorKind::Exists, newName + " is already there.");
+        return moved;
+    }
+    renamed = target;
+    return moved;
+}
+
 }  // namespace sonnelo

@@ -41,4 +41,14 @@ bool isFolderWithin(const std::string& folder, const std::string& path);
 // reason.
 [[nodiscard]] Result makeNewFolder(FileSystem& fs, const std::string& parent, std::string& created);
 
+// Why a folder cannot take the name: "" when it can. Empty names, "/", "." and ".."
+// name no folder; a name beginning with "." would hide the folder from the tree.
+std::string folderNameRefusal(const std::string& name);
+
+// Renames the folder at path to newName in the same parent, never replacing anything;
+// renamed receives the new path. On failure, why: the name's refusal, "NAME is
+// already there." (kind Exists), or the system's reason. The same name is no change.
+[[nodiscard]] Result renameFolder(FileSystem& fs, const std::string& path, const std::string& newName,
+                                  std::string& renamed);
+
 }  // namespace sonnelo

@@ -119,7 +119,10 @@ void CCdWriter::layOutPage()
     trackButtons->addStretch();
 
     auto* waveColumn = new QVBoxLayout;
-    waveColumn->addWidget(new QLabel(tr("Audio files (converted to 16-bit stereo 44.1 kHz as needed):")));
+    // Wrapped: a caption as wide as its text would take the track list's room.
+    auto* waveCaption = new QLabel(tr("Audio files (converted to 16-bit stereo 44.1 kHz as needed):"));
+    waveCaption->setWordWrap(true);
+    waveColumn->addWidget(waveCaption);
     waveColumn->addWidget(m_sources->waveFileTable());
     auto* trackColumn = new QVBoxLayout;
     trackColumn->addWidget(new QLabel(tr("Tracks of the disc:")));

@@ -6,6 +6,7 @@
 #include "gui/audition/CAuditionControls.h"
 #include "gui/export/CSongNameValidator.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/HeldAlerts.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CLevelAnalyzer.h"
 #include "gui/widgets/CPopupComboBox.h"
@@ -59,6 +60,10 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     m_comboSongName->setValidator(validator);
     connect(m_comboSongName->lineEdit(), &QLineEdit::textChanged, this,
             [this] { m_labelSongNameHint->clear(); });
+    // Only the user's keys: the program's texts go through setEditText.
+    connect(m_comboSongName->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_strTypedSongName = text; });
+    connect(m_comboSongName, &QComboBox::activated, this, [this] { m_strTypedSongName.clear(); });
 
     m_listWaveFile = new CWaveFileList(this);
     m_tableWaveFile = new QTableView;
@@ -137,8 +142,12 @@ CPcToVek::CPcToVek(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
 int CPcToVek::songNameComboSetCurSel(int index)
 {
     const int count = m_comboSongName->count();
-    if (count > 0 && index >= -1 && index < count)
+    if (count > 0 && index >= -1 && index < count) {
+        // A typed name stays, and the box says nothing of the song's name going past.
+        const QSignalBlocker quiet(m_strTypedSongName.isEmpty() ? nullptr : m_comboSongName->lineEdit());
         m_comboSongName->setCurrentIndex(index);  // its selection event follows
+        fillSongText(m_comboSongName->currentText().toStdString());
+    }
     return m_comboSongName->currentIndex();
 }
 
@@ -158,6 +167,11 @@ std::string CPcToVek::songText() const
 void CPcToVek::setSongText(const std::string& text)
 {
     m_comboSongName->setEditText(QString::fromStdString(text));
+}
+
+void CPcToVek::fillSongText(const std::string& text)
+{
+    setSongText(m_strTypedSongName.isEmpty() ? text : m_strTypedSongName.toStdString());
 }
 
 void CPcToVek::songSelectionChanged()
@@ -191,6 +205,7 @@ void CPcToVek::removeNewSongEntries()
 void CPcToVek::songWillPopUp()
 {
     removeNewSongEntries();
+    m_songIdxAtPopUp = m_comboSongName->currentIndex();
     if (!m_pVekDriveIdx || *m_pVekDriveIdx == -1)
         return;
     const int n = m_comboSongName->count();
@@ -204,6 +219,7 @@ void CPcToVek::songWillPopUp()
     m_comboSongName->setCurrentIndex(selected);
     m_comboSongName->setEditText(text);
     m_makeSongIdx = n;
+    m_songIdxAtPopUp = selected;
 }
 
 void CPcToVek::volumeDismissed()
@@ -215,6 +231,13 @@ void CPcToVek::volumeDismissed()
 void CPcToVek::songDismissed()
 {
     const int selected = m_comboSongName->currentIndex();
+    // Closed without a pick (a pick clears the typing): the typed name stays.
+    if (!m_strTypedSongName.isEmpty() && selected == m_songIdxAtPopUp) {
+        removeNewSongEntries();
+        setSongText(m_strTypedSongName.toStdString());
+        return;
+    }
+    m_strTypedSongName.clear();
     if (selected < 0) {
         setSongText("");
         removeNewSongEntries();
@@ -236,7 +259,7 @@ bool CPcToVek::selChangeVekDrive()
 {
     m_controlsAudition->stop();
     const bool selected = listSongsOfSelectedVolume();
-    setSongText("");
+    fillSongText("");
     updateExportButton();  // a rescan or another volume: the same rule as a folder pick
     return selected;
 }
@@ -257,7 +280,7 @@ void CPcToVek::selChangeSong()
     if (m_comboVekDrive->currentIndex() < 0) {
         const QSignalBlocker block(m_comboSongName);
         m_comboSongName->clear();
-        setSongText("");
+        fillSongText("");
         updateExportButton();
         return;
     }
@@ -272,6 +295,7 @@ void CPcToVek::selChangeSong()
     } else {
         if (m_pSongNameIdx)
             *m_pSongNameIdx = selected;
+        fillSongText(m_comboSongName->itemText(selected).toStdString());
     }
     updateExportButton();
 }
@@ -385,13 +409,19 @@ void CPcToVek::OnButtonExport()
     // The job reads no widget: its request is copied from them here, before it starts.
     const ExportRequest request = currentRequest();
     const std::string volumeName = volumeCombo()->currentText().toStdString();
+    // One box for the outcome: a failure said during the run goes into the summary.
+    HeldAlerts alerts(m_alerts);
     std::optional<ExportReport> report =
-        m_dlgProgress->run(m_jobExport, request, m_alerts, tr("Exporting to the recorder"));
-    if (!report)
+        m_dlgProgress->run(m_jobExport, request, alerts, tr("Exporting to the recorder"));
+    if (!report) {
+        alerts.showHeld();
         return;
+    }
     m_lastReport = std::move(*report);
     showExportedSong(request, m_lastReport);
-    showSummary(exportSummary(request, m_lastReport, volumeName));
+    TransferSummary summary = exportSummary(request, m_lastReport, volumeName);
+    alerts.deliver(summary);
+    showSummary(summary);
 }
 
 void CPcToVek::showSummary(const TransferSummary& summary)
@@ -399,11 +429,14 @@ void CPcToVek::showSummary(const TransferSummary& summary)
     // The box of an earlier run would only confuse: it gives way to this one.
     if (m_dlgSummary)
         m_dlgSummary->close();
-    m_dlgSummary = CSummaryDialog::present(summary, m_folderOpener, this);
+    m_dlgSummary = CSummaryDialog::present(summary, m_folderOpener, m_alerts, this);
 }
 
 void CPcToVek::showExportedSong(const ExportRequest& request, const ExportReport& report)
 {
+    // Exported to: the name is the song's now, no longer typing to keep.
+    if (report.checksPassed)
+        m_strTypedSongName.clear();
     if (report.songCreated) {
         // Listed as the volume now is: a new song removed again for a failed track is gone.
         selChangeVekDrive();

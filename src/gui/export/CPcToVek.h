@@ -94,6 +94,9 @@ private:
     std::vector<std::string> songItems() const;
     std::string songText() const;
     void setSongText(const std::string& text);
+    // The program's text for the song box, unless the user has typed a name there.
+    void fillSongText(const std::string& text);
+    QString typedSongName() const override { return m_strTypedSongName; }
     // After a run, on the UI thread: a new song is listed and chosen, and the song box
     // shows the song exported to.
     void showExportedSong(const ExportRequest& request, const ExportReport& report);
@@ -102,6 +105,10 @@ private:
     std::uint8_t m_newSongFlg = 0;
     std::string m_strDirectoryPath;
     int m_makeSongIdx = -1;
+    int m_songIdxAtPopUp = -1;
+    // What the user typed into the song box, until a pick from the list or an export
+    // replaces it; empty when the box holds no typing (or the user emptied it).
+    QString m_strTypedSongName;
     Job<ExportRequest, ExportReport> m_jobExport;
     ExportReport m_lastReport;
     FolderOpener m_folderOpener = desktopFolderOpener();

@@ -2,6 +2,7 @@
 
 #include "gui/audition/CImportAuditionControls.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/HeldAlerts.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CTrackCheckBox.h"
@@ -14,7 +15,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -30,17 +30,16 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     , m_alerts(alerts)
     , m_jobImport(engineJob<ImportJob, ImportRequest>(fs, workspace))
 {
-    m_textFs = new QLineEdit;
-    m_textFs->setReadOnly(true);
+    // The song's format is read, not typed: plain text to read and copy, out of the
+    // Tab order.
+    m_textFs = new QLabel;
     m_textFs->setObjectName(QStringLiteral("fs"));
-    m_textBit = new QLineEdit;
-    m_textBit->setReadOnly(true);
+    m_textBit = new QLabel;
     m_textBit->setObjectName(QStringLiteral("bit"));
-    // Shown for reading and copying, nothing to type: out of the Tab order.
-    m_textFs->setFocusPolicy(Qt::ClickFocus);
-    m_textBit->setFocusPolicy(Qt::ClickFocus);
-    m_textFs->setMaximumWidth(90);
-    m_textBit->setMaximumWidth(50);
+    for (QLabel* text : {m_textFs, m_textBit}) {
+        text->setTextFormat(Qt::PlainText);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     m_labelDirectory = new QLabel;
     m_labelDirectory->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_labelDirectory->setWordWrap(true);
@@ -102,7 +101,10 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_controlsAudition, 1);
     buttons->addStretch();
-    buttons->addWidget(new QLabel(tr("Format")));
+    // The files' format, apart from the song's format above.
+    m_labelOutputFormat = new QLabel(tr("Output format"));
+    m_labelOutputFormat->setBuddy(m_comboFormat);
+    buttons->addWidget(m_labelOutputFormat);
     buttons->addWidget(m_comboFormat);
     buttons->addWidget(m_buttonImport);
 
@@ -307,12 +309,18 @@ void CVekToPc::OnButtonImport()
     // The job reads no widget: its request is copied from them here, before it starts.
     const ImportRequest request = currentRequest();
     m_enaLocateFlg = request.abMode ? 1 : 0;
+    // One box for the outcome: a failure said during the run goes into the summary.
+    HeldAlerts alerts(m_alerts);
     std::optional<ImportReport> report =
-        m_dlgProgress->run(m_jobImport, request, m_alerts, tr("Importing from the recorder"));
-    if (!report)
+        m_dlgProgress->run(m_jobImport, request, alerts, tr("Importing from the recorder"));
+    if (!report) {
+        alerts.showHeld();
         return;
+    }
     m_lastReport = std::move(*report);
-    showSummary(importSummary(m_lastReport));
+    TransferSummary summary = importSummary(m_lastReport);
+    alerts.deliver(summary);
+    showSummary(summary);
 }
 
 void CVekToPc::showSummary(const TransferSummary& summary)
@@ -320,7 +328,7 @@ void CVekToPc::showSummary(const TransferSummary& summary)
     // The box of an earlier run would only confuse: it gives way to this one.
     if (m_dlgSummary)
         m_dlgSummary->close();
-    m_dlgSummary = CSummaryDialog::present(summary, m_folderOpener, this);
+    m_dlgSummary = CSummaryDialog::present(summary, m_folderOpener, m_alerts, this);
 }
 
 }  // namespace sonnelo

@@ -15,7 +15,6 @@ class QButtonGroup;
 class QComboBox;
 class QFormLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace sonnelo {
@@ -65,8 +64,10 @@ public:
     QPushButton* importButton() const { return m_buttonImport; }
     // The output format: item 0 "WAV 16-bit" (the default), item 1 "FLAC".
     QComboBox* formatCombo() const { return m_comboFormat; }
-    QLineEdit* rateField() const { return m_textFs; }
-    QLineEdit* bitField() const { return m_textBit; }
+    // The song's format, shown as text.
+    QLabel* rateField() const { return m_textFs; }
+    QLabel* bitField() const { return m_textBit; }
+    QLabel* outputFormatCaption() const { return m_labelOutputFormat; }
     // "A 00:01:12.500  B 00:03:40.000" for the chosen song; empty without one.
     QLabel* locatePointsText() const { return m_textLocate; }
     // Under the song: the lines of its edit list that could not be read and the entries
@@ -104,8 +105,9 @@ private:
     CProgressWindow* m_dlgProgress = nullptr;
     QButtonGroup* m_matrixImportMode = nullptr;
     QButtonGroup* m_matrixTrack = nullptr;
-    QLineEdit* m_textBit = nullptr;
-    QLineEdit* m_textFs = nullptr;
+    QLabel* m_textBit = nullptr;
+    QLabel* m_textFs = nullptr;
+    QLabel* m_labelOutputFormat = nullptr;
     QLabel* m_labelDirectory = nullptr;
     QLabel* m_textLocate = nullptr;
     QLabel* m_textEditList = nullptr;

@@ -85,10 +85,10 @@ void CRecorderPanel::volumeFolderChanged()
         return;
 
     const int before = m_comboSongName->currentIndex();
-    const QString chosen = before >= 0 ? m_comboSongName->currentText() : QString();
+    // The listed song, not the box's text: a name typed over it is no song.
+    const QString chosen = before >= 0 ? m_comboSongName->itemText(before) : QString();
     // A name the user is typing for a new song survives the new list.
-    const QString typed =
-        before < 0 && m_comboSongName->isEditable() ? m_comboSongName->currentText() : QString();
+    const QString typed = typedSongName();
     const int kept = chosen.isEmpty() ? -1 : static_cast<int>(songs.indexOf(chosen));
     {
         const QSignalBlocker block(m_comboSongName);
@@ -164,6 +164,13 @@ int CRecorderPanel::vekDriveComboSetCurSel(int index)
         m_isInit = false;
     }
     return m_comboVekDrive->currentIndex();
+}
+
+QString CRecorderPanel::typedSongName() const
+{
+    return m_comboSongName->isEditable() && m_comboSongName->currentIndex() < 0
+               ? m_comboSongName->currentText()
+               : QString();
 }
 
 std::string CRecorderPanel::volumeFolder() const

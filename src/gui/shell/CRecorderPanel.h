@@ -61,6 +61,11 @@ protected:
     // The folder of the selected volume; empty when none is selected.
     std::string volumeFolder() const;
 
+    // A song name the user has typed into an editable song box and that a new song list
+    // must not replace; empty for none. By default: the text of an editable box with no
+    // song chosen.
+    virtual QString typedSongName() const;
+
     FileSystem& m_fs;
 
     int* m_pVekDriveIdx = nullptr;

@@ -241,7 +241,9 @@ void MainWindow::updateVolumes()
     std::string song;
     if (auto* panel = dynamic_cast<CRecorderPanel*>(m_tabPanel->currentWidget());
         panel && panel->songCombo()->currentIndex() >= 0)
-        song = panel->songCombo()->currentText().toStdString();
+        song = panel->songCombo()
+                   ->itemText(panel->songCombo()->currentIndex())
+                   .toStdString();  // not a typed name
 
     m_main->volumesChanged();
     if (m_main->volumes() == before)

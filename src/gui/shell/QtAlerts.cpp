@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <vector>
 
 namespace sonnelo {
@@ -48,6 +50,17 @@ std::vector<std::string> buttonsOf(const AlertSpec& alert)
 }
 
 }  // namespace
+
+void keepInformativeLinesWhole(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label)
+        return;
+    const QStringList lines = box.informativeText().split(QLatin1Char('\n'));
+    const bool allShort = std::all_of(lines.begin(), lines.end(),
+                                      [](const QString& line) { return line.size() <= kWholeLineChars; });
+    label->setWordWrap(!allShort);
+}
 
 QtAlerts::QtAlerts(QObject* parent)
     : QObject(parent)
@@ -131,6 +144,7 @@ std::unique_ptr<QMessageBox> QtAlerts::makeMessageBox(const AlertSpec& alert, QW
         // Names from the disk may look like markup; show them as they are.
         if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             label->setTextFormat(Qt::PlainText);
+        keepInformativeLinesWhole(*box);
     }
     // The button box groups buttons by role, so each button carries its own index.
     const std::vector<std::string> names = buttonsOf(alert);

@@ -14,6 +14,12 @@ class QWidget;
 
 namespace sonnelo {
 
+// Each line of a box's informative text is one item (a file and its formats, a command
+// to type, a path): when every line is at most kWholeLineChars long, the box widens
+// rather than break one. Longer lines are prose and wrap as usual.
+inline constexpr int kWholeLineChars = 100;
+void keepInformativeLinesWhole(QMessageBox& box);
+
 // Alerts shown as QMessageBox on the UI thread. A call from a worker thread is carried
 // to the UI thread with a blocking queued call and returns the user's answer; a call
 // on the UI thread runs the box directly (a blocking queued call to one's own thread

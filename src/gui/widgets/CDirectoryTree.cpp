@@ -209,21 +209,34 @@ QModelIndex CDirectoryTree::revealPath(const std::string& path)
     const int placeRow = sonnelo::placeHolding(places, path);
     if (placeRow < 0)
         return QModelIndex();
-    CDirectoryItem* current = m_rootItem->childItemAtIndex(placeRow);
-    const std::string& topPath = current->getPath();
+    CDirectoryItem* const place = m_rootItem->childItemAtIndex(placeRow);
+    CDirectoryItem* current = place;
+    const std::string topPath = place->getPath();
     std::size_t pos = topPath == "/" ? 1 : topPath.size() + 1;
+    bool reread = false;
     while (pos < path.size() + 1 && current->getPath() != path) {
         CDirectoryBranch* branch = asBranch(current);
-        if (!branch)
-            return QModelIndex();
-        if (!branch->isChildrenRead())
+        if (branch && !branch->isChildrenRead())
             fetchMore(indexOfItem(branch));
         const std::size_t slash = path.find('/', pos);
         const std::string name =
             path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-        current = childNamed(*branch, name);
-        if (!current)
+        CDirectoryItem* next = branch ? childNamed(*branch, name) : nullptr;
+        if (!next && !reread) {
+            // Made since the folder was read (in a folder dialog, say) and not yet
+            // reported by the watcher: the folder is read again now, once.
+            const std::string at = current->getPath();
+            folderChanged(QString::fromStdString(at));
+            current = findBelow(place, at);
+            reread = true;
+            if (!current)
+                return QModelIndex();
+            continue;
+        }
+        if (!next)
             return QModelIndex();
+        current = next;
+        reread = false;
         pos = slash == std::string::npos ? path.size() + 1 : slash + 1;
     }
     return current->getPath() == path ? indexOfItem(current) : QModelIndex();
@@ -297,6 +310,8 @@ QVariant CDirectoryTree::data(const QModelIndex& index, int role) const
     if (!item)
         return QVariant();
     switch (role) {
+    case Qt::EditRole:
+        return QString::fromStdString(item->getDirectory());
     case Qt::DisplayRole:
         if (columnIdentifier(index.column()) != QLatin1String(kColumnDirectory))
             return QVariant();
@@ -324,7 +339,11 @@ QVariant CDirectoryTree::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags CDirectoryTree::flags(const QModelIndex& index) const
 {
-    return itemFromIndex(index) ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::NoItemFlags;
+    if (!itemFromIndex(index))
+        return Qt::NoItemFlags;
+    // A folder below a place may be renamed (through the view); a place is no folder of ours.
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return index.parent().isValid() ? flags | Qt::ItemIsEditable : flags;
 }
 
 void CDirectoryTree::requestExpand(CDirectoryItem& item) const

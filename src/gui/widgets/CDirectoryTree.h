@@ -55,9 +55,10 @@ public:
     // them; the others come and go with the model's notifications.
     void setPlaces(const std::vector<sonnelo::FolderPlace>& places);
 
-    // Reads the folders on the way to the path from the innermost place that holds it,
-    // and returns the index of its row; invalid when the folder is not shown in the
-    // tree (hidden, missing, or outside every place).
+    // Reads the folders on the way to the path from the innermost place that holds it
+    // (a folder read before is read again when the next one is not among its rows: it
+    // may have been made since), and returns the index of its row; invalid when the
+    // folder is not shown in the tree (hidden, missing, or outside every place).
     QModelIndex revealPath(const std::string& path);
 
     // The full path of the item at the index; empty for an invalid index.

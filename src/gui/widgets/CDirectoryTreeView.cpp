@@ -8,7 +8,9 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include <memory>
 
@@ -26,6 +28,8 @@ CDirectoryTreeView::CDirectoryTreeView(QWidget* parent)
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // F2 renames; a double click opens the folder as before.
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
 }
 
 void CDirectoryTreeView::setModel(QAbstractItemModel* model)
@@ -107,8 +111,62 @@ bool CDirectoryTreeView::newFolderIn(const QModelIndex& index)
             expand(parent);
             setCurrentIndex(child);
             scrollTo(child);
+            edit(child);  // the name is the user's to give at once
             break;
         }
+    }
+    return true;
+}
+
+void CDirectoryTreeView::commitData(QWidget* editor)
+{
+    auto* field = qobject_cast<QLineEdit*>(editor);
+    const QPersistentModelIndex index = currentIndex();
+    if (!field || !index.isValid())
+        return;
+    const QString name = field->text();
+    // After the editor has closed: a message box must not take the focus from an
+    // editor that would commit again on losing it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, index, name] {
+            if (index.isValid())
+                renameFolder(index, name);
+        },
+        Qt::QueuedConnection);
+}
+
+bool CDirectoryTreeView::renameFolder(const QModelIndex& index, const QString& newName)
+{
+    CDirectoryTree* tree = directoryTree();
+    if (!tree || !m_pFileSystem || !m_pAlerts || !index.isValid() ||
+        !(tree->flags(index) & Qt::ItemIsEditable))
+        return false;
+    const std::string path = tree->getPath(index);
+    const std::string oldName = index.data(Qt::EditRole).toString().toStdString();
+    std::string renamed;
+    const sonnelo::Result result =
+        sonnelo::renameFolder(*m_pFileSystem, path, newName.toStdString(), renamed);
+    if (!result) {
+        m_pAlerts->warn("The folder " + oldName + " could not be renamed to " + newName.toStdString() + ".",
+                        result.reason());
+        return false;
+    }
+    if (renamed == path)
+        return true;
+    // Shown at once under its new name, and chosen again there.
+    const QPersistentModelIndex parent(index.parent());
+    const std::string parentPath = tree->getPath(parent);
+    {
+        // The row goes and comes back under its new name: a neighbour that is current for
+        // that moment is no pick, for this view or anyone watching its selection.
+        const QSignalBlocker quiet(selectionModel());
+        tree->folderChanged(QString::fromStdString(parentPath));
+    }
+    const QModelIndex moved = tree->indexForPath(renamed);
+    if (moved.isValid()) {
+        setCurrentIndex(moved);
+        scrollTo(moved);
     }
     return true;
 }

@@ -33,9 +33,16 @@ public:
     // The context menu of a row: "New Folder". Null when there is nothing to offer.
     QMenu* makeContextMenu(const QModelIndex& index, QWidget* parent);
 
-    // Makes "New Folder" (or "New Folder 2"...) in the row's folder and selects it; a
-    // failure gets a message with the system's reason. True when it was made.
+    // Makes "New Folder" (or "New Folder 2"...) in the row's folder, selects it and
+    // opens its name for editing; a failure gets a message with the system's reason.
+    // True when it was made.
     bool newFolderIn(const QModelIndex& index);
+
+    // Renames the row's folder (not a place) in the same parent, never replacing
+    // anything, and selects it under its new name; a refused name gets a message that
+    // says why, and the folder keeps its name. True when it has the new name. F2 and
+    // an edited name come here.
+    bool renameFolder(const QModelIndex& index, const QString& newName);
 
 signals:
     // The current folder has changed (its full path): the user picked it, or the one
@@ -45,6 +52,8 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // An edited name goes to the disk through renameFolder, not into the model.
+    void commitData(QWidget* editor) override;
 
 private:
     void openRequested(const QModelIndex& index);

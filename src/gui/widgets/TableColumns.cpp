@@ -1,18 +1,183 @@
 #include "gui/widgets/TableColumns.h"
 
+#include <QAbstractItemModel>
+#include <QEvent>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace sonnelo {
+
+namespace {
+
+constexpr int kRowsMeasured = 500;  // enough for any listing; a longer one costs no time
+
+// Sizes the columns of one table (see fitColumnsToWidth) until the user sizes one.
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(QTableView& table, std::vector<int> nameColumns)
+        : QObject(&table)
+        , m_table(table)
+        , m_nameColumns(std::move(nameColumns))
+    {
+        QHeaderView* header = table.horizontalHeader();
+        header->viewport()->installEventFilter(this);
+        table.viewport()->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this] {
+            // A drag or a double click on a handle: the widths are the user's from now on.
+            if (!m_fittingFlg && m_headerPressedFlg)
+                m_userSizedFlg = true;
+        });
+        if (QAbstractItemModel* model = table.model()) {
+            const auto contentChanged = [this] {
+                m_measuredFlg = false;
+                schedule();
+            };
+            connect(model, &QAbstractItemModel::rowsInserted, this, contentChanged);
+            connect(model, &QAbstractItemModel::rowsRemoved, this, contentChanged);
+            connect(model, &QAbstractItemModel::modelReset, this, contentChanged);
+            connect(model, &QAbstractItemModel::dataChanged, this, contentChanged);
+            connect(model, &QAbstractItemModel::layoutChanged, this, contentChanged);
+            connect(model, &QAbstractItemModel::columnsInserted, this, contentChanged);
+            connect(model, &QAbstractItemModel::columnsRemoved, this, contentChanged);
+        }
+        schedule();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_table.horizontalHeader()->viewport()) {
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+                m_headerPressedFlg = true;
+            else if (event->type() == QEvent::MouseButtonRelease)
+                m_headerPressedFlg = false;
+        } else if (watched == m_table.viewport() && event->type() == QEvent::Resize) {
+            schedule();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void schedule()
+    {
+        if (m_scheduledFlg || m_userSizedFlg)
+            return;
+        m_scheduledFlg = true;
+        // Once per turn of the event loop, after every row of a listing has arrived.
+        QTimer::singleShot(0, this, [this] {
+            m_scheduledFlg = false;
+            fit();
+        });
+    }
+
+    bool isName(int column) const
+    {
+        return std::find(m_nameColumns.begin(), m_nameColumns.end(), column) != m_nameColumns.end();
+    }
+
+    void measure()
+    {
+        const QHeaderView* header = m_table.horizontalHeader();
+        const QAbstractItemModel* model = m_table.model();
+        const int columns = header->count();
+        const int rows = model ? std::min(model->rowCount(), kRowsMeasured) : 0;
+        const int grid = m_table.showGrid() ? 1 : 0;
+        m_wanted.assign(static_cast<std::size_t>(columns), 0);
+        m_title.assign(static_cast<std::size_t>(columns), 0);
+        m_content.assign(static_cast<std::size_t>(columns), 0);
+        for (int c = 0; c < columns; ++c) {
+            const int title = header->sectionSizeHint(c);
+            int content = 0;
+            for (int r = 0; r < rows; ++r)
+                content = std::max(content, m_table.sizeHintForIndex(model->index(r, c)).width() + grid);
+            m_content[static_cast<std::size_t>(c)] = content;
+            m_wanted[static_cast<std::size_t>(c)] = std::max(title, content);
+            m_title[static_cast<std::size_t>(c)] = std::min(title, m_wanted[static_cast<std::size_t>(c)]);
+        }
+        m_measuredFlg = true;
+    }
+
+    void fit()
+    {
+        if (m_userSizedFlg)
+            return;
+        if (!m_measuredFlg)
+            measure();
+        QHeaderView* header = m_table.horizontalHeader();
+        const int columns = std::min(header->count(), static_cast<int>(m_wanted.size()));
+        std::vector<int> width(m_wanted.begin(), m_wanted.begin() + columns);
+        int total = 0;
+        for (int c = 0; c < columns; ++c)
+            total += header->isSectionHidden(c) ? 0 : width[static_cast<std::size_t>(c)];
+
+        // Too wide: the other columns give way first, from the right, down to their
+        // titles, then down to their texts (a title may be cut, the cells are read);
+        // then the names down to their titles; in a very narrow table, all further.
+        std::vector<int> others;
+        std::vector<int> names;
+        for (int visual = header->count() - 1; visual >= 0; --visual) {
+            const int c = header->logicalIndex(visual);
+            if (c >= 0 && c < columns && !header->isSectionHidden(c))
+                (isName(c) ? names : others).push_back(c);
+        }
+        std::vector<int> all = others;
+        all.insert(all.end(), names.begin(), names.end());
+        const auto at = [](const std::vector<int>& v, int c) { return v[static_cast<std::size_t>(c)]; };
+        // The header makes no section narrower than its minimum.
+        const int least = header->minimumSectionSize();
+        const auto narrowest = [least](int) { return least; };
+        const auto title = [this, &at](int c) { return at(m_title, c); };
+        const auto text = [this, &at, least](int c) {
+            return std::max(std::min(at(m_title, c), at(m_content, c)), least);
+        };
+        const struct {
+            const std::vector<int>* columns;
+            std::function<int(int)> floor;
+        } steps[] = {{&others, title}, {&others, text}, {&names, title}, {&all, narrowest}};
+        const int available = m_table.viewport()->width();
+        for (const auto& step : steps) {
+            for (int c : *step.columns) {
+                if (total <= available)
+                    break;
+                int& w = width[static_cast<std::size_t>(c)];
+                const int cut = std::min(w - std::min(w, step.floor(c)), total - available);
+                w -= cut;
+                total -= cut;
+            }
+        }
+
+        m_fittingFlg = true;
+        for (int c = 0; c < columns; ++c)
+            header->resizeSection(c, width[static_cast<std::size_t>(c)]);
+        m_fittingFlg = false;
+    }
+
+    QTableView& m_table;
+    std::vector<int> m_nameColumns;
+    std::vector<int> m_wanted;   // per column: its title or its widest text, whichever is wider
+    std::vector<int> m_title;    // per column: its title (or less, when its text is narrower)
+    std::vector<int> m_content;  // per column: its widest text
+    bool m_measuredFlg = false;
+    bool m_scheduledFlg = false;
+    bool m_fittingFlg = false;
+    bool m_headerPressedFlg = false;
+    bool m_userSizedFlg = false;
+};
+
+}  // namespace
 
 void fitColumnsToWidth(QTableView& table, std::initializer_list<int> nameColumns)
 {
     QHeaderView* header = table.horizontalHeader();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    for (int column : nameColumns)
-        header->setSectionResizeMode(column, QHeaderView::Stretch);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);      // what is left goes to the last column
     table.setTextElideMode(Qt::ElideMiddle);  // both ends of a file name or path say most
+    new ColumnFitter(table, std::vector<int>(nameColumns));
 }
 
 }  // namespace sonnelo

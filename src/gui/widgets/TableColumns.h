@@ -10,9 +10,12 @@ class QTableView;
 
 namespace sonnelo {
 
-// Name columns share the width the table has to spare (long names are elided there);
-// every other column is as wide as its content. So a table fits its view from a small
-// laptop window to a full-HD one and never needs sideways scrolling.
+// Every column is the user's to resize. Until the user does, each column is as wide
+// as its title and its widest text, and the last one takes what is left; in a table
+// too narrow for that, the other columns give way first (from the right, down to their
+// titles) so the name columns' texts show in full, and only then do names shrink
+// (elided in the middle). So a table fits its view from a small laptop window to a
+// full-HD one without sideways scrolling, and follows its rows as they change.
 void fitColumnsToWidth(QTableView& table, std::initializer_list<int> nameColumns);
 
 // A table model's column identifiers ("fileName", ...), in column order: the

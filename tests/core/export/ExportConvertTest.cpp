@@ -72,8 +72,7 @@ struct ConvertCase {
     int sfFormat;
     int rate;
     std::uint32_t songRate;
-    bool converts;        // false: copied as it is, bit for bit
-    std::string refusal;  // the title a declined conversion shows
+    bool converts;  // false: copied as it is, bit for bit
 };
 
 void PrintTo(const ConvertCase& c, std::ostream* os)
@@ -139,7 +138,7 @@ TEST_P(Convert, ConvertedFileHasTheExactLengthAndTheTone)
     }
 }
 
-TEST_P(Convert, DeclinedKeepsTheRefusalAndWritesNothing)
+TEST_P(Convert, DeclinedSaysNothingMoreAndWritesNothing)
 {
     const ConvertCase& c = GetParam();
     ExportFixture f;
@@ -157,32 +156,24 @@ TEST_P(Convert, DeclinedKeepsTheRefusalAndWritesNothing)
         EXPECT_TRUE(report.declined);
         return;
     }
-    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{ExportJob::kConvertTitle, c.refusal}));
-    EXPECT_EQ(f.alerts.shown()[1].message.rfind(std::string(c.fileName) + ": ", 0), 0u);
+    // The question named the file; the user's Cancel needs no box of its own.
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{ExportJob::kConvertTitle}));
+    EXPECT_EQ(f.alerts.shown()[0].message.rfind(std::string(c.fileName) + ": ", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Convert,
-    ::testing::Values(ConvertCase{"Wav24From44100", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100,
-                                  48000, true, "Sampling Frequency not matched!"},
-                      ConvertCase{"Wav24SameRate", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 48000,
-                                  true, "Bit digit not matched!"},
-                      ConvertCase{"FloatWav", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 48000, true,
-                                  "Wave file not acceptable!"},
-                      ConvertCase{"Flac16SameRate", "tr01.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000,
-                                  48000, true, "Wave file not acceptable!"},
-                      ConvertCase{"Flac24From44100", "TR01.FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 44100,
-                                  48000, true, "Sampling Frequency not matched!"},
-                      ConvertCase{"Aiff16From44100", "tr01.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100,
-                                  48000, true, "Sampling Frequency not matched!"},
-                      ConvertCase{"Aiff24To44100", "tr01.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 48000,
-                                  44100, true, "Sampling Frequency not matched!"},
-                      ConvertCase{"Wav16From44100", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100,
-                                  48000, true, "Sampling Frequency not matched!"},
-                      ConvertCase{"Wav16From22050", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050,
-                                  48000, true, "Sampling Frequency not matched!"},
-                      ConvertCase{"Wav16AtTheSongRate", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000,
-                                  48000, false, ""}),
+    ::testing::Values(
+        ConvertCase{"Wav24From44100", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 48000, true},
+        ConvertCase{"Wav24SameRate", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 48000, true},
+        ConvertCase{"FloatWav", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 48000, true},
+        ConvertCase{"Flac16SameRate", "tr01.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 48000, true},
+        ConvertCase{"Flac24From44100", "TR01.FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 44100, 48000, true},
+        ConvertCase{"Aiff16From44100", "tr01.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 48000, true},
+        ConvertCase{"Aiff24To44100", "tr01.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 48000, 44100, true},
+        ConvertCase{"Wav16From44100", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 48000, true},
+        ConvertCase{"Wav16From22050", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 48000, true},
+        ConvertCase{"Wav16AtTheSongRate", "tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 48000, false}),
     [](const ::testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });
 
 TEST(ExportConvert, OneQuestionListsEveryFileToConvertInTrackOrder)
@@ -239,14 +230,13 @@ TEST(ExportConvert, NewSongAtARateTheRecorderDoesNotTakeBecomes48000)
     EXPECT_EQ(eventEnd(f, 0), 24000u);
     EXPECT_EQ(fs::file_size(f.songFile("vek80001.wav")), CWave::kDataBodyOffset + 48000u);
 
-    // Declined, the song is not made and the refusal is the one of old.
+    // Declined, the song is not made and the question was the one box.
     ExportFixture g;
     writeTone(g.sourceFolder + "/tr01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 96000);
     const ExportReport declined = g.run(g.request({1}, "Song01"));
     EXPECT_FALSE(declined.songCreated);
-    EXPECT_EQ(g.alerts.titles(),
-              (std::vector<std::string>{ExportJob::kConvertTitle, "Sampling Frequency not matched!"}));
-    EXPECT_EQ(g.alerts.shown()[1].message, "tr01.wav: 96000 Hz, a new song takes 48000, 44100 or 22050 Hz");
+    EXPECT_TRUE(declined.conversionDeclined);
+    EXPECT_EQ(g.alerts.titles(), (std::vector<std::string>{ExportJob::kConvertTitle}));
     EXPECT_FALSE(fs::exists(g.songFolder("Song01")));
 }
 

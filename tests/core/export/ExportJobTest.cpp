@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   1,
-                  {ExportJob::fileTooLargeTitle(1000, ExportFixture::neededFor({2000}))},
+                  {ExportJob::volumeFullTitle("REC", 1000, ExportFixture::neededFor({2000}))},
                   false},
         CheckCase{"FreeSpaceUnknown",
                   [](ExportFixture& f) {
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   0,
-                  {ExportJob::kConvertTitle, "Sampling Frequency not matched!"},
+                  {ExportJob::kConvertTitle},
                   false},
         CheckCase{"BitsDiffer",
                   [](ExportFixture& f) {
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1},
                   0,
-                  {ExportJob::kConvertTitle, "Bit digit not matched!"},
+                  {ExportJob::kConvertTitle},
                   false},
         CheckCase{"NotMono",
                   [](ExportFixture& f) {
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Song01",
                   {1, 2},
                   0,
-                  {ExportJob::kConvertTitle, "Sampling Frequency not matched!"},
+                  {ExportJob::kConvertTitle},
                   false},
         CheckCase{"ChosenTrackWithoutFile",
                   existingSong,
@@ -284,7 +284,10 @@ TEST(ExportJob, ConfirmationsNameTheSong)
     EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Cancel", "OK"}));
     EXPECT_EQ(shown[0].defaultButton, 0);
     EXPECT_EQ(shown[1].title, kOverwrite);
-    EXPECT_EQ(shown[1].message, "song name : Song01");
+    // Nothing of the song is replaced: the question says what is added.
+    EXPECT_EQ(shown[1].message,
+              "song name : Song01\n1 track is added to Song01; its event starts at 0:00 and "
+              "plays over what track 1 holds there.");
     EXPECT_FALSE(fs::exists(f.songFolder("Song02"))) << "Cancel creates nothing";
 }
 
@@ -310,11 +313,31 @@ TEST(ExportJob, FreeSpaceExactlyTheExportSizePasses)
         } else {
             EXPECT_FALSE(report.checksPassed);
             EXPECT_EQ(f.alerts.titles().back(),
-                      "File too large !\r\n\r\nVEK-8:" + std::to_string(needed - 1) +
+                      ExportJob::volumeFullText("REC", needed - 1, needed) +
+                          "\r\nFile too large !\r\n\r\nVEK-8:" + std::to_string(needed - 1) +
                           "\r\n(available capacity inside VEK-8)\r\nWAVE:" + std::to_string(needed) +
                           "(Total file to transfer)");
         }
     }
+}
+
+TEST(ExportJob, AFullVolumeIsNamedWithItsSizesBeforeTheNumbersInFull)
+{
+    const struct {
+        std::uint64_t freeBytes;
+        std::uint64_t needed;
+        const char* text;
+    } cases[] = {
+        {120000000, 480000000, "REC has 120 MB free; this export needs 480 MB."},
+        {120999999, 480000001, "REC has 120 MB free; this export needs 481 MB."},
+        {0, 1, "REC has 0 MB free; this export needs 1 MB."},
+        {5000000000ull, 5000000001ull, "REC has 5000 MB free; this export needs 5001 MB."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportJob::volumeFullText("REC", c.freeBytes, c.needed), c.text);
+    EXPECT_EQ(ExportJob::volumeFullTitle("REC", 120000000, 480000000),
+              "REC has 120 MB free; this export needs 480 MB.\r\n" +
+                  ExportJob::fileTooLargeTitle(120000000, 480000000));
 }
 
 TEST(ExportJob, FileTooLargeWritesNumbersInFull)
@@ -547,10 +570,8 @@ TEST(ExportJob, NewSongTakesTheRateOfTheFirstTrackFilePresent)
     EXPECT_FALSE(report.songCreated);
     EXPECT_FALSE(report.checksPassed);
     // The checks run against the rate the new song would get, before the song question.
-    EXPECT_EQ(f.alerts.titles(),
-              (std::vector<std::string>{ExportJob::kConvertTitle, "Sampling Frequency not matched!"}));
+    EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{ExportJob::kConvertTitle}));
     EXPECT_EQ(f.alerts.shown()[0].message, "tr07.wav: 44100 Hz 16-bit → 48000 Hz 16-bit");
-    EXPECT_EQ(f.alerts.shown()[1].message, "tr07.wav: 44100 Hz, the song is 48000 Hz");
     EXPECT_FALSE(fs::exists(f.songFolder("Song02")));
 }
 
@@ -561,10 +582,8 @@ TEST(ExportJob, NoNewSongWithoutARateTheProjectFileCanName)
         std::function<void(ExportFixture&)> setup;
         std::vector<std::string> titles;
     } cases[] = {
-        // Converting could make it a 48000 Hz song: declined, the refusal is as before.
-        {"96000",
-         [](ExportFixture& f) { f.trackFile(1, 100, 96000); },
-         {ExportJob::kConvertTitle, "Sampling Frequency not matched!"}},
+        // Converting could make it a 48000 Hz song: declined, nothing more is said.
+        {"96000", [](ExportFixture& f) { f.trackFile(1, 100, 96000); }, {ExportJob::kConvertTitle}},
         {"unreadable",
          [](ExportFixture& f) { writeFileBytes(f.sourceFolder + "/tr01.wav", Bytes{'x'}); },
          {"Sampling Frequency not matched!"}},

@@ -430,7 +430,7 @@ TEST(ExportSafety, TheSpaceCheckCountsWholeAllocationUnits)
         EXPECT_EQ(report.allCopied(), c.passes) << c.unit << " " << c.freeBytes;
         if (!c.passes) {
             ASSERT_EQ(f.alerts.titles(),
-                      (std::vector<std::string>{ExportJob::fileTooLargeTitle(c.freeBytes, needed)}));
+                      (std::vector<std::string>{ExportJob::volumeFullTitle("REC", c.freeBytes, needed)}));
             EXPECT_EQ(f.alerts.shown()[0].message, c.message);
             EXPECT_TRUE(namesIn(f.songFolder()) == std::vector<std::string>{"Song01.adl"});
         }
@@ -479,13 +479,16 @@ TEST(ExportSafety, RefusalsNameTheFileAndWhatIsExpected)
         c.setup(f);
         f.alerts.answerNext(kCancel);
         const ExportReport report = f.run(f.request({c.track}));
-        std::vector<std::string> titles;
-        if (c.convertible)
-            titles.push_back(ExportJob::kConvertTitle);
-        titles.push_back(c.title);
-        ASSERT_EQ(f.alerts.titles(), titles) << c.name;
-        EXPECT_EQ(f.alerts.shown().back().message, c.message) << c.name;
         EXPECT_EQ(report.conversionDeclined, c.convertible) << c.name;
+        if (c.convertible) {
+            // Declined: the question, which named the file, is the one box.
+            ASSERT_EQ(f.alerts.titles(), std::vector<std::string>{ExportJob::kConvertTitle}) << c.name;
+            EXPECT_EQ(f.alerts.shown()[0].message.rfind(c.message.substr(0, c.message.find(':') + 1), 0), 0u)
+                << c.name;
+            continue;
+        }
+        ASSERT_EQ(f.alerts.titles(), std::vector<std::string>{c.title}) << c.name;
+        EXPECT_EQ(f.alerts.shown().back().message, c.message) << c.name;
     }
 }
 
@@ -593,16 +596,18 @@ TEST(ExportSafety, OnlyPcmIsCopiedAndExtensiblePcmBecomesTag1)
             .chunk("fact", Bytes{0xB8, 0x0B, 0, 0})
             .data(data)
             .write(f.sourceFolder + "/tr01.wav");
-        // What is not PCM may be offered for conversion: declined, it is refused as before.
+        // What is not PCM may be offered for conversion: declined, the question was the
+        // one box; else it is refused.
         f.alerts.answerNext(c.accepted ? kOk : kCancel);
         const ExportReport report = f.run(f.request({1}));
         EXPECT_EQ(report.allCopied(), c.accepted) << c.name;
         if (!c.accepted) {
             const std::vector<std::string> titles = f.alerts.titles();
-            ASSERT_FALSE(titles.empty()) << c.name;
-            EXPECT_EQ(titles.back(), "Wave file not acceptable!") << c.name;
-            EXPECT_TRUE(titles.size() == 1 || (titles.size() == 2 && titles[0] == ExportJob::kConvertTitle))
-                << c.name;
+            if (report.conversionDeclined) {
+                EXPECT_EQ(titles, std::vector<std::string>{ExportJob::kConvertTitle}) << c.name;
+                continue;
+            }
+            EXPECT_EQ(titles, std::vector<std::string>{"Wave file not acceptable!"}) << c.name;
             EXPECT_EQ(f.alerts.shown().back().message, c.message) << c.name;
             continue;
         }

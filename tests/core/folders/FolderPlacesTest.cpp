@@ -150,4 +150,50 @@ TEST_F(MakeNewFolderTest, MissingParentFails)
     EXPECT_TRUE(created.empty());
 }
 
+TEST_F(MakeNewFolderTest, RenameRefusesNamesThatNameNoFolder)
+{
+    const std::string folder = t.dir("songs/New Folder");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"", "A folder needs a name."},
+        {"Live/2024", "A folder name cannot contain \"/\"."},
+        {".", "\".\" is not a folder name."},
+        {"..", "\"..\" is not a folder name."},
+        {".hidden", "A name beginning with \".\" would hide the folder."},
+    };
+    for (const auto& c : cases) {
+        std::string renamed = "untouched";
+        const sonnelo::Result result = sonnelo::renameFolder(lfs, folder, c.name, renamed);
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_EQ(result.reason(), c.reason) << c.name;
+        EXPECT_EQ(renamed, "untouched");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST_F(MakeNewFolderTest, RenameNeverReplacesAndKeepsWhatIsInside)
+{
+    const std::string folder = t.dir("songs/New Folder");
+    t.file("songs/New Folder/take.wav");
+    t.dir("songs/Takes");
+    t.file("songs/mix.wav");
+    std::string renamed;
+    for (const char* taken : {"Takes", "mix.wav"}) {
+        const sonnelo::Result result = sonnelo::renameFolder(lfs, folder, taken, renamed);
+        EXPECT_FALSE(result) << taken;
+        EXPECT_EQ(result.kind(), sonnelo::ErrorKind::Exists) << taken;
+        EXPECT_EQ(result.reason(), std::string(taken) + " is already there.");
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(t.path("songs/mix.wav")));
+
+    ASSERT_TRUE(sonnelo::renameFolder(lfs, folder, "Live Takes", renamed));
+    EXPECT_EQ(renamed, t.path("songs/Live Takes"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(t.path("songs/Live Takes/take.wav")));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    ASSERT_TRUE(sonnelo::renameFolder(lfs, renamed, "Live Takes", renamed));  // no change
+    EXPECT_EQ(renamed, t.path("songs/Live Takes"));
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1305,6 +1306,47 @@ TEST(CCdWriter, DeleteKeyRemovesTheSelectedTracks)
     EXPECT_EQ(f.panel->trackList()->getItemCount(), 1);
 }
 
+// A keyboard user goes through the panel with Tab and Shift+Tab and through a table's
+// cells with the arrows: neither list keeps the focus on Tab.
+TEST(CCdWriter, TabLeavesBothListsAndTheArrowsMoveInside)
+{
+    DropFixture f;
+    f.panel->resize(900, 600);
+    f.panel->show();
+    QApplication::setActiveWindow(f.panel.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.panel.get()));
+    QTableView* sources = f.panel->waveFileTable();
+    QTableView* tracks = f.panel->trackTable();
+    const auto focusAfter = [](QTableView* table, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        table->setFocus();
+        if (!processUntil([table] { return table->hasFocus(); }))
+            return static_cast<QWidget*>(nullptr);
+        QTest::keyClick(table, key, modifiers);
+        return QApplication::focusWidget();
+    };
+
+    for (QTableView* table : {sources, tracks}) {
+        const std::string name = table->objectName().toStdString();
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QWidget* next = focusAfter(table, Qt::Key_Tab, Qt::NoModifier);
+        EXPECT_NE(next, table) << name << ": Tab";
+        EXPECT_NE(next, nullptr) << name;
+        EXPECT_EQ(table->currentIndex().row(), 0) << name << ": Tab moves no cell";
+        QWidget* previous = focusAfter(table, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_NE(previous, table) << name << ": Shift+Tab";
+        EXPECT_NE(previous, next) << name;
+
+        // The arrows stay inside.
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Down);
+        EXPECT_EQ(table->currentIndex().row(), 1) << name;
+        EXPECT_EQ(QApplication::focusWidget(), table) << name;
+    }
+    // The sources lead to the buttons beside them, the tracks come after them.
+    EXPECT_EQ(focusAfter(sources, Qt::Key_Tab, Qt::NoModifier), f.panel->addButton());
+    EXPECT_EQ(focusAfter(tracks, Qt::Key_Backtab, Qt::ShiftModifier), f.panel->downButton());
+}
+
 TEST(CCdWriter, TracksDraggedInsideTheListMoveAndStaySelected)
 {
     DropFixture f;
@@ -1451,6 +1493,80 @@ TEST(CCdWriter, InTheMainWindowWithSomeTracks)
     const QPixmap picture = window.grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), window.size() * picture.devicePixelRatio());
+}
+
+// At the window's default size the file names and every column's title show in full;
+// every column is the user's to resize, and a width the user set stays.
+TEST(CCdWriter, AtTheDefaultSizeFileNamesShowInFullAndColumnsResize)
+{
+    CdPanelFixture f;
+    const std::string folder = f.dir.file("Mixes");
+    std::filesystem::create_directories(folder);
+    const char* const names[] = {"01 Morning Light (final).wav", "02 Harbour.wav",
+                                 "03 Slow Tide - take 2.wav", "song.wav"};
+    for (const char* name : names)
+        f.wav(folder, name, 200 * kSecond);
+    f.disc.addDrive("HL-DT-ST", "DVDRAM GH24NSD1", blankCdr(359849));
+
+    FakeWorkspace workspace;
+    auto* page = new CCdWriter(f.fs, f.alerts, f.disc);
+    auto* importPanel = new CVekToPc(f.fs, workspace, f.alerts);
+    auto* exportPanel = new CPcToVek(f.fs, workspace, f.alerts);
+    MainWindow window(workspace, MainPanels{importPanel, importPanel, exportPanel, exportPanel, page, page});
+    ASSERT_TRUE(processUntil([page] { return page->drivesListed(); }));
+    ASSERT_EQ(window.size(), QSize(1024, 700));  // the default
+    window.tabs()->setCurrentIndex(2);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.main().shouldSelectFolder(folder);
+    page->waveFileTable()->selectAll();
+    page->OnButtonTrackAdd();
+    ASSERT_EQ(page->trackList()->getItemCount(), 4);
+    QApplication::processEvents();
+
+    const auto shownInFull = [](QTableView* table, int column) {
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex index = table->model()->index(row, column);
+            if (table->columnWidth(column) < table->sizeHintForIndex(index).width())
+                return false;
+        }
+        return true;
+    };
+    struct Table {
+        QTableView* view;
+        int nameColumn;
+    } tables[] = {{page->waveFileTable(), static_cast<int>(CCdWriterWaveFileList::Column::FileName)},
+                  {page->trackTable(), static_cast<int>(Track::FileName)}};
+    for (const Table& t : tables) {
+        const std::string name = t.view->objectName().toStdString();
+        EXPECT_TRUE(shownInFull(t.view, t.nameColumn)) << name;
+        QHeaderView* header = t.view->horizontalHeader();
+        EXPECT_GE(header->sectionSize(t.nameColumn), header->sectionSizeHint(t.nameColumn)) << name;
+        for (int c = 0; c < header->count(); ++c)
+            EXPECT_EQ(header->sectionResizeMode(c), QHeaderView::Interactive) << name << " column " << c;
+        EXPECT_FALSE(t.view->horizontalScrollBar()->isVisible()) << name;
+    }
+
+    // The user drags the right edge of the source table's name column 40 pixels left.
+    QTableView* sources = page->waveFileTable();
+    QHeaderView* header = sources->horizontalHeader();
+    const int column = static_cast<int>(CCdWriterWaveFileList::Column::FileName);
+    const int before = header->sectionSize(column);
+    const int edge = header->sectionViewportPosition(column) + before - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge - 20, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge - 40, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge - 40, y));
+    const int dragged = header->sectionSize(column);
+    EXPECT_LT(dragged, before);
+    // Neither a new listing nor a larger window undoes it.
+    window.main().shouldSelectFolder(folder);
+    window.resize(1200, 760);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(column), dragged);
+    EXPECT_TRUE(f.alerts.titles().empty());
 }
 
 // At the smallest size the layout is made for, every table of every tab fits its view:

@@ -1,9 +1,13 @@
 #include "support/ExportFixture.h"
+#include "support/FaultyFileSystem.h"
+#include "support/ForgetSettings.h"
 #include "support/MidRunWindow.h"
 #include "support/QtTestWait.h"
+#include "support/RecordingPanel.h"
 
 #include "gui/export/CPcToVek.h"
 #include "gui/shell/CProgressWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CWaveFileList.h"
 
@@ -426,7 +430,12 @@ TEST(CPcToVek, ProgramTextNeverShowsTheHint)
     f.panel.vekDriveComboSetCurSel(0);
     QTest::keyClicks(f.panel.songCombo()->lineEdit(), "a ");
     ASSERT_FALSE(f.panel.songNameHint()->text().isEmpty());
+    // The shared selection leaves the typing alone, and so its hint.
     f.panel.songNameComboSetCurSel(0);
+    EXPECT_EQ(f.songText(), "a");
+    EXPECT_FALSE(f.panel.songNameHint()->text().isEmpty());
+    // A pick puts the song's name in: the hint goes with the typing.
+    f.pickFromSongList(0);
     EXPECT_EQ(f.songText(), "Song01");
     EXPECT_EQ(f.panel.songNameHint()->text().toStdString(), "");
 }
@@ -506,6 +515,54 @@ TEST(CPcToVek, WorkerGetsTheWidgetsCopiedBeforeItStarts)
     EXPECT_EQ(f.songText(), "Song01");
 }
 
+// Into an existing song nothing is replaced: the question says what is added and
+// what it plays over, for the tracks as they are ticked.
+TEST(CPcToVek, QuestionBeforeAnExistingSongSaysWhatIsAdded)
+{
+    PanelFixture f;
+    f.songs({"Band"});
+    for (int track = 1; track <= 4; ++track)
+        f.trackFile(track, 100);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    f.panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
+
+    f.panel.exportButton()->click();  // Cancel
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].title, "Overwrite this song?");
+    EXPECT_EQ(f.alerts.shown()[0].message,
+              "song name : Band\n4 tracks are added to Band; their events start at 0:00 and play over what "
+              "tracks 1\u20134 hold there.");
+
+    f.alerts.clear();
+    QTest::mouseClick(f.panel.trackMatrix()->button(1), Qt::LeftButton);
+    f.panel.exportButton()->click();
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    EXPECT_EQ(f.alerts.shown()[0].message,
+              "song name : Band\n3 tracks are added to Band; their events start at 0:00 and play over what "
+              "tracks 1, 3 and 4 hold there.");
+
+    f.alerts.clear();
+    for (int tag : {0, 3})
+        QTest::mouseClick(f.panel.trackMatrix()->button(tag), Qt::LeftButton);
+    f.alerts.answerNext(1);  // OK
+    f.panel.exportButton()->click();
+    ASSERT_FALSE(f.alerts.shown().empty());
+    EXPECT_EQ(
+        f.alerts.shown()[0].message,
+        "song name : Band\n1 track is added to Band; its event starts at 0:00 and plays over what track 3 "
+        "holds there.");
+    // What it said: one new file and its event at the start, the song's own left as they were.
+    ASSERT_TRUE(f.panel.lastReport().allCopied());
+    AdlBuilder tc;
+    EXPECT_EQ(f.entryLines("Band"), (std::vector<std::string>{AdlBuilder::entryLine(
+                                        1, 3, "vek80001.wav", tc.tcf(0), tc.tcf(0), tc.tcf(100))}));
+}
+
 TEST(CPcToVek, ExportUsesTheWidgetsAsTheyWereWhenItStarted)
 {
     PanelFixture f;
@@ -554,13 +611,13 @@ TEST(CPcToVek, AsksOnceBeforeConvertingAndConvertsOnlyWhenTold)
     f.panel.waveListEnumItem(f.sourceFolder);
     EXPECT_EQ(cellStates(f.panel), "0100000000000000");
 
-    // Cancel (the default): the refusal as without converting, nothing written.
+    // Cancel (the default): the question was the one box; nothing written, no summary.
     f.panel.exportButton()->click();
-    ASSERT_EQ(f.alerts.titles(),
-              (std::vector<std::string>{"Convert these files?", "Sampling Frequency not matched!"}));
+    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Convert these files?"}));
     EXPECT_EQ(f.alerts.shown()[0].message, "tr02.flac: 48000 Hz 24-bit \u2192 44100 Hz 16-bit");
     EXPECT_EQ(f.alerts.shown()[0].buttons, (std::vector<std::string>{"Cancel", "Convert"}));
     EXPECT_TRUE(f.entryLines("Song01").empty());
+    EXPECT_EQ(f.panel.summaryDialog(), nullptr);
 
     f.alerts.clear();
     f.alerts.answerNext(1);  // Convert
@@ -569,6 +626,69 @@ TEST(CPcToVek, AsksOnceBeforeConvertingAndConvertsOnlyWhenTold)
     EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Convert these files?", "Overwrite this song?"}));
     EXPECT_TRUE(f.panel.lastReport().allCopied());
     EXPECT_EQ(f.entryLines("Song01").size(), 1u);
+}
+
+// A track that fails while the export runs is said once: in the summary, with the
+// system's reason, not in a box of its own before it.
+TEST(CPcToVek, AFailureDuringTheRunIsSaidOnceInTheSummary)
+{
+    bool reached = false;
+    for (int n = 1; n <= 12 && !reached; ++n) {
+        PanelFixture f;
+        f.songs({"Song01"});
+        f.trackFile(1, 1000);
+        f.trackFile(2, 1000);
+        CProgressWindow window;
+        f.panel.setProgressWindow(&window);
+        f.panel.vekDriveComboSetCurSel(0);
+        f.panel.songNameComboSetCurSel(0);
+        f.panel.waveListEnumItem(f.sourceFolder);
+        f.alerts.answerNext(1);  // OK to the song's question
+        {
+            ScopedFault fault(Op::Open, n, EIO, "/tr02.wav");
+            f.panel.exportButton()->click();
+        }
+        const ExportReport& report = f.panel.lastReport();
+        if (!report.checksPassed || report.allCopied())
+            continue;  // the checks met the fault, or it was never reached
+        reached = true;
+        EXPECT_EQ(f.alerts.titles(), (std::vector<std::string>{"Overwrite this song?"}));
+        CSummaryDialog* box = f.panel.summaryDialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        EXPECT_EQ(box->text().toStdString(), "1 track exported to Song01 on REC");
+        const std::string lines = box->informativeText().toStdString();
+        EXPECT_NE(lines.find("Track 2:"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("Input/output error"), std::string::npos) << lines;
+    }
+    EXPECT_TRUE(reached) << "no open of tr02.wav after the checks";
+}
+
+// A volume too full for the export is named, with both sizes in MB, before the
+// recorder's own numbers.
+TEST(CPcToVek, AFullVolumeIsNamedWithTheSizesInMegabytes)
+{
+    PanelFixture f;
+    f.songs({"Song01"});
+    f.trackFile(1, 1000);
+    f.trackFile(2, 1000);
+    // Allocation units of 160 MB: two recorder files and the edit list take 480 MB.
+    f.workspace.setFragmentBytes(160000000);
+    f.workspace.setFreeBytes(f.volumeFolder, 120400000);
+    CProgressWindow window;
+    f.panel.setProgressWindow(&window);
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.waveListEnumItem(f.sourceFolder);
+    f.panel.exportButton()->click();
+
+    ASSERT_EQ(f.alerts.shown().size(), 1u);
+    const std::string title = f.alerts.shown()[0].title;
+    const std::string first = "REC has 120 MB free; this export needs 480 MB.\r\n";
+    EXPECT_EQ(title.substr(0, first.size()), first) << title;
+    EXPECT_EQ(title.substr(first.size(), 16), "File too large !") << title;
+    EXPECT_EQ(f.panel.summaryDialog(), nullptr);
+    EXPECT_FALSE(fs::exists(f.songFile("vek80001.wav")));
 }
 
 TEST(CPcToVek, UnreadableAdlAlertSaysWhy)
@@ -604,6 +724,120 @@ TEST(CPcToVek, NewSongNameBeingTypedSurvivesAChangeOnTheVolume)
     EXPECT_EQ(f.panel.songCombo()->count(), listed + 1);
     EXPECT_EQ(f.songText(), "Mine");
     EXPECT_TRUE(f.alerts.shown().empty());
+}
+
+namespace {
+
+// A page of the window that only records what reaches it.
+class QuietPage : public QWidget, public RecordingPanel {
+public:
+    QuietPage(const std::string& name, std::vector<std::string>& log)
+        : RecordingPanel(name, log)
+    { }
+};
+
+// The export panel on its tab of the main window, which hands it every mount change.
+struct WindowFixture : ExportFixture {
+    WindowFixture()
+    {
+        forgetSettings();
+        song("Song01");
+        song("Song02");
+        panel = new CPcToVek(fs, workspace, alerts);
+        auto* import = new QuietPage("import", log);
+        auto* cd = new QuietPage("cd", log);
+        window = std::make_unique<MainWindow>(workspace, MainPanels{import, import, panel, panel, cd, cd});
+        window->tabs()->setCurrentIndex(1);
+        mount({{"REC", volumeFolder}});
+    }
+    void mount(std::vector<Volume> media)
+    {
+        workspace.setMedia(std::move(media));
+        window->mountsChanged();
+    }
+    std::string songText() const { return panel->songCombo()->currentText().toStdString(); }
+    // The user's keys: select everything in the box, then type.
+    void typeOver(const char* text)
+    {
+        QLineEdit* edit = panel->songCombo()->lineEdit();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (*text)
+            QTest::keyClicks(edit, text);
+        else
+            QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+
+    std::vector<std::string> log;
+    CPcToVek* panel = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+// Disks come and go while the user types the name of the song to export to: a name the
+// user typed stays; a box the user has not touched, or has emptied, follows the volume.
+TEST(CPcToVek, AMountChangeKeepsTheSongNameTheUserTyped)
+{
+    WindowFixture f;
+    ASSERT_EQ(f.songText(), "Song01");
+    f.typeOver("Mine");
+    ASSERT_EQ(f.songText(), "Mine");
+    const std::string stick = f.dir.file("STICK");
+    fs::create_directories(stick);
+
+    f.mount({{"REC", f.volumeFolder}, {"STICK", stick}});
+    EXPECT_EQ(f.songText(), "Mine");
+    EXPECT_EQ(f.panel->currentRequest().song.name(), "Mine");
+    f.mount({{"STICK", stick}, {"REC", f.volumeFolder}});  // the recorder's place changes too
+    EXPECT_EQ(f.songText(), "Mine");
+    EXPECT_EQ(f.panel->volumeCombo()->currentText().toStdString(), "REC");
+    // Songs added on the disk meanwhile: the list follows, the name stays.
+    fs::create_directory(f.volumeFolder + "/Song03");
+    f.panel->volumeFolderChanged();
+    EXPECT_EQ(f.panel->songCombo()->count(), 3);
+    EXPECT_EQ(f.songText(), "Mine");
+    // Going to another tab and back keeps it as well.
+    f.window->tabs()->setCurrentIndex(0);
+    f.window->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(f.songText(), "Mine");
+
+    // Emptied by the user: the volume's song fills it again.
+    f.typeOver("");
+    ASSERT_EQ(f.songText(), "");
+    f.mount({{"REC", f.volumeFolder}});
+    EXPECT_EQ(f.songText(), "Song01");
+
+    // A song picked from the list is no typing: it follows the volume again.
+    f.typeOver("Other");
+    f.panel->songCombo()->showPopup();
+    QAbstractItemView* view = f.panel->songCombo()->view();
+    view->setCurrentIndex(f.panel->songCombo()->model()->index(1, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(f.songText(), "Song02");
+    f.mount({{"REC", f.volumeFolder}, {"STICK", stick}});
+    EXPECT_EQ(f.songText(), "Song02");
+    EXPECT_TRUE(f.alerts.shown().empty());
+}
+
+// Opening the song list and closing it without a pick leaves a typed name as it was.
+TEST(CPcToVek, ClosingTheSongListWithoutAPickKeepsTheTypedName)
+{
+    for (bool overAListedSong : {false, true}) {
+        PanelFixture f;
+        f.songs({"Song01", "Song02"});
+        f.panel.vekDriveComboSetCurSel(0);
+        if (overAListedSong)
+            f.panel.songNameComboSetCurSel(1);
+        QTest::keyClicks(f.panel.songCombo()->lineEdit(), "Mine");
+        const std::string typed = f.songText();
+        CPopupComboBox* box = f.panel.songCombo();
+        box->showPopup();
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(f.songText(), typed) << overAListedSong;
+        EXPECT_EQ(items(box), (std::vector<std::string>{"Song01", "Song02"}));
+    }
 }
 
 TEST(CPcToVek, TabGoesThroughTheTrackBoxesThenTheRecorderBoxes)
@@ -646,7 +880,10 @@ TEST(CPcToVek, ExportEndsWithASummaryNamingTheSongAndOpeningItsFolder)
     CProgressWindow window;
     f.panel.setProgressWindow(&window);
     std::vector<std::string> opened;
-    f.panel.setFolderOpener([&](const std::string& folder) { opened.push_back(folder); });
+    f.panel.setFolderOpener([&](const std::string& folder) {
+        opened.push_back(folder);
+        return true;
+    });
     f.panel.vekDriveComboSetCurSel(0);
     f.panel.songNameComboSetCurSel(0);
     f.panel.waveListEnumItem(f.sourceFolder);

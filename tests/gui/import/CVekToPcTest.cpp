@@ -120,6 +120,39 @@ TEST(CVekToPc, SongShowsRateBitsAndOffersTracksThatHoldAudio)
     EXPECT_EQ(f.panel.songCombo()->currentIndex(), 0);
 }
 
+// The song's format is text to read, nothing that looks typed into; the box that picks
+// the files' format is named apart from it.
+TEST(CVekToPc, SongFormatIsTextAndTheOutputBoxHasItsOwnName)
+{
+    PanelFixture f;
+    f.source(1);
+    f.song("Song01", AdlBuilder().rate(48000).cut(1, 1, "src1.wav", 0, 0, 10));
+    f.panel.vekDriveComboSetCurSel(0);
+    f.panel.songNameComboSetCurSel(0);
+    f.panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
+    EXPECT_TRUE(f.panel.findChildren<QLineEdit*>(QStringLiteral("fs")).isEmpty());
+    EXPECT_TRUE(f.panel.findChildren<QLineEdit*>(QStringLiteral("bit")).isEmpty());
+    EXPECT_EQ(f.panel.rateField()->text().toStdString(), "48000");
+    EXPECT_EQ(f.panel.rateField()->frameShape(), QFrame::NoFrame);
+    EXPECT_FALSE(f.panel.rateField()->focusPolicy() & Qt::TabFocus);
+
+    // A click selects the text, to copy; no cursor to type with.
+    QTest::mouseDClick(f.panel.rateField(), Qt::LeftButton);
+    EXPECT_EQ(f.panel.rateField()->selectedText().toStdString(), "48000");
+    QTest::keyClicks(f.panel.rateField(), "1");
+    EXPECT_EQ(f.panel.rateField()->text().toStdString(), "48000");
+
+    // One "Format" on the tab, and "Output format" says what its box is for.
+    QStringList captions;
+    for (const QLabel* label : f.panel.findChildren<QLabel*>())
+        if (label->isVisible() && label->text().contains(QStringLiteral("ormat")))
+            captions << label->text();
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"Format:", "Output format"}));
+    EXPECT_EQ(f.panel.outputFormatCaption()->buddy(), f.panel.formatCombo());
+}
+
 TEST(CVekToPc, BitDepthTexts)
 {
     for (auto [bits, text] : {std::pair<int, const char*>{24, "24"}, {8, " 8"}}) {
@@ -634,7 +667,10 @@ TEST(CVekToPc, ImportEndsWithASummaryThatOpensTheFolder)
     CProgressWindow window;
     f.panel.setProgressWindow(&window);
     std::vector<std::string> opened;
-    f.panel.setFolderOpener([&](const std::string& folder) { opened.push_back(folder); });
+    f.panel.setFolderOpener([&](const std::string& folder) {
+        opened.push_back(folder);
+        return true;
+    });
     f.panel.setSelectedDirectory(f.destFolder);
     f.panel.vekDriveComboSetCurSel(0);
     f.panel.songNameComboSetCurSel(0);
@@ -742,7 +778,7 @@ TEST(CVekToPc, CancelledImportSummaryNamesCompleteAndNotStartedTracks)
                          .cut(6, 5, "src1.wav", 0, 0, 100));
     CancellingWindow window(300 + 300 + 50);
     f.panel.setProgressWindow(&window);
-    f.panel.setFolderOpener([](const std::string&) {});
+    f.panel.setFolderOpener([](const std::string&) { return true; });
     f.panel.setSelectedDirectory(f.destFolder);
     f.panel.vekDriveComboSetCurSel(0);
     f.panel.songNameComboSetCurSel(0);
@@ -806,12 +842,15 @@ TEST(CVekToPc, SongWhoseFilesAreFifosIsRefusedWithoutHanging)
     EXPECT_TRUE(f.alerts.shown().empty());
     CProgressWindow window;
     f.panel.setProgressWindow(&window);
-    f.panel.setFolderOpener([](const std::string&) {});
+    f.panel.setFolderOpener([](const std::string&) { return true; });
     f.panel.setSelectedDirectory(f.destFolder);
     f.panel.importButton()->click();
-    ASSERT_EQ(f.alerts.titles(), (std::vector<std::string>{"Can not import track 1 !"}));
-    EXPECT_NE(f.alerts.shown()[0].message.find("not a regular file"), std::string::npos);
+    // The failure is said once, with its reason, in the summary.
+    EXPECT_TRUE(f.alerts.shown().empty());
     ASSERT_NE(f.panel.summaryDialog(), nullptr);
     EXPECT_EQ(f.panel.summaryDialog()->icon(), QMessageBox::Warning);
+    EXPECT_NE(f.panel.summaryDialog()->informativeText().toStdString().find("not a regular file"),
+              std::string::npos)
+        << f.panel.summaryDialog()->informativeText().toStdString();
     EXPECT_EQ(f.trackRuns(1), "missing");
 }

@@ -261,6 +261,38 @@ TEST(MainWindow, ChooseFolderSelectsTheFolderInTheTreeLikeAPick)
     EXPECT_TRUE(p.w.window.folderView()->isExpanded(p.tree.indexForPath(p.t.path("home/Music"))));
 }
 
+// A folder made in the folder dialog, below folders the tree has read already (one of
+// them had no subfolder until then), is selected and shown at once, before the tree's
+// watcher has told of it.
+TEST(MainWindow, ChooseFolderMadeInTheDialogIsSelectedInTheTree)
+{
+    FakeWorkspace workspace;
+    WindowWithPlaces p(workspace);
+    p.t.dir("home/Music");
+    p.w.window.showFolder(p.t.path("home/Music"));  // read: home's folders, Music as a leaf
+    ASSERT_EQ(p.tree.getPath(p.w.window.folderView()->currentIndex()), p.t.path("home/Music"));
+    p.w.log.clear();
+
+    const struct {
+        const char* made;
+    } cases[] = {{"home/Music/Live/2024"}, {"home/Takes"}};
+    for (const auto& c : cases) {
+        const std::string made = p.t.path(c.made);
+        p.w.import->chooser->setFolderDialog([&](QWidget*, const QString&) {
+            std::filesystem::create_directories(made);  // the dialog's "Create Folder"
+            return QString::fromStdString(made);
+        });
+        QTest::mouseClick(p.w.import->chooser, Qt::LeftButton);
+        const QModelIndex current = p.w.window.folderView()->currentIndex();
+        EXPECT_EQ(p.tree.getPath(current), made) << c.made;
+        EXPECT_EQ(p.w.window.main().dirPath(), made) << c.made;
+        EXPECT_EQ(p.w.log.back(), "import:dir " + made) << c.made;
+        for (QModelIndex above = current.parent(); above.isValid(); above = above.parent())
+            EXPECT_TRUE(p.w.window.folderView()->isExpanded(above)) << c.made;
+        EXPECT_TRUE(p.w.window.folderView()->visualRect(current).isValid()) << c.made;
+    }
+}
+
 TEST(MainWindow, ChooseFolderOutsideTheTreeStillReachesThePanel)
 {
     FakeWorkspace workspace;

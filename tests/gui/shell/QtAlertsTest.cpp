@@ -254,3 +254,39 @@ TEST(QtAlerts, DismissingClosesTheOpenBoxAndAnswersLaterAlertsWithTheirDefault)
     EXPECT_EQ(laterOkAnswer.load(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+// A box's lines are items (a file and its formats, a command to type): none is broken in
+// the middle, the box widens instead; a long line of prose wraps as before.
+TEST(QtAlerts, EachLineOfItemsStaysWhole)
+{
+    const struct {
+        const char* what;
+        std::string message;
+        bool whole;
+    } cases[] = {
+        {"conversions",
+         "02 Harbour (live at the Quay).flac: 48000 Hz 24-bit \u2192 44100 Hz 16-bit\n"
+         "03 Slow Tide - take 2.wav: 96000 Hz 32-bit float \u2192 44100 Hz 16-bit",
+         true},
+        {"command",
+         "Target is busy\nUnmount it in a terminal with: umount \"/media/studio/REC 2024 Spring Sessions\"",
+         true},
+        {"prose", std::string(60, 'a') + " " + std::string(60, 'b'), false},
+    };
+    for (const auto& c : cases) {
+        auto box =
+            QtAlerts::makeMessageBox(AlertSpec{"The title", c.message, {"Cancel", "Convert"}, 0}, nullptr);
+        box->show();
+        QApplication::processEvents();
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->wordWrap(), !c.whole) << c.what;
+        EXPECT_EQ(label->text().toStdString(), c.message) << c.what << ": the words as they are, to copy";
+        if (c.whole) {
+            // As wide as its longest line.
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(line)) << c.what;
+        }
+        box->close();
+    }
+}

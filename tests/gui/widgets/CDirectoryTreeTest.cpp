@@ -4,8 +4,11 @@
 #include "gui/widgets/CDirectoryTreeView.h"
 #include "gui/widgets/CIconCell.h"
 #include "linux/LocalFileSystem.h"
+#include "support/QtTestWait.h"
 #include "support/RecordingAlerts.h"
 
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <QAbstractItemModelTester>
@@ -526,6 +529,16 @@ void triggerNewFolder(CDirectoryTreeView& view, const QModelIndex& index)
     action->trigger();
 }
 
+// The editor of a name open in the view, if any.
+QLineEdit* nameEditor(const CDirectoryTreeView& view)
+{
+    QApplication::processEvents();  // closed editors go from the event loop
+    for (QLineEdit* editor : view.viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
 }  // namespace
 
 TEST_F(CDirectoryTreePlacesTest, NewFolderIsMadeInTheRowsFolderAndSelected)
@@ -568,4 +581,121 @@ TEST_F(CDirectoryTreePlacesTest, NewFolderFailureSaysTheSystemsReason)
     EXPECT_EQ(alerts.shown()[0].kind, sonnelo::AlertKind::Warning);
     EXPECT_FALSE(fs::exists(music + "/New Folder"));
     EXPECT_FALSE(view.currentIndex().isValid());
+}
+
+// The name of a new folder opens for editing at once; what the user types renames it
+// on the disk, and it stays chosen under its new name.
+TEST_F(CDirectoryTreePlacesTest, NewFolderOpensItsNameAndTheTypedNameRenamesIt)
+{
+    t.dir("home/Songs");
+    auto tree = makePlacesTree();
+    CDirectoryTreeView view;
+    view.setModel(tree.get());
+    sonnelo::test::RecordingAlerts alerts;
+    view.setFolderServices(&lfs, &alerts);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QSignalSpy picked(&view, &CDirectoryTreeView::directorySelected);
+
+    triggerNewFolder(view, tree->revealPath(t.path("home/Songs")));
+    QLineEdit* editor = nameEditor(view);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "New Folder");
+    editor->selectAll();
+    QTest::keyClicks(editor, "Live Takes");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(
+        sonnelo::test::processUntil([&] { return fs::is_directory(t.path("home/Songs/Live Takes")); }));
+    QApplication::processEvents();
+
+    EXPECT_FALSE(fs::exists(t.path("home/Songs/New Folder")));
+    EXPECT_EQ(tree->getPath(view.currentIndex()), t.path("home/Songs/Live Takes"));
+    EXPECT_EQ(view.currentIndex().data().toString(), "Live Takes");
+    EXPECT_EQ(picked.last()[0].toString().toStdString(), t.path("home/Songs/Live Takes"));
+    EXPECT_TRUE(alerts.shown().empty());
+
+    // Esc keeps the name a new folder was given.
+    triggerNewFolder(view, tree->indexForPath(t.path("home/Songs")));
+    ASSERT_NE(nameEditor(view), nullptr);
+    QTest::keyClick(nameEditor(view), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(fs::is_directory(t.path("home/Songs/New Folder")));
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+// F2 renames the chosen folder; a name the disk cannot take is refused with the reason,
+// and the folder, its contents and the other folder keep their names.
+TEST_F(CDirectoryTreePlacesTest, F2RenamesAndARefusedNameSaysWhyAndLosesNothing)
+{
+    t.dir("home/Songs");
+    t.dir("home/Takes");
+    t.file("home/Takes/take1.wav");
+    auto tree = makePlacesTree();
+    CDirectoryTreeView view;
+    view.setModel(tree.get());
+    sonnelo::test::RecordingAlerts alerts;
+    view.setFolderServices(&lfs, &alerts);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+    const auto renameWithF2 = [&](const std::string& path, const char* name) {
+        view.setCurrentIndex(tree->revealPath(path));
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_F2);
+        QLineEdit* editor = nameEditor(view);
+        if (!editor)
+            return false;
+        editor->selectAll();
+        if (*name)
+            QTest::keyClicks(editor, name);
+        else
+            QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return true;
+    };
+
+    const struct {
+        const char* name;
+        const char* reason;
+    } refused[] = {
+        {"Songs", "Songs is already there."},
+        {"a/b", "A folder name cannot contain \"/\"."},
+        {"", "A folder needs a name."},
+        {".old", "A name beginning with \".\" would hide the folder."},
+    };
+    for (const auto& r : refused) {
+        alerts.clear();
+        ASSERT_TRUE(renameWithF2(t.path("home/Takes"), r.name)) << r.name;
+        ASSERT_EQ(alerts.shown().size(), 1u) << r.name;
+        EXPECT_EQ(alerts.shown()[0].title,
+                  std::string("The folder Takes could not be renamed to ") + r.name + ".");
+        EXPECT_EQ(alerts.shown()[0].message, r.reason);
+        EXPECT_TRUE(fs::is_regular_file(t.path("home/Takes/take1.wav"))) << r.name;
+        EXPECT_TRUE(fs::is_directory(t.path("home/Songs"))) << r.name;
+        EXPECT_EQ(tree->getPath(view.currentIndex()), t.path("home/Takes")) << r.name;
+    }
+
+    alerts.clear();
+    QSignalSpy picked(&view, &CDirectoryTreeView::directorySelected);
+    QSignalSpy current(view.selectionModel(), &QItemSelectionModel::currentChanged);
+    ASSERT_TRUE(renameWithF2(t.path("home/Takes"), "Takes 2024"));
+    EXPECT_TRUE(alerts.shown().empty());
+    // Chosen again under its new name, and no neighbour on the way.
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked[0][0].toString().toStdString(), t.path("home/Takes 2024"));
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(tree->getPath(current[0][0].toModelIndex()), t.path("home/Takes 2024"));
+    EXPECT_TRUE(fs::is_regular_file(t.path("home/Takes 2024/take1.wav")));
+    EXPECT_EQ(tree->getPath(view.currentIndex()), t.path("home/Takes 2024"));
+
+    // A place is no folder of ours to rename.
+    view.setCurrentIndex(tree->index(0, 0));
+    QTest::keyClick(&view, Qt::Key_F2);
+    EXPECT_EQ(nameEditor(view), nullptr);
+    EXPECT_FALSE(view.renameFolder(tree->index(0, 0), "Elsewhere"));
+    EXPECT_TRUE(fs::is_directory(home));
 }
