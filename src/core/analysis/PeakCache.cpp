@@ -16,6 +16,7 @@ constexpr std::uint32_t kVersion = 1;
 // Longer than any entry of a source within the 4 GiB a WAV file can hold.
 constexpr std::uint64_t kMaxEntryBytes = std::uint64_t(1) << 32;
 
+// FNV-1a over the bytes: the entry's name.
 std::uint64_t fnv1a(const char* data, std::size_t n)
 {
     std::uint64_t h = 1469598103934665603ull;
@@ -23,6 +24,24 @@ std::uint64_t fnv1a(const char* data, std::size_t n)
         h ^= static_cast<std::uint8_t>(data[i]);
         h *= 1099511628211ull;
     }
+    return h;
+}
+
+// The entry's check sum: FNV-1a's steps over eight bytes at a time (little-endian words),
+// with the length folded in; a byte at a time would cost as much as reading the source.
+std::uint64_t checkSum(const char* data, std::size_t n)
+{
+    std::uint64_t h = 1469598103934665603ull ^ n;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            word |= std::uint64_t(static_cast<std::uint8_t>(data[i + k])) << (8 * k);
+        h = (h ^ word) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i)
+        h = (h ^ static_cast<std::uint8_t>(data[i])) * 1099511628211ull;
     return h;
 }
 
@@ -86,12 +105,17 @@ std::string PeakCache::encode(const std::string& volumePath, const FileInfo& inf
     put<std::uint32_t>(out, static_cast<std::uint32_t>(volumePath.size()));
     out += volumePath;
     put<std::uint64_t>(out, peaks.buckets.size());
-    out.reserve(out.size() + peaks.buckets.size() * 4 + 8);
+    std::size_t at = out.size();
+    out.resize(at + peaks.buckets.size() * 4);
     for (const PeakPair& p : peaks.buckets) {
-        put<std::uint16_t>(out, static_cast<std::uint16_t>(p.min));
-        put<std::uint16_t>(out, static_cast<std::uint16_t>(p.max));
+        const auto lo = static_cast<std::uint16_t>(p.min);
+        const auto hi = static_cast<std::uint16_t>(p.max);
+        out[at++] = static_cast<char>(lo & 0xFF);
+        out[at++] = static_cast<char>(lo >> 8);
+        out[at++] = static_cast<char>(hi & 0xFF);
+        out[at++] = static_cast<char>(hi >> 8);
     }
-    put<std::uint64_t>(out, fnv1a(out.data(), out.size()));
+    put<std::uint64_t>(out, checkSum(out.data(), out.size()));
     return out;
 }
 
@@ -104,7 +128,7 @@ std::optional<Peaks> PeakCache::decode(const std::string& bytes, const std::stri
     std::uint64_t stored = 0;
     for (std::size_t i = 0; i < 8; ++i)
         stored |= std::uint64_t(static_cast<std::uint8_t>(bytes[body + i])) << (8 * i);
-    if (stored != fnv1a(bytes.data(), body))
+    if (stored != checkSum(bytes.data(), body))
         return std::nullopt;
 
     Reader in(bytes);
@@ -127,12 +151,11 @@ std::optional<Peaks> PeakCache::decode(const std::string& bytes, const std::stri
     if (count != expected || (in.left() - 8) / 4 != count || (in.left() - 8) % 4 != 0)
         return std::nullopt;
     peaks.buckets.resize(static_cast<std::size_t>(count));
-    for (PeakPair& p : peaks.buckets) {
-        std::uint16_t lo = 0;
-        std::uint16_t hi = 0;
-        if (!in.get(lo) || !in.get(hi))
-            return std::nullopt;
-        p = PeakPair{static_cast<std::int16_t>(lo), static_cast<std::int16_t>(hi)};
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + in.at();
+    for (PeakPair& pair : peaks.buckets) {
+        pair.min = static_cast<std::int16_t>(p[0] | (p[1] << 8));
+        pair.max = static_cast<std::int16_t>(p[2] | (p[3] << 8));
+        p += 4;
     }
     return peaks;
 }
@@ -188,7 +211,9 @@ Result PeakCache::store(const std::string& volumePath, const FileInfo& info, con
         entry.Discard();
         return written;
     }
-    return entry.Commit();
+    // No sync: a cache entry lost or cut short by a power cut is only read again (decode
+    // refuses it by its check sum), and waiting for the disk would double the scan's time.
+    return entry.Commit(fileio::TempFile::Durability::Unsynced);
 }
 
 std::string peakCacheFolder(const char* xdgCacheHome, const char* home)

@@ -4,18 +4,26 @@
 #include "wave/CWave.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
-#include <memory>
 
 namespace sonnelo {
 
 namespace {
 
-// One read of the data: large enough that the system reads ahead at full speed.
-constexpr std::size_t kReadBytes = std::size_t(1) << 20;
+// One read of the data: large enough that the system reads ahead at full speed, small
+// enough that the samples are still in the cache when they are folded.
+constexpr std::size_t kReadBytes = std::size_t(256) << 10;
 
 constexpr PeakPair kEmptyBucket{std::numeric_limits<std::int16_t>::max(),
                                 std::numeric_limits<std::int16_t>::min()};
+
+const bool kLittleEndian = [] {
+    const std::uint16_t one = 1;
+    std::uint8_t first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}();
 
 std::uint16_t le16(const std::uint8_t* p)
 {
@@ -30,28 +38,60 @@ PeakAccumulator::PeakAccumulator(std::uint32_t bucketFrames)
     m_peaks.bucketFrames = std::max<std::uint32_t>(bucketFrames, 1);
 }
 
+namespace {
+
+// The lowest and highest of n samples, folded into p. One plain loop the compiler turns
+// into vector min/max: the scan's time is this loop's. On x86-64 it is built twice, and
+// the machine's own AVX2 taken when it has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void fold(const std::int16_t* samples, std::size_t n, PeakPair& p)
+{
+    std::int16_t lo = p.min;
+    std::int16_t hi = p.max;
+    for (std::size_t k = 0; k < n; ++k) {
+        lo = samples[k] < lo ? samples[k] : lo;
+        hi = samples[k] > hi ? samples[k] : hi;
+    }
+    p = PeakPair{lo, hi};
+}
+
+}  // namespace
+
 void PeakAccumulator::add(const std::int16_t* samples, std::size_t count)
 {
     const std::uint32_t size = m_peaks.bucketFrames;
     std::size_t i = 0;
-    while (i < count) {
-        const std::size_t take = std::min<std::size_t>(count - i, size - m_inBucket);
-        std::int16_t lo = m_current.min;
-        std::int16_t hi = m_current.max;
-        for (std::size_t k = i; k < i + take; ++k) {
-            lo = std::min(lo, samples[k]);
-            hi = std::max(hi, samples[k]);
-        }
-        m_current = PeakPair{lo, hi};
+    // The bucket left open by the last call first, then whole buckets, then the start of
+    // the next.
+    if (m_inBucket > 0) {
+        const std::size_t take = std::min<std::size_t>(count, size - m_inBucket);
+        fold(samples, take, m_current);
         m_inBucket += static_cast<std::uint32_t>(take);
-        i += take;
+        i = take;
         if (m_inBucket == size) {
             m_peaks.buckets.push_back(m_current);
             m_current = kEmptyBucket;
             m_inBucket = 0;
         }
     }
+    for (; count - i >= size; i += size) {
+        PeakPair p = kEmptyBucket;
+        fold(samples + i, size, p);
+        m_peaks.buckets.push_back(p);
+    }
+    if (i < count) {
+        fold(samples + i, count - i, m_current);
+        m_inBucket += static_cast<std::uint32_t>(count - i);
+    }
     m_peaks.frames += count;
+}
+
+void PeakAccumulator::expect(std::uint64_t frames)
+{
+    m_peaks.buckets.reserve(
+        static_cast<std::size_t>((frames + m_peaks.bucketFrames - 1) / m_peaks.bucketFrames));
 }
 
 Peaks PeakAccumulator::finish()
@@ -66,6 +106,14 @@ Peaks PeakAccumulator::finish()
 
 PeakRead readPeaks(FileSystem& fs, const std::string& path, std::uint32_t bucketFrames,
                    const std::atomic<bool>* cancel, const std::function<void(std::uint64_t)>* progress)
+{
+    std::vector<std::int16_t> buffer;
+    return readPeaks(fs, path, bucketFrames, buffer, cancel, progress);
+}
+
+PeakRead readPeaks(FileSystem& fs, const std::string& path, std::uint32_t bucketFrames,
+                   std::vector<std::int16_t>& buffer, const std::atomic<bool>* cancel,
+                   const std::function<void(std::uint64_t)>* progress)
 {
     PeakRead read;
     const CWave::CopySource source = CWave::ReadCopySource(path, &fs);
@@ -98,19 +146,21 @@ PeakRead readPeaks(FileSystem& fs, const std::string& path, std::uint32_t bucket
     File& file = *opened.value();
     const std::uint64_t end = std::min(source.dataOffset + source.dataSize, source.fileSize);
     PeakAccumulator peaks(bucketFrames);
-    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kReadBytes]);
-    std::vector<std::int16_t> samples(kReadBytes / 2);
+    peaks.expect(end > source.dataOffset ? (end - source.dataOffset) / 2 : 0);
+    // Read straight into the samples: the data is little-endian, as this machine is
+    // (others swap each sample after the read).
+    std::vector<std::int16_t>& samples = buffer;
+    samples.resize(kReadBytes / 2 + 1);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(samples.data());
     std::uint64_t at = source.dataOffset;
-    bool oddByte = false;  // a byte of a sample split across two reads, held in block[0]
+    std::size_t carried = 0;  // a byte of a sample split across two reads, kept in bytes[0]
     while (at < end) {
         if (cancel && cancel->load()) {
             read.outcome = PeakRead::Outcome::Cancelled;
             return read;
         }
-        const std::size_t carried = oddByte ? 1 : 0;
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kReadBytes - carried, end - at));
-        auto got = file.readAt(at, block.get() + carried, want);
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBytes, end - at));
+        auto got = file.readAt(at, bytes + carried, want);
         if (!got) {
             read.problem = "The source file can not be read.\n" + got.reason();
             return read;
@@ -121,12 +171,13 @@ PeakRead readPeaks(FileSystem& fs, const std::string& path, std::uint32_t bucket
         read.bytesRead += got.value();
         const std::size_t have = carried + got.value();
         const std::size_t count = have / 2;
-        for (std::size_t i = 0; i < count; ++i)
-            samples[i] = static_cast<std::int16_t>(le16(block.get() + 2 * i));
+        if (!kLittleEndian)
+            for (std::size_t i = 0; i < count; ++i)
+                samples[i] = static_cast<std::int16_t>(le16(bytes + 2 * i));
         peaks.add(samples.data(), count);
-        oddByte = have % 2 != 0;
-        if (oddByte)
-            block[0] = block[have - 1];
+        carried = have % 2;
+        if (carried)
+            bytes[0] = bytes[have - 1];
         if (progress)
             (*progress)(read.bytesRead);
     }

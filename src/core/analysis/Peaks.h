@@ -34,6 +34,8 @@ class PeakAccumulator {
 public:
     explicit PeakAccumulator(std::uint32_t bucketFrames);
 
+    // Room for the buckets of a source of that many frames, made once.
+    void expect(std::uint64_t frames);
     void add(const std::int16_t* samples, std::size_t count);
     // The peaks of everything added; a last partial bucket is kept.
     Peaks finish();
@@ -60,6 +62,10 @@ struct PeakRead {
 // bytes read so far after every block; cancel is polled between blocks.
 PeakRead readPeaks(FileSystem& fs, const std::string& path, std::uint32_t bucketFrames,
                    const std::atomic<bool>* cancel = nullptr,
+                   const std::function<void(std::uint64_t)>* progress = nullptr);
+// The same, reading through the caller's buffer, which a scan of many sources keeps.
+PeakRead readPeaks(FileSystem& fs, const std::string& path, std::uint32_t bucketFrames,
+                   std::vector<std::int16_t>& buffer, const std::atomic<bool>* cancel = nullptr,
                    const std::function<void(std::uint64_t)>* progress = nullptr);
 
 }  // namespace sonnelo

@@ -77,8 +77,8 @@ private:
         const std::function<void(std::uint64_t)> progress = [&](std::uint64_t bytes) {
             m_context.progress.setProgressValue(static_cast<double>(before + bytes));
         };
-        PeakRead read =
-            readPeaks(m_fs, request.song.file(name), request.bucketFrames, &m_context.cancel, &progress);
+        PeakRead read = readPeaks(m_fs, request.song.file(name), request.bucketFrames, m_buffer,
+                                  &m_context.cancel, &progress);
         m_done = before + info.size;
         if (read.outcome == PeakRead::Outcome::Cancelled) {
             m_report.cancelled = true;
@@ -100,7 +100,8 @@ private:
     const SourceReady& m_ready;
     JobContext& m_context;
     SongScanReport m_report;
-    std::uint64_t m_done = 0;  // bytes of the sources done
+    std::uint64_t m_done = 0;            // bytes of the sources done
+    std::vector<std::int16_t> m_buffer;  // the reads of every source
 };
 
 }  // namespace
