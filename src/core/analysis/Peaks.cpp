@@ -111,48 +111,71 @@ PeakRead readPeaks(FileSystem& fs, const std::string& path, std::uint32_t bucket
     return readPeaks(fs, path, bucketFrames, buffer, cancel, progress);
 }
 
-PeakRead readPeaks(FileSystem& fs, const std::string& path, std::uint32_t bucketFrames,
-                   std::vector<std::int16_t>& buffer, const std::atomic<bool>* cancel,
-                   const std::function<void(std::uint64_t)>* progress)
+SourceData openSourceData(FileSystem& fs, const std::string& path)
 {
-    PeakRead read;
+    SourceData data;
     const CWave::CopySource source = CWave::ReadCopySource(path, &fs);
     switch (source.fault) {
     case CWave::CopySource::Fault::Open:
-        read.problem = "The source file can not be opened." +
+        data.problem = "The source file can not be opened." +
                        (source.systemError.ok() ? std::string() : "\n" + source.systemError.reason());
-        return read;
+        return data;
     case CWave::CopySource::Fault::NoFormat:
-        read.problem = "The source file has no format chunk.";
-        return read;
+        data.problem = "The source file has no format chunk.";
+        return data;
     case CWave::CopySource::Fault::NoData:
-        read.problem = "The source file has no data chunk.";
-        return read;
+        data.problem = "The source file has no data chunk.";
+        return data;
     case CWave::CopySource::Fault::None:
         break;
     }
     const std::uint16_t channels = le16(source.format + 2);
     const std::uint16_t bits = le16(source.format + 14);
     if (channels != 1 || bits != 16) {
-        read.problem = "The source is " + std::to_string(bits) + " bit, " + std::to_string(channels) +
+        data.problem = "The source is " + std::to_string(bits) + " bit, " + std::to_string(channels) +
                        " channel(s); only 16 bit mono is drawn.";
-        return read;
+        return data;
     }
     auto opened = fs.openFile(path, OpenMode::Read, Links::Refuse);
     if (!opened) {
-        read.problem = "The source file can not be opened.\n" + opened.reason();
+        data.problem = "The source file can not be opened.\n" + opened.reason();
+        return data;
+    }
+    data.file = std::move(opened.value());
+    data.begin = source.dataOffset;
+    data.end = std::max(source.dataOffset, std::min(source.dataOffset + source.dataSize, source.fileSize));
+    return data;
+}
+
+void samplesFromLittleEndian(std::int16_t* samples, std::size_t count)
+{
+    if (kLittleEndian)
+        return;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples);
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<std::int16_t>(le16(bytes + 2 * i));
+}
+
+PeakRead readPeaks(FileSystem& fs, const std::string& path, std::uint32_t bucketFrames,
+                   std::vector<std::int16_t>& buffer, const std::atomic<bool>* cancel,
+                   const std::function<void(std::uint64_t)>* progress)
+{
+    PeakRead read;
+    SourceData source = openSourceData(fs, path);
+    if (!source.file) {
+        read.problem = source.problem;
         return read;
     }
-    File& file = *opened.value();
-    const std::uint64_t end = std::min(source.dataOffset + source.dataSize, source.fileSize);
+    File& file = *source.file;
+    const std::uint64_t end = source.end;
     PeakAccumulator peaks(bucketFrames);
-    peaks.expect(end > source.dataOffset ? (end - source.dataOffset) / 2 : 0);
+    peaks.expect((end - source.begin) / 2);
     // Read straight into the samples: the data is little-endian, as this machine is
     // (others swap each sample after the read).
     std::vector<std::int16_t>& samples = buffer;
     samples.resize(kReadBytes / 2 + 1);
     auto* bytes = reinterpret_cast<std::uint8_t*>(samples.data());
-    std::uint64_t at = source.dataOffset;
+    std::uint64_t at = source.begin;
     std::size_t carried = 0;  // a byte of a sample split across two reads, kept in bytes[0]
     while (at < end) {
         if (cancel && cancel->load()) {
@@ -171,9 +194,7 @@ PeakRead readPeaks(FileSystem& fs, const std::string& path, std::uint32_t bucket
         read.bytesRead += got.value();
         const std::size_t have = carried + got.value();
         const std::size_t count = have / 2;
-        if (!kLittleEndian)
-            for (std::size_t i = 0; i < count; ++i)
-                samples[i] = static_cast<std::int16_t>(le16(bytes + 2 * i));
+        samplesFromLittleEndian(samples.data(), count);
         peaks.add(samples.data(), count);
         carried = have % 2;
         if (carried)

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sonnelo {
 
+class File;
 class FileSystem;
 
 // The lowest and highest sample of one bucket of frames.
@@ -45,6 +47,21 @@ private:
     std::uint32_t m_inBucket = 0;  // frames of the bucket being filled
     PeakPair m_current;
 };
+
+// The sample data of a 16-bit mono WAV file (a recorder track), open for reading: bytes
+// [begin, end) of file, end cut to what the file holds. No file, and problem says why in
+// words for the user, when it is not such a file or cannot be opened (links are not
+// followed: a source is the song folder's own file).
+struct SourceData {
+    std::unique_ptr<File> file;
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::string problem;
+};
+SourceData openSourceData(FileSystem& fs, const std::string& path);
+
+// Samples read as the file's little-endian bytes, made this machine's own.
+void samplesFromLittleEndian(std::int16_t* samples, std::size_t count);
 
 // How reading a source's peaks ended.
 struct PeakRead {
