@@ -140,11 +140,6 @@ bool CSongView::greyed(int track) const
     return l.playsNothing || (m_rangeShadedFlg && l.playsNothingAB);
 }
 
-int CSongView::laneHeight() const
-{
-    return std::max(kMinLaneHeight, (viewport()->height() - kRulerHeight) / layout::kTrackCount);
-}
-
 int CSongView::trackAreaWidth() const
 {
     return std::max(1, viewport()->width() - kGutter);
@@ -155,12 +150,19 @@ double CSongView::fitSamplesPerPixel() const
     return std::max(1.0, static_cast<double>(m_layout.songEnd) / trackAreaWidth());
 }
 
+int CSongView::laneTop(int track) const
+{
+    // The lanes share the height left by the ruler to the pixel, none below its minimum.
+    const int lanes = std::max(layout::kTrackCount * kMinLaneHeight, viewport()->height() - kRulerHeight);
+    return kRulerHeight + (track - 1) * lanes / layout::kTrackCount;
+}
+
 QRect CSongView::laneRect(int track) const
 {
     if (track < 1 || track > layout::kTrackCount)
         return QRect();
-    const int h = laneHeight();
-    return QRect(0, kRulerHeight + (track - 1) * h, viewport()->width(), h);
+    const int top = laneTop(track);
+    return QRect(0, top, viewport()->width(), laneTop(track + 1) - top);
 }
 
 QRect CSongView::rulerRect() const
@@ -184,8 +186,10 @@ int CSongView::trackAt(const QPoint& point) const
 {
     if (point.y() < kRulerHeight)
         return 0;
-    const int track = (point.y() - kRulerHeight) / laneHeight() + 1;
-    return track <= layout::kTrackCount ? track : 0;
+    for (int track = 1; track <= layout::kTrackCount; ++track)
+        if (point.y() < laneTop(track + 1))
+            return track;
+    return 0;
 }
 
 const LaneBlock* CSongView::blockAt(int track, std::uint32_t songPos) const
@@ -343,10 +347,16 @@ void CSongView::paintRuler(QPainter& p, const QRect& exposed) const
     small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.85));
     p.setFont(small);
     p.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(small);
     for (double at = std::ceil(first / stepSamples) * stepSamples; at <= last; at += stepSamples) {
         const int x = xOfPosition(static_cast<std::uint32_t>(at));
         p.drawLine(x, kRulerHeight - 6, x, kRulerHeight - 1);
-        p.drawText(QPoint(x + 3, kRulerHeight - 8), rulerText(static_cast<std::uint32_t>(at), m_rateHz));
+        const QString text = rulerText(static_cast<std::uint32_t>(at), m_rateHz);
+        // A label under the A or B flag would be unreadable: the flag says where it is.
+        const QRect label(x + 3, 0, metrics.horizontalAdvance(text), kRulerHeight);
+        if (!label.intersects(locateFlag(m_layout.locateA)) &&
+            !label.intersects(locateFlag(m_layout.locateB)))
+            p.drawText(QPoint(x + 3, kRulerHeight - 8), text);
     }
     p.restore();
 }
@@ -475,6 +485,11 @@ void CSongView::paintBlock(QPainter& p, const LaneBlock& block, const QRect& box
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
+QRect CSongView::locateFlag(std::uint32_t songPos) const
+{
+    return QRect(xOfPosition(songPos) + 1, 1, 12, 12);
+}
+
 void CSongView::paintLocate(QPainter& p) const
 {
     const int top = 0;
@@ -492,7 +507,7 @@ void CSongView::paintLocate(QPainter& p) const
     for (const auto& [x, name] : {std::pair{xa, QStringLiteral("A")}, std::pair{xb, QStringLiteral("B")}}) {
         p.setPen(QPen(marker, 1));
         p.drawLine(x, top, x, bottom);
-        const QRect flag(x + 1, 1, 12, 12);
+        const QRect flag = QRect(x + 1, 1, 12, 12);
         p.fillRect(flag, marker);
         p.setPen(Qt::white);
         QFont f = font();

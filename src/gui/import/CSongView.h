@@ -107,7 +107,8 @@ private:
 
     const Lane& lane(int track) const { return m_layout.lanes[static_cast<std::size_t>(track - 1)]; }
     bool greyed(int track) const;
-    int laneHeight() const;
+    int laneTop(int track) const;  // track 17: the bottom of the last lane
+    QRect locateFlag(std::uint32_t songPos) const;
     int trackAreaWidth() const;
     double fitSamplesPerPixel() const;
     void updateScrollBar();

@@ -112,12 +112,14 @@ TEST(Peaks, RefusesWhatIsNoRecorderTrackAndSaysWhy)
     TempDir dir;
     WavBuilder().fmt(2, 44100, 16).data(Bytes(400, 1)).write(dir.file("stereo.wav"));
     WavBuilder().fmt(1, 48000, 16).write(dir.file("nodata.wav"));
+    writeFileBytes(dir.file("zero.wav"), {});
     const struct {
         std::string path;
         std::string problem;
     } cases[] = {
         {dir.file("stereo.wav"), "The source is 16 bit, 2 channel(s); only 16 bit mono is drawn."},
         {dir.file("nodata.wav"), "The source file has no data chunk."},
+        {dir.file("zero.wav"), "The source file has no format chunk."},  // an empty file
         {dir.file("missing.wav"), "The source file can not be opened.\nNo such file or directory"},
     };
     for (const auto& c : cases) {
