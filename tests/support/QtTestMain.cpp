@@ -20,6 +20,9 @@ int main(int argc, char** argv)
     const QTemporaryDir settingsFolder;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+    // The song view's peak cache too: a folder of this run, removed at its end.
+    const QTemporaryDir cacheFolder;
+    qputenv("XDG_CACHE_HOME", cacheFolder.path().toUtf8());
     // Tests open and close windows; only the test that is about quitting quits.
     QApplication::setQuitOnLastWindowClosed(false);
     return RUN_ALL_TESTS();

@@ -55,12 +55,15 @@ std::string locatePointsText(const SongInfo& info)
     return "A " + positionText(info.locateA, rate) + "  B " + positionText(info.locateB, rate);
 }
 
-SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song)
+SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song, SongTimeline* timelineOut)
 {
     SongInfo info;
     SongTimeline timeline;
-    if (!loadSongTimeline(editlist::pathToRead(fs, song.adlPath()), timeline, &info.adlRefusal))
+    if (!loadSongTimeline(editlist::pathToRead(fs, song.adlPath()), timeline, &info.adlRefusal)) {
+        if (timelineOut)
+            *timelineOut = SongTimeline{};
         return info;
+    }
     info.adlRead = true;
     info.available = availableTracks(timeline.events);
     if (timeline.locateA < timeline.locateB)
@@ -89,6 +92,8 @@ SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song)
         }
         break;
     }
+    if (timelineOut)
+        *timelineOut = std::move(timeline);
     return info;
 }
 

@@ -40,8 +40,10 @@ std::string positionText(std::uint32_t samples, std::uint32_t rateHz);
 // The song's locate points: "A 00:01:12.500  B 00:03:40.000".
 std::string locatePointsText(const SongInfo& info);
 
-// Reads the song's ADL file and the format of the song folder's first WAV file.
-SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song);
+// Reads the song's ADL file and the format of the song folder's first WAV file; the
+// edit list as read goes to timeline when one is given (the song view lays it out).
+struct SongTimeline;
+SongInfo readSongInfo(const FileSystem& fs, const RecorderSong& song, SongTimeline* timeline = nullptr);
 
 // The tracks that hold audio: those whose import takes at least one sample from a
 // source, found by the walk the import itself makes (so a Cut that a later Silence

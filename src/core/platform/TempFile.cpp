@@ -151,11 +151,12 @@ Result TempFile::Create(const std::string& finalPath)
     return Result::failure(ErrorKind::Exists, "no free temporary name");
 }
 
-Result TempFile::Commit()
+Result TempFile::Commit(Durability durability)
 {
     if (!m_file || m_committedFlg)
         return Result::failure("no temporary file to commit");
-    Result done = m_file->sync();
+    const bool synced = durability == Durability::Synced;
+    Result done = synced ? m_file->sync() : Result::success();
     if (done)
         done = Files().rename(m_strPath, m_strFinal);
     if (!done) {
@@ -164,7 +165,7 @@ Result TempFile::Commit()
     }
     m_committedFlg = true;
     // The rename has happened; a folder that cannot be synced still holds the new file.
-    return Files().syncFolder(FolderOf(m_strFinal));
+    return synced ? Files().syncFolder(FolderOf(m_strFinal)) : Result::success();
 }
 
 void TempFile::Discard()

@@ -46,7 +46,10 @@ public:
     // untouched), fsync of the folder. The file stays open and now is the final file;
     // Release takes it. On a failure before the rename the temporary file is removed;
     // a failure of the folder's sync comes after the rename (Committed() is true).
-    Result Commit();
+    // Unsynced leaves out both syncs: for files that may be lost in a power cut but never
+    // be seen half written while the system runs (a cache that checks what it reads).
+    enum class Durability { Synced, Unsynced };
+    Result Commit(Durability durability = Durability::Synced);
     // Removes the temporary file and closes it.
     void Discard();
     // The open file, for the caller to keep and close; the object forgets it (and

@@ -1,13 +1,19 @@
 #include "gui/import/CVekToPc.h"
 
+#include "analysis/LaneLayout.h"
+#include "analysis/PeakCache.h"
 #include "gui/audition/CImportAuditionControls.h"
+#include "gui/import/CSongScanner.h"
+#include "gui/import/CSongView.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/shell/HeldAlerts.h"
 #include "gui/widgets/CChooseFolderButton.h"
 #include "gui/widgets/CPopupComboBox.h"
 #include "gui/widgets/CTrackCheckBox.h"
 #include "import/SongInfo.h"
+#include "import/SongTimeline.h"
 #include "recorder/RecorderLayout.h"
+#include "recorder/SampleRate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,6 +30,30 @@
 #include <optional>
 
 namespace sonnelo {
+
+namespace {
+
+// A wrapped label that asks for the height its text takes at its width, not for the
+// height of the narrow column Qt guesses; else the edit list's lines would push the
+// song's lanes off a small screen.
+class CWrappedLabel : public QLabel {
+public:
+    QSize sizeHint() const override
+    {
+        const QSize hint = QLabel::sizeHint();
+        return width() > 0 ? QSize(hint.width(), heightForWidth(width())) : hint;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        if (heightForWidth(width()) != height())
+            updateGeometry();
+    }
+};
+
+}  // namespace
 
 CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, QWidget* parent)
     : CRecorderPanel(fs, parent)
@@ -79,7 +109,7 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     formatRow->addStretch();
 
     // Under the song, in plain sight: what its edit list holds that the import cannot play.
-    m_textEditList = new QLabel;
+    m_textEditList = new CWrappedLabel;
     m_textEditList->setObjectName(QStringLiteral("editListProblems"));
     m_textEditList->setTextFormat(Qt::PlainText);
     m_textEditList->setWordWrap(true);
@@ -108,13 +138,16 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
     buttons->addWidget(m_comboFormat);
     buttons->addWidget(m_buttonImport);
 
+    m_songView = new CSongView;
+    m_scanner = new CSongScanner(m_fs, defaultPeakCacheFolder(), this);
+
     auto* page = new QVBoxLayout(this);
     page->addLayout(form);
-    page->addStretch();
+    page->addWidget(m_songView, 1);
     page->addLayout(buttons);
 
-    // Tab goes down the page as it reads: volume, song, range, tracks 1 to 16, the folder
-    // chooser, the format, Import.
+    // Tab goes down the page as it reads: volume, song, range, tracks 1 to 16, the song's
+    // lanes, the folder chooser, the format, Import.
     QWidget* chain[] = {m_comboVekDrive, m_comboSongName, whole, locate};
     for (std::size_t i = 1; i < std::size(chain); ++i)
         setTabOrder(chain[i - 1], chain[i]);
@@ -123,6 +156,8 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
         setTabOrder(previous, cell);
         previous = cell;
     }
+    setTabOrder(previous, m_songView);
+    previous = m_songView;
     if (auto* chooser = findChild<CChooseFolderButton*>()) {
         setTabOrder(previous, chooser);
         previous = chooser;
@@ -134,6 +169,24 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
             [this](int) { songSelectionChanged(); });
     connect(m_comboVekDrive, &CPopupComboBox::willDismiss, this, [this] { volumeDismissed(); });
     connect(m_buttonImport, &QPushButton::clicked, this, &CVekToPc::OnButtonImport);
+    connect(m_matrixTrack, &QButtonGroup::idToggled, this, [this](int tag, bool) { trackBoxChanged(tag); });
+    connect(m_matrixImportMode, &QButtonGroup::idToggled, this,
+            [this](int, bool) { m_songView->setRangeShaded(m_matrixImportMode->checkedId() == 1); });
+    connect(m_songView, &CSongView::trackToggleRequested, this, &CVekToPc::laneToggleRequested);
+    // The lane chosen in the view is the one Play plays, from a picked position; the
+    // playhead is drawn on its lane.
+    connect(m_songView, &CSongView::selectedTrackChanged, m_controlsAudition,
+            &CImportAuditionControls::setTrack);
+    connect(m_songView, &CSongView::positionPicked, m_controlsAudition,
+            [this](int track, std::uint32_t songPos) {
+                m_controlsAudition->setTrack(track);
+                m_controlsAudition->setStartPosition(songPos);
+            });
+    connect(m_controlsAudition, &CImportAuditionControls::playheadMoved, m_songView, &CSongView::setPlayhead);
+    connect(m_scanner, &CSongScanner::sourceScanned, this,
+            [this](const QString& name, std::shared_ptr<const Peaks> peaks, const QString&) {
+                m_songView->setPeaks(name.toStdString(), std::move(peaks));
+            });
 
     m_textFs->setText(QString());
     m_textBit->setText(QString());
@@ -186,6 +239,25 @@ void CVekToPc::clearTracks()
         cell->setChecked(false);
         cell->setEnabled(false);
     }
+    // The old song's waveforms stop coming before its lanes go.
+    m_scanner->cancel();
+    m_songView->clearSong();
+    for (int tag = 0; tag < layout::kTrackCount; ++tag)
+        trackBoxChanged(tag);
+}
+
+void CVekToPc::trackBoxChanged(int tag)
+{
+    const QAbstractButton* cell = m_matrixTrack->button(tag);
+    if (cell)
+        m_songView->setTrackState(tag + 1, cell->isEnabled(), cell->isChecked());
+}
+
+void CVekToPc::laneToggleRequested(int track)
+{
+    QAbstractButton* cell = m_matrixTrack->button(track - 1);
+    if (cell && cell->isEnabled())
+        cell->toggle();
 }
 
 void CVekToPc::songGoes()
@@ -267,8 +339,9 @@ void CVekToPc::selChangeSongName()
     if (song < 0)
         return;
 
-    const SongInfo info =
-        readSongInfo(m_fs, RecorderSong(volumeFolder(), m_comboSongName->currentText().toStdString()));
+    const RecorderSong chosen(volumeFolder(), m_comboSongName->currentText().toStdString());
+    SongTimeline timeline;
+    const SongInfo info = readSongInfo(m_fs, chosen, &timeline);
     if (!info.adlRead) {
         // No alert while browsing songs; the box tells why nothing is offered.
         m_comboSongName->setToolTip(QStringLiteral("Can't open adl file.\n") +
@@ -283,9 +356,16 @@ void CVekToPc::selChangeSongName()
         const bool available = info.available[static_cast<std::size_t>(tag)];
         cell->setEnabled(available);
         cell->setChecked(available);
+        trackBoxChanged(tag);
     }
     m_buttonImport->setEnabled(info.anyAvailable());
     m_textBit->setText(QString::fromStdString(info.bitText));
+
+    // The lanes at once from the edit list; the waveforms as the scan brings them.
+    const SongLayout lanes = layoutSong(timeline);
+    m_songView->setSong(lanes, sampleRateHz(timeline.sampleRateCode));
+    m_songView->setRangeShaded(m_matrixImportMode->checkedId() == 1);
+    m_scanner->scan(chosen, lanes.sourceFiles());
 }
 
 ImportRequest CVekToPc::currentRequest() const

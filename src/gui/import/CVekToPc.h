@@ -20,6 +20,8 @@ class QPushButton;
 namespace sonnelo {
 
 class CPopupComboBox;
+class CSongScanner;
+class CSongView;
 class Alerts;
 class CAudition;
 class CImportAuditionControls;
@@ -73,6 +75,9 @@ public:
     // Under the song: the lines of its edit list that could not be read and the entries
     // it left out; hidden when there are none.
     QLabel* editListProblemsText() const { return m_textEditList; }
+    // Under the track boxes: the song's lanes, their waveforms filled in by the scanner.
+    CSongView* songView() const { return m_songView; }
+    CSongScanner* songScanner() const { return m_scanner; }
 
 public slots:
     void OnButtonImport();
@@ -90,6 +95,9 @@ private:
     void showLocatePoints(const SongInfo* info);
     // Shows what of the song's edit list could not be read (none: null).
     void showEditListProblems(const SongInfo* info);
+    // The song view follows the boxes: a box's change redraws its lane.
+    void trackBoxChanged(int tag);
+    void laneToggleRequested(int track);
 
     Alerts& m_alerts;
     std::uint8_t m_enaLocateFlg = 0;
@@ -112,6 +120,8 @@ private:
     QLabel* m_textLocate = nullptr;
     QLabel* m_textEditList = nullptr;
     QFormLayout* m_form = nullptr;
+    CSongView* m_songView = nullptr;
+    CSongScanner* m_scanner = nullptr;
 };
 
 }  // namespace sonnelo

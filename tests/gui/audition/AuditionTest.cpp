@@ -6,6 +6,7 @@
 #include "gui/audition/QtAudioOutput.h"
 #include "gui/cdwriter/CCdWriter.h"
 #include "gui/export/CPcToVek.h"
+#include "gui/import/CSongView.h"
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/MainWindow.h"
 #include "support/ExportFixture.h"
@@ -153,6 +154,30 @@ TEST(ImportAudition, TheSongViewsTrackAndPositionChooseWhatPlays)
     ASSERT_TRUE(f.output.waitForStart());
     EXPECT_EQ(f.output.pullToEnd(), recorderTrack(f.fs, f.song(), 1, 0, true));
     EXPECT_EQ(recorderTrack(f.fs, f.song(), 1, 0, true), recorderTrack(f.fs, f.song(), 1, 10000, true));
+}
+
+// In the panel: a position picked on a lane of the song view plays that lane from
+// there, and the playhead is drawn on that lane while it plays and gone at the end.
+TEST(ImportAudition, APositionPickedInTheSongViewPlaysThatLaneAndItsPlayheadMoves)
+{
+    ImportPanel f;
+    CSongView& view = *f.panel.songView();
+    emit view.positionPicked(2, 5000);
+    EXPECT_EQ(f.controls().trackToPlay(), 2);
+    f.controls().play();
+    ASSERT_TRUE(f.output.waitForStart());
+    const QByteArray first = f.output.pull(4800);
+    processUntil([&view] { return view.playhead().has_value(); });
+    ASSERT_TRUE(view.playhead().has_value());
+    EXPECT_EQ(view.playhead()->first, 2);
+    EXPECT_GE(view.playhead()->second, 5000u);
+    EXPECT_EQ(first + f.output.pullToEnd(), recorderTrack(f.fs, f.song(), 2, 5000));
+    processUntil([&view] { return !view.playhead().has_value(); });
+    EXPECT_FALSE(view.playhead().has_value());
+
+    // Choosing a lane with the keys makes it the one Play plays.
+    emit view.selectedTrackChanged(1);
+    EXPECT_EQ(f.controls().trackToPlay(), 1);
 }
 
 TEST(ImportAudition, StopSpaceAndEscStopAndSpaceOnATrackBoxTogglesTheBox)

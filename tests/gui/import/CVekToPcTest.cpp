@@ -1,5 +1,6 @@
 #include "support/ImportFixture.h"
 
+#include "gui/import/CSongView.h"
 #include "gui/import/CVekToPc.h"
 #include "gui/shell/CProgressWindow.h"
 #include "gui/shell/MainWindow.h"
@@ -570,13 +571,14 @@ TEST(CVekToPc, TabReachesEveryTrackBoxAndSpaceTogglesIt)
     ASSERT_TRUE(processUntil([&] { return f.panel.volumeCombo()->hasFocus(); }));
 
     std::vector<QWidget*> visited;
-    for (int i = 0; i < 22; ++i) {
+    for (int i = 0; i < 23; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.push_back(QApplication::focusWidget());
     }
     std::vector<QWidget*> expected = {f.panel.songCombo(), f.panel.importModeMatrix()->button(0)};
     for (int tag = 0; tag < 16; ++tag)
         expected.push_back(f.panel.trackMatrix()->button(tag));
+    expected.push_back(f.panel.songView());
     expected.push_back(f.panel.findChild<sonnelo::CChooseFolderButton*>());
     expected.push_back(f.panel.formatCombo());
     expected.push_back(f.panel.importButton());
@@ -587,7 +589,7 @@ TEST(CVekToPc, TabReachesEveryTrackBoxAndSpaceTogglesIt)
 
     // Back to track 7 and off with Space, on again with a second Space.
     QAbstractButton* seven = f.panel.trackMatrix()->button(6);
-    for (int i = 0; i < 13; ++i)  // Import, the format, the folder chooser, tracks 16 down to 7
+    for (int i = 0; i < 14; ++i)  // Import, the format, the folder chooser, the lanes, tracks 16 down to 7
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     ASSERT_EQ(QApplication::focusWidget(), seven);
     QTest::keyClick(seven, Qt::Key_Space);
