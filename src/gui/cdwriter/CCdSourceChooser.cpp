@@ -38,6 +38,8 @@ CCdSourceChooser::CCdSourceChooser(FileSystem& fs, QObject* parent)
     m_listWaveFile = new CCdWriterWaveFileList(this);
     m_tableWaveFile = makeCdTable(m_listWaveFile, "waveFiles");
     fitColumnsToWidth(*m_tableWaveFile, {static_cast<int>(CCdWriterWaveFileList::Column::FileName)});
+    // A cut format still says its rate and depth.
+    elideColumnAtTheRight(*m_tableWaveFile, static_cast<int>(CCdWriterWaveFileList::Column::Format));
     // Rows drag onto the track list; every drag copies (see the track list's model).
     m_tableWaveFile->setDragEnabled(true);
     m_tableWaveFile->setDragDropMode(QAbstractItemView::DragOnly);

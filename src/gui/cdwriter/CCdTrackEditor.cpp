@@ -79,9 +79,10 @@ void CCdTrackEditor::buildTable()
     m_listAudioTrack = new CCdWriterTrackList(this);
     m_tableAudioTrack = makeCdTable(m_listAudioTrack, "audioTracks");
     using Track = CCdWriterTrackList::Column;
-    // The file name shows in full first; the path (also the name's tool tip) and the
-    // title give way before it.
-    fitColumnsToWidth(*m_tableAudioTrack, {static_cast<int>(Track::FileName)});
+    // The file name shows in full first; the path (elided in the middle, and the name's
+    // tool tip) gives way first, then the title.
+    fitColumnsToWidth(*m_tableAudioTrack, {static_cast<int>(Track::FileName)},
+                      {static_cast<int>(Track::FilePath)});
     // The title, last in the model, is shown after the track number and edited in place.
     m_tableAudioTrack->horizontalHeader()->moveSection(static_cast<int>(Track::Title), 1);
     m_tableAudioTrack->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);

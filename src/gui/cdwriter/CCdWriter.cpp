@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -31,10 +32,64 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 namespace sonnelo {
+
+namespace {
+
+// The two lists' parts of the width between them, source and tracks.
+constexpr int kSourceShare = 1;
+constexpr int kTrackShare = 2;
+
+// Gives the splitter's widgets their shares of its width at every resize, until the
+// user moves a handle: from then on the sizes are the user's (the splitter's own
+// resizing keeps them).
+class SplitterShares : public QObject {
+public:
+    SplitterShares(QSplitter& splitter, QList<int> shares)
+        : QObject(&splitter)
+        , m_splitter(splitter)
+        , m_shares(std::move(shares))
+    {
+        splitter.installEventFilter(this);
+        connect(&splitter, &QSplitter::splitterMoved, this, [this] { m_userMovedFlg = true; });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_splitter && event->type() == QEvent::Resize && !m_userMovedFlg)
+            share();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void share()
+    {
+        int total = 0;
+        for (int part : m_shares)
+            total += part;
+        int room = m_splitter.width();
+        for (int i = 1; i < m_splitter.count(); ++i)
+            room -= m_splitter.handleWidth();
+        QList<int> sizes;
+        for (int part : m_shares)
+            sizes.append(std::max(0, room) * part / std::max(1, total));
+        m_splitter.setSizes(sizes);
+    }
+
+    QSplitter& m_splitter;
+    QList<int> m_shares;
+    bool m_userMovedFlg = false;
+};
+
+}  // namespace
 
 CCdWriter::CCdWriter(FileSystem& fs, Alerts& alerts, DiscRecording& disc, QWidget* parent)
     : CRecorderPanel(fs, parent)
@@ -109,8 +164,8 @@ void CCdWriter::layOutPage()
     form->addRow(QString(), recorderRow);
     form->addRow(tr("Folder:"), m_sources->makeFolderRow());
 
-    auto* trackButtons = new QVBoxLayout;
-    trackButtons->addStretch();
+    // Under the track list, so that the two lists share the whole width.
+    auto* trackButtons = new QHBoxLayout;
     trackButtons->addWidget(m_tracks->addButton());
     trackButtons->addWidget(m_tracks->removeButton());
     trackButtons->addSpacing(12);
@@ -118,21 +173,30 @@ void CCdWriter::layOutPage()
     trackButtons->addWidget(m_tracks->downButton());
     trackButtons->addStretch();
 
-    auto* waveColumn = new QVBoxLayout;
+    auto* waveColumn = new QWidget;
+    auto* waveLayout = new QVBoxLayout(waveColumn);
+    waveLayout->setContentsMargins(0, 0, 0, 0);
     // Wrapped: a caption as wide as its text would take the track list's room.
     auto* waveCaption = new QLabel(tr("Audio files (converted to 16-bit stereo 44.1 kHz as needed):"));
     waveCaption->setWordWrap(true);
-    waveColumn->addWidget(waveCaption);
-    waveColumn->addWidget(m_sources->waveFileTable());
-    auto* trackColumn = new QVBoxLayout;
-    trackColumn->addWidget(new QLabel(tr("Tracks of the disc:")));
-    trackColumn->addWidget(m_tracks->trackTable());
-    trackColumn->addWidget(m_tracks->capacityBar());
-    trackColumn->addWidget(m_levels->summaryLabel());
-    auto* lists = new QHBoxLayout;
-    lists->addLayout(waveColumn, 2);
-    lists->addLayout(trackButtons);
-    lists->addLayout(trackColumn, 3);
+    waveLayout->addWidget(waveCaption);
+    waveLayout->addWidget(m_sources->waveFileTable());
+    auto* trackColumn = new QWidget;
+    auto* trackLayout = new QVBoxLayout(trackColumn);
+    trackLayout->setContentsMargins(0, 0, 0, 0);
+    trackLayout->addWidget(new QLabel(tr("Tracks of the disc:")));
+    trackLayout->addWidget(m_tracks->trackTable());
+    trackLayout->addLayout(trackButtons);
+    trackLayout->addWidget(m_tracks->capacityBar());
+    trackLayout->addWidget(m_levels->summaryLabel());
+    // The source list needs a name and a format; the track list eight columns, so it
+    // gets twice the width, and the user moves the handle between them at will.
+    auto* lists = new QSplitter(Qt::Horizontal);
+    lists->setObjectName(QStringLiteral("cdLists"));
+    lists->setChildrenCollapsible(false);
+    lists->addWidget(waveColumn);
+    lists->addWidget(trackColumn);
+    new SplitterShares(*lists, {kSourceShare, kTrackShare});
 
     auto* textRow = new QHBoxLayout;
     textRow->addWidget(new QLabel(tr("Album title:")));
@@ -157,11 +221,18 @@ void CCdWriter::layOutPage()
 
     auto* page = new QVBoxLayout(this);
     page->addLayout(form);
-    page->addLayout(lists, 1);
+    page->addWidget(lists, 1);
     page->addLayout(listen);
     page->addLayout(textRow);
     page->addLayout(bottom);
     page->addWidget(m_drives->problemLabel());
+
+    // Tab goes from the sources to the buttons that take them, and then to the tracks,
+    // though the buttons sit under the track list.
+    QWidget* const order[] = {m_sources->waveFileTable(), m_tracks->addButton(),  m_tracks->removeButton(),
+                              m_tracks->upButton(),       m_tracks->downButton(), m_tracks->trackTable()};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void CCdWriter::wireSignals()

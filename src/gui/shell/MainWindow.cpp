@@ -41,7 +41,7 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     m_treeDirectory->setObjectName(QStringLiteral("folderTree"));
     m_treeDirectory->setHeaderHidden(true);
     m_treeDirectory->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_treeDirectory->setMinimumWidth(220);
+    m_treeDirectory->setMinimumWidth(180);
 
     m_tabPanel = new QTabWidget;
     addPanel(panels.vekToPcPage, panels.vekToPc, tr("Import"), kTabVekToPc);
@@ -54,7 +54,9 @@ MainWindow::MainWindow(const Workspace& workspace, MainPanels panels, QWidget* p
     m_splitter->addWidget(m_tabPanel);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({260, 740});
+    // The tree starts narrow: the panels' tables need the width more. The user's own
+    // sizes come back in restoreSettings.
+    m_splitter->setSizes({200, 824});
     setCentralWidget(m_splitter);
 
     m_dlgProgress = new CProgressWindow(this);

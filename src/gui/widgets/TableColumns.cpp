@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 
@@ -20,10 +21,11 @@ constexpr int kRowsMeasured = 500;  // enough for any listing; a longer one cost
 // Sizes the columns of one table (see fitColumnsToWidth) until the user sizes one.
 class ColumnFitter : public QObject {
 public:
-    ColumnFitter(QTableView& table, std::vector<int> nameColumns)
+    ColumnFitter(QTableView& table, std::vector<int> nameColumns, std::vector<int> yieldingColumns)
         : QObject(&table)
         , m_table(table)
         , m_nameColumns(std::move(nameColumns))
+        , m_yieldingColumns(std::move(yieldingColumns))
     {
         QHeaderView* header = table.horizontalHeader();
         header->viewport()->installEventFilter(this);
@@ -75,9 +77,9 @@ private:
         });
     }
 
-    bool isName(int column) const
+    static bool isIn(const std::vector<int>& columns, int column)
     {
-        return std::find(m_nameColumns.begin(), m_nameColumns.end(), column) != m_nameColumns.end();
+        return std::find(columns.begin(), columns.end(), column) != columns.end();
     }
 
     void measure()
@@ -116,14 +118,19 @@ private:
             total += header->isSectionHidden(c) ? 0 : width[static_cast<std::size_t>(c)];
 
         // Too wide: the other columns give way first, from the right, down to their
-        // titles, then down to their texts (a title may be cut, the cells are read);
-        // then the names down to their titles; in a very narrow table, all further.
+        // titles; then the yielding ones further (their texts are said elsewhere); then
+        // the others down to their texts (a title may be cut, the cells are read); then
+        // the names down to their titles; in a very narrow table, all further.
         std::vector<int> others;
+        std::vector<int> yielding;
         std::vector<int> names;
         for (int visual = header->count() - 1; visual >= 0; --visual) {
             const int c = header->logicalIndex(visual);
-            if (c >= 0 && c < columns && !header->isSectionHidden(c))
-                (isName(c) ? names : others).push_back(c);
+            if (c < 0 || c >= columns || header->isSectionHidden(c))
+                continue;
+            (isIn(m_nameColumns, c) ? names : others).push_back(c);
+            if (isIn(m_yieldingColumns, c) && !isIn(m_nameColumns, c))
+                yielding.push_back(c);
         }
         std::vector<int> all = others;
         all.insert(all.end(), names.begin(), names.end());
@@ -138,7 +145,8 @@ private:
         const struct {
             const std::vector<int>* columns;
             std::function<int(int)> floor;
-        } steps[] = {{&others, title}, {&others, text}, {&names, title}, {&all, narrowest}};
+        } steps[] = {
+            {&others, title}, {&yielding, narrowest}, {&others, text}, {&names, title}, {&all, narrowest}};
         const int available = m_table.viewport()->width();
         for (const auto& step : steps) {
             for (int c : *step.columns) {
@@ -159,6 +167,7 @@ private:
 
     QTableView& m_table;
     std::vector<int> m_nameColumns;
+    std::vector<int> m_yieldingColumns;
     std::vector<int> m_wanted;   // per column: its title or its widest text, whichever is wider
     std::vector<int> m_title;    // per column: its title (or less, when its text is narrower)
     std::vector<int> m_content;  // per column: its widest text
@@ -169,15 +178,34 @@ private:
     bool m_userSizedFlg = false;
 };
 
+// The view's elision, but at the end of the text.
+class RightElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+    }
+};
+
 }  // namespace
 
-void fitColumnsToWidth(QTableView& table, std::initializer_list<int> nameColumns)
+void fitColumnsToWidth(QTableView& table, std::initializer_list<int> nameColumns,
+                       std::initializer_list<int> yieldingColumns)
 {
     QHeaderView* header = table.horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);      // what is left goes to the last column
     table.setTextElideMode(Qt::ElideMiddle);  // both ends of a file name or path say most
-    new ColumnFitter(table, std::vector<int>(nameColumns));
+    new ColumnFitter(table, std::vector<int>(nameColumns), std::vector<int>(yieldingColumns));
+}
+
+void elideColumnAtTheRight(QTableView& table, int column)
+{
+    table.setItemDelegateForColumn(column, new RightElidingDelegate(&table));
 }
 
 }  // namespace sonnelo

@@ -1542,10 +1542,20 @@ TEST(CCdWriter, AtTheDefaultSizeFileNamesShowInFullAndColumnsResize)
         EXPECT_TRUE(shownInFull(t.view, t.nameColumn)) << name;
         QHeaderView* header = t.view->horizontalHeader();
         EXPECT_GE(header->sectionSize(t.nameColumn), header->sectionSizeHint(t.nameColumn)) << name;
-        for (int c = 0; c < header->count(); ++c)
+        for (int c = 0; c < header->count(); ++c) {
             EXPECT_EQ(header->sectionResizeMode(c), QHeaderView::Interactive) << name << " column " << c;
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << name << " title of column " << c;
+            EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c),
+                      t.view->viewport()->width())
+                << name << " column " << c;
+        }
         EXPECT_FALSE(t.view->horizontalScrollBar()->isVisible()) << name;
     }
+    // The titles (as long as the names here) show a good part, not just an ellipsis.
+    QTableView* tracks = page->trackTable();
+    const int title = static_cast<int>(Track::Title);
+    EXPECT_GE(2 * tracks->columnWidth(title),
+              tracks->sizeHintForIndex(tracks->model()->index(0, title)).width());
 
     // The user drags the right edge of the source table's name column 40 pixels left.
     QTableView* sources = page->waveFileTable();
@@ -1566,6 +1576,55 @@ TEST(CCdWriter, AtTheDefaultSizeFileNamesShowInFullAndColumnsResize)
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(header->sectionSize(column), dragged);
+    EXPECT_TRUE(f.alerts.titles().empty());
+}
+
+// In a full-HD window both lists of the CD tab show every text of every column in full
+// but the long paths (elided, and in the names' tool tips), the track list having the
+// larger part of the width.
+TEST(CCdWriter, AtFullHdEveryTextOfTheListsShowsInFull)
+{
+    CdPanelFixture f;
+    const std::string folder = f.dir.file("Mixes");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"01 Morning Light (final master, 2026-11-30).wav", "02 Harbour.wav"})
+        f.wav(folder, name, 200 * kSecond);
+    f.disc.addDrive("HL-DT-ST", "DVDRAM GH24NSD1", blankCdr(359849));
+
+    FakeWorkspace workspace;
+    auto* page = new CCdWriter(f.fs, f.alerts, f.disc);
+    auto* importPanel = new CVekToPc(f.fs, workspace, f.alerts);
+    auto* exportPanel = new CPcToVek(f.fs, workspace, f.alerts);
+    MainWindow window(workspace, MainPanels{importPanel, importPanel, exportPanel, exportPanel, page, page});
+    ASSERT_TRUE(processUntil([page] { return page->drivesListed(); }));
+    window.resize(1920, 1080);
+    window.tabs()->setCurrentIndex(2);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.main().shouldSelectFolder(folder);
+    page->waveFileTable()->selectAll();
+    page->OnButtonTrackAdd();
+    ASSERT_EQ(page->trackList()->getItemCount(), 2);
+    // The levels arrive as each file is measured; the columns follow them.
+    ASSERT_TRUE(processUntil([page] { return page->trackList()->unmeasuredPaths().empty(); }));
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    for (QTableView* table : {page->waveFileTable(), page->trackTable()}) {
+        const std::string name = table->objectName().toStdString();
+        QHeaderView* header = table->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << name << " title of column " << c;
+            if (table == page->trackTable() && c == static_cast<int>(Track::FilePath))
+                continue;
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                EXPECT_GE(table->columnWidth(c),
+                          table->sizeHintForIndex(table->model()->index(row, c)).width())
+                    << name << " row " << row << " column " << c;
+        }
+        EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << name;
+    }
+    EXPECT_GT(page->trackTable()->width(), page->waveFileTable()->width());
     EXPECT_TRUE(f.alerts.titles().empty());
 }
 
