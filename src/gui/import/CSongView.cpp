@@ -280,7 +280,9 @@ void CSongView::zoomBy(double factor, int anchorX)
 
 void CSongView::updateScrollBar()
 {
-    const double content = std::ceil(m_layout.songEnd / m_samplesPerPixel);
+    // A fitted song is exactly the width (ceil of the division's rounding error would
+    // leave a one-pixel scroll).
+    const double content = m_fitFlg ? 0.0 : std::ceil(m_layout.songEnd / m_samplesPerPixel - 1e-6);
     const int width = trackAreaWidth();
     QScrollBar* bar = horizontalScrollBar();
     bar->setRange(0, std::max(0, static_cast<int>(std::min(content, 2.0e9)) - width));
@@ -291,6 +293,11 @@ void CSongView::updateScrollBar()
 void CSongView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    refitToViewport();
+}
+
+void CSongView::refitToViewport()
+{
     if (m_fitFlg)
         m_samplesPerPixel = fitSamplesPerPixel();
     else
@@ -601,6 +608,10 @@ void CSongView::keyPressEvent(QKeyEvent* event)
 
 bool CSongView::viewportEvent(QEvent* event)
 {
+    // The viewport also changes size without the view doing so (a scroll bar shown or
+    // hidden, the first layout): the fitted song follows it.
+    if (event->type() == QEvent::Resize)
+        refitToViewport();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString text = toolTipAt(help->pos());

@@ -305,6 +305,22 @@ TEST(CSongView, ZoomKeysAndCtrlWheelChangeTheScale)
     EXPECT_NEAR(f.view().positionAtX(at.x()), 36000.0, f.view().samplesPerPixel() + 1);
 }
 
+// The whole song fits the view at any width: the rounding of the scale leaves no
+// one-pixel scroll.
+TEST(CSongView, AFittedSongNeverScrollsAtAnyWidth)
+{
+    ViewFixture f;
+    standardSong(f);
+    f.open(0);
+    f.show();
+    for (int width = 500; width <= 1900; width += 7) {
+        f.panel.resize(width, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(f.view().horizontalScrollBar()->maximum(), 0) << "panel width " << width;
+        EXPECT_LE(f.view().xOfPosition(72000), f.viewport()->width()) << "panel width " << width;
+    }
+}
+
 TEST(CSongView, ShadingOfTheLocateRangeFollowsTheRadioButton)
 {
     ViewFixture f;
