@@ -28,8 +28,12 @@ public:
         , m_yieldingColumns(std::move(yieldingColumns))
     {
         QHeaderView* header = table.horizontalHeader();
-        header->viewport()->installEventFilter(this);
-        table.viewport()->installEventFilter(this);
+        // Kept here: the filter still sees the viewports' events while the table is being
+        // destroyed, when it is no longer a QTableView to ask.
+        m_pHeaderViewport = header->viewport();
+        m_pTableViewport = table.viewport();
+        m_pHeaderViewport->installEventFilter(this);
+        m_pTableViewport->installEventFilter(this);
         connect(header, &QHeaderView::sectionResized, this, [this] {
             // A drag or a double click on a handle: the widths are the user's from now on.
             if (!m_fittingFlg && m_headerPressedFlg)
@@ -53,12 +57,12 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_table.horizontalHeader()->viewport()) {
+        if (watched == m_pHeaderViewport) {
             if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
                 m_headerPressedFlg = true;
             else if (event->type() == QEvent::MouseButtonRelease)
                 m_headerPressedFlg = false;
-        } else if (watched == m_table.viewport() && event->type() == QEvent::Resize) {
+        } else if (watched == m_pTableViewport && event->type() == QEvent::Resize) {
             schedule();
         }
         return QObject::eventFilter(watched, event);
@@ -166,6 +170,8 @@ private:
     }
 
     QTableView& m_table;
+    QObject* m_pHeaderViewport = nullptr;
+    QObject* m_pTableViewport = nullptr;
     std::vector<int> m_nameColumns;
     std::vector<int> m_yieldingColumns;
     std::vector<int> m_wanted;   // per column: its title or its widest text, whichever is wider
