@@ -58,9 +58,23 @@ QSize CSongView::sizeHint() const
 
 void CSongView::setSong(const SongLayout& layout, std::uint32_t rateHz)
 {
-    m_layout = layout;
-    m_hasSong = true;
     m_rateHz = rateHz;
+    showLayout(layout, true);
+}
+
+void CSongView::clearSong()
+{
+    SongLayout empty;
+    for (int t = 1; t <= layout::kTrackCount; ++t)
+        empty.lanes[static_cast<std::size_t>(t - 1)].track = t;
+    showLayout(empty, false);
+}
+
+void CSongView::showLayout(const SongLayout& layout, bool hasSong)
+{
+    // A new song starts whole in view, without the old one's peaks or playhead.
+    m_layout = layout;
+    m_hasSong = hasSong;
     m_peaks.clear();
     m_playheadTrack = 0;
     m_playheadPos.reset();
@@ -68,21 +82,6 @@ void CSongView::setSong(const SongLayout& layout, std::uint32_t rateHz)
     m_samplesPerPixel = fitSamplesPerPixel();
     updateScrollBar();
     horizontalScrollBar()->setValue(0);
-    viewport()->update();
-}
-
-void CSongView::clearSong()
-{
-    m_layout = SongLayout{};
-    for (int t = 1; t <= layout::kTrackCount; ++t)
-        m_layout.lanes[static_cast<std::size_t>(t - 1)].track = t;
-    m_hasSong = false;
-    m_peaks.clear();
-    m_playheadTrack = 0;
-    m_playheadPos.reset();
-    m_fitFlg = true;
-    m_samplesPerPixel = fitSamplesPerPixel();
-    updateScrollBar();
     viewport()->update();
 }
 

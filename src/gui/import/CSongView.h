@@ -98,6 +98,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // The scale again for the viewport's width: the whole song while it is fitted.
     void refitToViewport();
+    void showLayout(const SongLayout& layout, bool hasSong);
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
