@@ -57,8 +57,8 @@ TEST(CliExport, ChosenTracksIntoAnExistingSong)
     EXPECT_EQ(run.out, "3\tvek80001.wav\n1 track exported to Song01 on REC\n");
     EXPECT_NE(
         run.err.find(
-            "Overwrite this song?: song name : Song01 1 track is added to Song01; its event starts at 0:00 "
-            "and plays over what track 3 holds there. [OK]"),
+            "Overwrite this song?: song name : Song01 1 track is added to Song01; its event starts at 0:00, "
+            "on a track that holds nothing yet. [OK]"),
         std::string::npos);
     AdlBuilder tc;
     EXPECT_EQ(s.entryLines(), (std::vector<std::string>{AdlBuilder::entryLine(1, 3, "vek80001.wav", tc.tcf(0),
@@ -79,7 +79,7 @@ TEST(CliExport, WithoutYesBothQuestionsAreCancelled)
     EXPECT_EQ(overwrite.code, 1);
     EXPECT_NE(
         overwrite.err.find("Overwrite this song?: song name : Song01 2 tracks are added to Song01; their "
-                           "events start at 0:00 and play over what tracks 1 and 3 hold there. [Cancel]"),
+                           "events start at 0:00, on tracks that hold nothing yet. [Cancel]"),
         std::string::npos);
     EXPECT_TRUE(s.entryLines().empty());
     EXPECT_EQ(overwrite.out, "");

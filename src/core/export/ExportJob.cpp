@@ -183,7 +183,7 @@ bool ExportJob::confirmAndMakeSong(ExportContext& context, const ExportRequest& 
             tracks.push_back(source.track);
         const std::uint32_t startSeconds =
             plan.songRate ? ExportEditList::kEventStartSample / plan.songRate : 0;
-        message += "\n" + exportquestion::addedTracksText(song.name(), tracks, startSeconds);
+        message += "\n" + exportquestion::addedTracksText(song.name(), tracks, startSeconds, plan.tracksHeld);
     }
     if (!m_alerts.confirm(question, message)) {
         report.declined = true;

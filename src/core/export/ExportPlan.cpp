@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 
 namespace sonnelo {
 
@@ -192,7 +193,7 @@ bool ExportPlanner::make(const ExportRequest& request, const TrackFileNames& nam
     SongRate songRate;
     int songEvents = 0;
     if (plan.newSong ? !checkNewSong(request, names, songRate)
-                     : !checkExistingSong(song, songRate.hz, songEvents))
+                     : !checkExistingSong(song, songRate.hz, songEvents, plan.tracksHeld))
         return false;
     plan.songRate = songRate.hz;
     plan.songRateRefusal = songRate.refusal;
@@ -258,7 +259,8 @@ bool ExportPlanner::checkVolumeWritable(const RecorderSong& song)
     return true;
 }
 
-bool ExportPlanner::checkExistingSong(const RecorderSong& song, std::uint32_t& songRate, int& eventCount)
+bool ExportPlanner::checkExistingSong(const RecorderSong& song, std::uint32_t& songRate, int& eventCount,
+                                      std::vector<int>& tracksHeld)
 {
     // Nothing is written through a link: it would lead out of the volume's folders.
     const std::string adlPath = song.adlPath();
@@ -289,6 +291,12 @@ bool ExportPlanner::checkExistingSong(const RecorderSong& song, std::uint32_t& s
     }
     songRate = sampleRateHz(adl.GetSeqSampleRate());
     eventCount = adl.GetEventCount();
+    std::set<int> held;
+    CAdl::_EVENT event;
+    for (int i = 0; i < eventCount; ++i)
+        if (adl.GetEvent(event, i) && event.destCh >= 1 && event.destCh <= 16)
+            held.insert(event.destCh);
+    tracksHeld.assign(held.begin(), held.end());
     adl.CloseFile();
     return true;
 }

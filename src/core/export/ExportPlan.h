@@ -47,6 +47,7 @@ struct ExportPlan {
     // file cannot go as it is ("" title when there is none).
     ExportRefusal songRateRefusal;
     std::vector<ExportSource> sources;  // the chosen tracks in track order
+    std::vector<int> tracksHeld;        // an existing song: the tracks its events play on, ascending
 
     // Sample bytes of all recorder files to write.
     std::uint64_t totalBytes() const;
@@ -75,7 +76,8 @@ private:
     bool checkVolumeWritable(const RecorderSong& song);
     // An existing song: a real folder whose ADL file is a regular file, no link, that
     // opens; its rate in songRate, the events its edit list holds in eventCount.
-    bool checkExistingSong(const RecorderSong& song, std::uint32_t& songRate, int& eventCount);
+    bool checkExistingSong(const RecorderSong& song, std::uint32_t& songRate, int& eventCount,
+                           std::vector<int>& tracksHeld);
     // A new song: an accepted name and a first track file at a rate its ADL can name.
     // Without a rate the recorder takes, and with a first file the converter can read,
     // the song takes 48000 Hz if the user agrees to convert.

@@ -1,5 +1,8 @@
 #include "export/ExportQuestion.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace sonnelo::exportquestion {
 
 std::string trackNumbersText(const std::vector<int>& tracks)
@@ -32,13 +35,18 @@ std::string minutesSecondsText(std::uint32_t seconds)
 }
 
 std::string addedTracksText(const std::string& song, const std::vector<int>& tracks,
-                            std::uint32_t startSeconds)
+                            std::uint32_t startSeconds, const std::vector<int>& held)
 {
+    std::vector<int> over;
+    std::set_intersection(tracks.begin(), tracks.end(), held.begin(), held.end(), std::back_inserter(over));
     const bool one = tracks.size() == 1;
-    return std::to_string(tracks.size()) + (one ? " track is added to " : " tracks are added to ") + song +
-           (one ? "; its event starts at " : "; their events start at ") + minutesSecondsText(startSeconds) +
-           (one ? " and plays over what " : " and play over what ") + trackNumbersText(tracks) +
-           (one ? " holds there." : " hold there.");
+    std::string text =
+        std::to_string(tracks.size()) + (one ? " track is added to " : " tracks are added to ") + song +
+        (one ? "; its event starts at " : "; their events start at ") + minutesSecondsText(startSeconds);
+    if (over.empty())
+        return text + (one ? ", on a track that holds nothing yet." : ", on tracks that hold nothing yet.");
+    return text + (one ? " and plays over what " : " and play over what ") + trackNumbersText(over) +
+           (over.size() == 1 ? " holds there." : " hold there.");
 }
 
 }  // namespace sonnelo::exportquestion

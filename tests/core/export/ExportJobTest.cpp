@@ -276,7 +276,8 @@ TEST(ExportJob, ConfirmationsNameTheSong)
     ExportFixture f;
     f.trackFile(1);
     f.run(f.request({1}, "Song02"));
-    f.song("Song01");
+    // Track 1 of Song01 already plays something.
+    f.song("Song01", AdlBuilder().cut(1, 1, "take1.wav", 0, 0, 4800));
     f.run(f.request({1}, "Song01"));
     const auto shown = f.alerts.shown();
     ASSERT_EQ(shown.size(), 2u);

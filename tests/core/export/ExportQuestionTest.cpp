@@ -33,13 +33,24 @@ TEST(ExportQuestion, MinutesAndSeconds)
 
 TEST(ExportQuestion, SaysWhatIsAddedAndWhereItPlays)
 {
-    EXPECT_EQ(addedTracksText("Band", {1, 2, 3, 4}, 0),
+    EXPECT_EQ(addedTracksText("Band", {1, 2, 3, 4}, 0, {1, 2, 3, 4, 6}),
               "4 tracks are added to Band; their events start at 0:00 and play over what tracks 1\u20134 "
               "hold there.");
     EXPECT_EQ(
-        addedTracksText("Song01", {3}, 0),
+        addedTracksText("Song01", {3}, 0, {3}),
         "1 track is added to Song01; its event starts at 0:00 and plays over what track 3 holds there.");
-    EXPECT_EQ(addedTracksText("Take_2", {1, 3, 5}, 75),
+    EXPECT_EQ(addedTracksText("Take_2", {1, 3, 5}, 75, {1, 2, 3, 4, 5}),
               "3 tracks are added to Take_2; their events start at 1:15 and play over what tracks 1, 3 and 5 "
               "hold there.");
+    // Only the tracks that hold something are played over.
+    EXPECT_EQ(addedTracksText("Band", {1, 2, 5}, 0, {1, 2, 3, 4}),
+              "3 tracks are added to Band; their events start at 0:00 and play over what tracks 1 and 2 hold "
+              "there.");
+    EXPECT_EQ(
+        addedTracksText("Band", {4, 5}, 0, {1, 2, 4}),
+        "2 tracks are added to Band; their events start at 0:00 and play over what track 4 holds there.");
+    EXPECT_EQ(addedTracksText("Band", {5, 6}, 0, {1, 2}),
+              "2 tracks are added to Band; their events start at 0:00, on tracks that hold nothing yet.");
+    EXPECT_EQ(addedTracksText("Band", {9}, 0, {}),
+              "1 track is added to Band; its event starts at 0:00, on a track that holds nothing yet.");
 }

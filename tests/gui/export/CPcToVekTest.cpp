@@ -535,16 +535,16 @@ TEST(CPcToVek, QuestionBeforeAnExistingSongSaysWhatIsAdded)
     ASSERT_EQ(f.alerts.shown().size(), 1u);
     EXPECT_EQ(f.alerts.shown()[0].title, "Overwrite this song?");
     EXPECT_EQ(f.alerts.shown()[0].message,
-              "song name : Band\n4 tracks are added to Band; their events start at 0:00 and play over what "
-              "tracks 1\u20134 hold there.");
+              "song name : Band\n4 tracks are added to Band; their events start at 0:00, on tracks that hold "
+              "nothing yet.");
 
     f.alerts.clear();
     QTest::mouseClick(f.panel.trackMatrix()->button(1), Qt::LeftButton);
     f.panel.exportButton()->click();
     ASSERT_EQ(f.alerts.shown().size(), 1u);
     EXPECT_EQ(f.alerts.shown()[0].message,
-              "song name : Band\n3 tracks are added to Band; their events start at 0:00 and play over what "
-              "tracks 1, 3 and 4 hold there.");
+              "song name : Band\n3 tracks are added to Band; their events start at 0:00, on tracks that hold "
+              "nothing yet.");
 
     f.alerts.clear();
     for (int tag : {0, 3})
@@ -554,8 +554,8 @@ TEST(CPcToVek, QuestionBeforeAnExistingSongSaysWhatIsAdded)
     ASSERT_FALSE(f.alerts.shown().empty());
     EXPECT_EQ(
         f.alerts.shown()[0].message,
-        "song name : Band\n1 track is added to Band; its event starts at 0:00 and plays over what track 3 "
-        "holds there.");
+        "song name : Band\n1 track is added to Band; its event starts at 0:00, on a track that holds nothing "
+        "yet.");
     // What it said: one new file and its event at the start, the song's own left as they were.
     ASSERT_TRUE(f.panel.lastReport().allCopied());
     AdlBuilder tc;
