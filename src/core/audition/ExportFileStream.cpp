@@ -1,5 +1,6 @@
 #include "audition/ExportFileStream.h"
 
+#include "adl/EditListRecovery.h"
 #include "adl/SampleRates.h"
 #include "cd/TrackSectorReader.h"
 #include "import/SongTimeline.h"
@@ -123,7 +124,9 @@ std::uint32_t exportSongRate(FileSystem& fs, const std::string& songAdlPath, boo
 {
     if (!newSong) {
         SongTimeline song;
-        return loadSongTimeline(songAdlPath, song) ? sampleRateHz(song.sampleRateCode) : 0;
+        return loadSongTimeline(editlist::pathToRead(fs, songAdlPath), song)
+                   ? sampleRateHz(song.sampleRateCode)
+                   : 0;
     }
     // A WAV file's rate is what its header says, as the export reads it; others the
     // audio reader's.

@@ -1,5 +1,6 @@
 #include "audition/RecorderTrackStream.h"
 
+#include "adl/EditListRecovery.h"
 #include "adl/SampleRates.h"
 #include "import/ImportJob.h"
 #include "import/SongTimeline.h"
@@ -44,7 +45,8 @@ bool RecorderTrackStream::open()
     const auto track = static_cast<std::uint16_t>(m_request.track);
     SongTimeline song;
     std::string refusal;
-    if (!loadSongTimeline(m_request.song.adlPath(), song, &refusal))
+    // As the import reads it: a song whose edit list lost its name in a power cut plays too.
+    if (!loadSongTimeline(editlist::pathToRead(m_fs, m_request.song.adlPath()), song, &refusal))
         return fail("The song's edit list can not be read: " + refusal);
     if (m_request.abMode && song.locateA >= song.locateB)
         return fail("Invalid locate point !\nLocateA >= LocateB");

@@ -2,6 +2,8 @@
 // the old name gone, our whole, synced temporary beside it. The song still opens and
 // imports, the next export puts the edit list back, the next import the track file.
 #include "adl/EditListRecovery.h"
+#include "audition/ExportFileStream.h"
+#include "audition/RecorderTrackStream.h"
 #include "import/SongInfo.h"
 #include "import/TrackOutputFile.h"
 #include "linux/LocalFileSystem.h"
@@ -94,6 +96,22 @@ TEST(PowerCutRecovery, SongWithOnlyItsTemporaryImports)
     EXPECT_EQ(f.trackRuns(1), "X1[0,2000)");
     EXPECT_FALSE(fsys::exists(adl)) << "an import only reads the song";
     EXPECT_TRUE(fsys::exists(temp));
+}
+
+TEST(PowerCutRecovery, SongWithOnlyItsTemporaryPlaysAsItImports)
+{
+    ImportFixture f;
+    f.source(1, 2000);
+    f.writeSong(AdlBuilder().rate(44100).cut(1, 1, "src1.wav", 0, 0, 2000));
+    const std::string adl = RecorderSong(f.volumeFolder, f.songName).adlPath();
+    fsys::rename(adl, tempOf(adl, "pL4y00"));
+
+    RecorderTrackStream stream(f.fs, {RecorderSong(f.volumeFolder, f.songName), 1, false, 0});
+    ASSERT_TRUE(stream.open()) << stream.failure();
+    EXPECT_EQ(stream.format().rate, 44100u);
+    EXPECT_EQ(stream.window().end, 2000u);
+    EXPECT_EQ(exportSongRate(f.fs, adl, false, ""), 44100u) << "the rate an export to it writes at";
+    EXPECT_FALSE(fsys::exists(adl)) << "listening only reads the song";
 }
 
 TEST(PowerCutRecovery, TheNewestWholeTemporaryWinsAndATornOneNeverDoes)
