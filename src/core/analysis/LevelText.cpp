@@ -1,5 +1,7 @@
 #include "analysis/LevelText.h"
 
+#include "timecode/ClockText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +24,7 @@ std::string length(std::uint64_t frames, std::uint32_t rate)
 {
     if (rate == 0)
         return {};
-    const std::uint64_t seconds = frames / rate;
-    char text[32];
-    std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
-                  static_cast<unsigned long long>(seconds % 60));
-    return text;
+    return minutesSecondsText(frames / rate);
 }
 
 std::string clipTip(const FileLevels& levels, LevelStream stream)

@@ -1,7 +1,8 @@
 #include "cd/CdTrackPlan.h"
 
+#include "timecode/ClockText.h"
+
 #include <climits>
-#include <cstdio>
 
 namespace sonnelo {
 
@@ -38,11 +39,7 @@ std::string timeText(std::uint64_t dataBytes)
 
 std::string clockText(std::uint64_t blocks)
 {
-    const std::uint64_t s = blocks / kBlocksPerSecond;
-    char text[48];
-    std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
-                  static_cast<unsigned long long>(s % 60));
-    return text;
+    return minutesSecondsText(blocks / kBlocksPerSecond);
 }
 
 std::string capacityText(std::uint64_t totalBlocks, bool hasMedium, std::uint32_t freeBlocks)

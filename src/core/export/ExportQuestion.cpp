@@ -28,12 +28,6 @@ std::string trackNumbersText(const std::vector<int>& tracks)
     return (tracks.size() == 1 ? "track " : "tracks ") + s;
 }
 
-std::string minutesSecondsText(std::uint32_t seconds)
-{
-    const std::uint32_t s = seconds % 60;
-    return std::to_string(seconds / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
-}
-
 std::string addedTracksText(const std::string& song, const std::vector<int>& tracks,
                             std::uint32_t startSeconds, const std::vector<int>& held)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "timecode/ClockText.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,8 +23,8 @@ std::string addedTracksText(const std::string& song, const std::vector<int>& tra
 // "track 3", "tracks 1 and 2", "tracks 1–4", "tracks 1, 3 and 5", "tracks 1–3 and 5".
 std::string trackNumbersText(const std::vector<int>& tracks);
 
-// "0:00", "3:07", "61:40".
-std::string minutesSecondsText(std::uint32_t seconds);
+// "0:00", "3:07", "61:40": as every short length the product shows.
+using sonnelo::minutesSecondsText;
 
 }  // namespace exportquestion
 
