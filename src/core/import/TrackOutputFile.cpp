@@ -29,7 +29,6 @@ fileio::TempFile tempOn(FileSystem* fs)
 TrackOutputFile::TrackOutputFile(const std::string& folder, int track, ImportFormat format, FileSystem* fs)
     : m_pFs(fs)
     , m_strFinalPath(pathOf(folder, track, format))
-    , m_strWavFinalPath(pathOf(folder, track, ImportFormat::Wav16))
     , m_format(format)
     , m_wavTemp(tempOn(fs))
     , m_flacTemp(tempOn(fs))
@@ -97,9 +96,10 @@ void TrackOutputFile::removeLeftovers(const std::string& folder, FileSystem* fs)
 Result TrackOutputFile::create(std::uint32_t rate)
 {
     m_rate = rate;
-    // The WAV's temporary name belongs to trNN.wav also for FLAC: a leftover is found
-    // by the same pattern.
-    if (Result made = m_wavTemp.Create(m_strWavFinalPath); !made)
+    // The WAV's temporary name is that of the final file: for FLAC a whole assembled WAV
+    // that a crash leaves while encoding is a FLAC leftover, never a trNN.wav that
+    // restoreMissing would put in place.
+    if (Result made = m_wavTemp.Create(m_strFinalPath); !made)
         return made;
     // The wave writes into the temporary file, which stays open for the sync and rename.
     if (!m_wave.CreateOnFile(*m_wavTemp.Get(), m_strFinalPath, 1, 16, rate)) {

@@ -60,7 +60,6 @@ private:
 
     FileSystem* m_pFs;
     std::string m_strFinalPath;
-    std::string m_strWavFinalPath;  // trNN.wav: the assembled WAV's name, also for FLAC
     ImportFormat m_format;
     fileio::TempFile m_wavTemp;
     fileio::TempFile m_flacTemp;

@@ -12,6 +12,7 @@
 #include "recorder/RecorderSong.h"
 #include "support/ExportFixture.h"
 #include "support/ImportFixture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,24 @@ TEST(PowerCutRecovery, NextImportPutsBackAWholeTrackFileAndAsksAboutIt)
     EXPECT_EQ(report.tracks[1].result, TrackResult::Written);
     EXPECT_EQ(f.trackRuns(2), "X2[0,2000)");
     EXPECT_EQ(namesIn(f.destFolder), (std::vector<std::string>{"tr01.wav", "tr02.wav"}));
+}
+
+TEST(PowerCutRecovery, AFlacImportCutOffWhileEncodingLeavesNoTrackWavToPutBack)
+{
+    // The assembled WAV of a FLAC import is whole before the encoding starts; a crash or
+    // cut then leaves it, and the user never asked for trNN.wav.
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    TrackOutputFile out(folder, 1, ImportFormat::Flac);
+    ASSERT_TRUE(out.create(44100));
+    const std::vector<std::uint8_t> samples(600, 7);
+    ASSERT_TRUE(out.wave().WriteData(samples.data(), static_cast<std::uint32_t>(samples.size()), 0));
+    ASSERT_TRUE(out.closeWave());
+
+    TrackOutputFile::restoreMissing(folder);
+    TrackOutputFile::removeLeftovers(folder);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{});
+    out.discard();
 }
 
 }  // namespace
