@@ -74,23 +74,64 @@ bool TrackOutputFile::isWholeWave(const FileSystem& fs, const std::string& path)
     return false;
 }
 
+bool TrackOutputFile::isWholeFlac(const FileSystem& fs, const std::string& path)
+{
+    // The encoder writes the stream's length into its header when it closes; a copy cut
+    // short or never synced does not decode to that length. An assembled WAV under a
+    // FLAC's temporary name is no FLAC.
+    FileSystem& files = const_cast<FileSystem&>(fs);
+    {
+        const ResultOf<std::unique_ptr<File>> opened = files.openFile(path, OpenMode::Read, Links::Refuse);
+        char magic[4] = {};
+        if (!opened)
+            return false;
+        const ResultOf<std::size_t> got = opened.value()->readAt(0, magic, sizeof magic);
+        if (!got || got.value() != sizeof magic || std::memcmp(magic, "fLaC", 4) != 0)
+            return false;
+    }
+    AudioSource source(&files);
+    if (!source.open(path) || !source.refusal().empty() || source.format().frames == 0)
+        return false;
+    const std::uint64_t frames = source.format().frames;
+    std::vector<std::int16_t> block(std::size_t{kEncodeFrames} * source.format().channels);
+    std::uint64_t decoded = 0;
+    for (std::size_t got; (got = source.read(block.data(), kEncodeFrames)) > 0;)
+        decoded += got;
+    return decoded == frames && source.readError().empty();
+}
+
+namespace {
+
+// Each track file's kind with the test that tells a whole one.
+using WholeTest = bool (*)(const FileSystem&, const std::string&);
+constexpr struct {
+    ImportFormat format;
+    WholeTest isWhole;
+} kTrackFileKinds[] = {
+    {ImportFormat::Wav16, &TrackOutputFile::isWholeWave},
+    {ImportFormat::Flac, &TrackOutputFile::isWholeFlac},
+};
+
+}  // namespace
+
 void TrackOutputFile::restoreMissing(const std::string& folder, FileSystem* fs)
 {
     FileSystem& files = fs != nullptr ? *fs : FileSystem::current();
     for (int track = 1; track <= layout::kTrackCount; ++track)
-        static_cast<void>(fileio::TempFile::RestoreOrphan(
-            files, pathOf(folder, track, ImportFormat::Wav16),
-            [&files](const std::string& path) { return isWholeWave(files, path); }));
+        for (const auto& kind : kTrackFileKinds)
+            static_cast<void>(fileio::TempFile::RestoreOrphan(
+                files, pathOf(folder, track, kind.format),
+                [&files, &kind](const std::string& path) { return kind.isWhole(files, path); }));
 }
 
 void TrackOutputFile::removeLeftovers(const std::string& folder, FileSystem* fs)
 {
     FileSystem& files = fs != nullptr ? *fs : FileSystem::current();
-    const auto whole = [&files](const std::string& path) { return isWholeWave(files, path); };
-    for (int track = 1; track <= layout::kTrackCount; ++track) {
-        fileio::TempFile::RemoveLeftovers(files, pathOf(folder, track, ImportFormat::Wav16), whole);
-        fileio::TempFile::RemoveLeftovers(files, pathOf(folder, track, ImportFormat::Flac));
-    }
+    for (int track = 1; track <= layout::kTrackCount; ++track)
+        for (const auto& kind : kTrackFileKinds)
+            fileio::TempFile::RemoveLeftovers(
+                files, pathOf(folder, track, kind.format),
+                [&files, &kind](const std::string& path) { return kind.isWhole(files, path); });
 }
 
 Result TrackOutputFile::create(std::uint32_t rate)

@@ -45,15 +45,19 @@ public:
     // "FOLDER/tr%02d.wav" or "FOLDER/tr%02d.flac".
     static std::string pathOf(const std::string& folder, int track, ImportFormat format);
     // Removes the temporary files a crash left for the track files of the folder; a whole
-    // WAV whose track file is missing stays (restoreMissing puts it in place).
+    // WAV or FLAC whose track file is missing stays (restoreMissing puts it in place).
     static void removeLeftovers(const std::string& folder, FileSystem* fs = nullptr);
-    // Puts back each missing trNN.wav of the folder whose whole WAV a power cut on FAT
-    // left under our temporary name (the rename over the old file removes that first),
-    // the newest whole one when there are several (fileio::TempFile::RestoreOrphan).
+    // Puts back each missing trNN.wav or trNN.flac of the folder whose whole file a power
+    // cut on FAT left under our temporary name (the rename over the old file removes that
+    // first), the newest whole one when there are several
+    // (fileio::TempFile::RestoreOrphan).
     static void restoreMissing(const std::string& folder, FileSystem* fs = nullptr);
     // The file is a whole WAV as our writer closes it: RIFF and data sizes set, the
     // data chunk reaching the end of the file.
     static bool isWholeWave(const FileSystem& fs, const std::string& path);
+    // The file is a FLAC that decodes to the length its header gives, as the encoder
+    // closes it (read whole: only asked while its track file is missing).
+    static bool isWholeFlac(const FileSystem& fs, const std::string& path);
 
 private:
     Result encodeFlac(const std::function<void(std::uint64_t)>& progress, const std::atomic<bool>& cancel);

@@ -200,6 +200,37 @@ TEST(PowerCutRecovery, NextImportPutsBackAWholeTrackFileAndAsksAboutIt)
     EXPECT_EQ(namesIn(f.destFolder), (std::vector<std::string>{"tr01.wav", "tr02.wav"}));
 }
 
+TEST(PowerCutRecovery, NextFlacImportPutsBackAWholeFlacAndRemovesATornOne)
+{
+    ImportFixture f;
+    f.source(1, 2000);
+    f.source(2, 2000);
+    f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 2000).cut(2, 2, "src2.wav", 0, 0, 2000));
+    ImportRequest flac = f.request({1, 2});
+    flac.format = ImportFormat::Flac;
+    ASSERT_TRUE(f.run(flac).allWritten());
+    const std::string first = TrackOutputFile::pathOf(f.destFolder, 1, ImportFormat::Flac);
+    const std::string second = TrackOutputFile::pathOf(f.destFolder, 2, ImportFormat::Flac);
+    const Bytes firstBytes = readFileBytes(first);
+    const Bytes secondBytes = readFileBytes(second);
+    // Track 1's rename was cut after the old name went; track 2's new file never got
+    // past its first half, and its old one is gone too.
+    fsys::rename(first, tempOf(first, "ddddd1"));
+    fsys::remove(second);
+    writeFileBytes(tempOf(second, "ddddd2"),
+                   Bytes(secondBytes.begin(),
+                         secondBytes.begin() + static_cast<std::ptrdiff_t>(secondBytes.size() / 2)));
+    EXPECT_FALSE(TrackOutputFile::isWholeFlac(f.fs, tempOf(second, "ddddd2")));
+
+    ImportRequest again = f.request({2});
+    again.format = ImportFormat::Flac;
+    const ImportReport report = f.run(again);
+    ASSERT_EQ(report.tracks.size(), 1u);
+    EXPECT_EQ(report.tracks[0].result, TrackResult::Written);
+    EXPECT_EQ(readFileBytes(first), firstBytes) << "the only copy of track 1 is kept and put back";
+    EXPECT_EQ(namesIn(f.destFolder), (std::vector<std::string>{"tr01.flac", "tr02.flac"}));
+}
+
 TEST(PowerCutRecovery, AFlacImportCutOffWhileEncodingLeavesNoTrackWavToPutBack)
 {
     // The assembled WAV of a FLAC import is whole before the encoding starts; a crash or
