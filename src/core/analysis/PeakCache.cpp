@@ -148,7 +148,8 @@ std::optional<Peaks> PeakCache::decode(const std::string& bytes, const std::stri
         modified != info.modifiedNs || path != volumePath)
         return std::nullopt;
     const std::uint64_t expected = (peaks.frames + bucketFrames - 1) / bucketFrames;
-    if (count != expected || (in.left() - 8) / 4 != count || (in.left() - 8) % 4 != 0)
+    // The header may not reach into the check sum, which would leave less than 8 bytes.
+    if (count != expected || in.left() < 8 || (in.left() - 8) / 4 != count || (in.left() - 8) % 4 != 0)
         return std::nullopt;
     peaks.buckets.resize(static_cast<std::size_t>(count));
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + in.at();
