@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -126,6 +127,27 @@ TEST(RecorderStreamRefusal, SaysWhatTheImportSays)
     RecorderTrackStream empty(f.fs, {recorder, 4, true, 0});
     EXPECT_FALSE(empty.open());
     EXPECT_EQ(empty.failure(), "Invalid locate point !\nLocateA >= LocateB");
+}
+
+TEST(RecorderStreamRefusal, ASongWithoutItsEditListOrATrackOutsideAToB)
+{
+    ImportFixture f;
+    f.source(1, 2000);
+    f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 100, 900).locate(1000, 1500));
+    const RecorderSong recorder(f.volumeFolder, f.songName);
+
+    RecorderTrackStream outside(f.fs, {recorder, 1, true, 0});
+    EXPECT_FALSE(outside.open());
+    EXPECT_EQ(outside.failure(), "Track 1 plays nothing between locate points A and B.");
+
+    std::filesystem::remove(recorder.adlPath());
+    RecorderTrackStream gone(f.fs, {recorder, 1, false, 0});
+    EXPECT_FALSE(gone.open());
+    EXPECT_EQ(gone.failure().rfind("The song's edit list can not be read: ", 0), 0u) << gone.failure();
+    EXPECT_GT(gone.failure().size(), std::string("The song's edit list can not be read: ").size())
+        << "with the reason";
+    Bytes buffer(64);
+    EXPECT_EQ(gone.read(buffer.data(), buffer.size()), 0u);
 }
 
 TEST(CdStream, EqualsTheSectorsTheImageWrites)
