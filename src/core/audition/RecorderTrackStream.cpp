@@ -49,10 +49,10 @@ bool RecorderTrackStream::open()
     if (!loadSongTimeline(editlist::pathToRead(m_fs, m_request.song.adlPath()), song, &refusal))
         return fail("The song's edit list can not be read: " + refusal);
     if (m_request.abMode && song.locateA >= song.locateB)
-        return fail("Invalid locate point !\nLocateA >= LocateB");
+        return fail(ImportJob::kInvalidLocateText);
     m_rate = sampleRateHz(song.sampleRateCode);
     if (m_rate == 0)
-        return fail("The song's sample rate code " + std::to_string(song.sampleRateCode) + " is not known.");
+        return fail(ImportJob::unknownRateText(song.sampleRateCode));
 
     m_pSearch = std::make_unique<CTrackSearch>(song.events);
     const std::uint32_t fileEnd = trackFileEnd(*m_pSearch, track);
@@ -63,7 +63,7 @@ bool RecorderTrackStream::open()
     if (m_window.end <= m_window.start)
         return fail(nothing);
     if (m_window.end - m_window.start > ImportJob::kMaxTrackSamples)
-        return fail("The track is longer than a WAV file can hold.");
+        return fail(ImportJob::kTrackTooLongText);
 
     std::uint32_t covered = 0;
     const TrackWalkEnd end = walkTrack(*m_pSearch, track, fileEnd, [&](const TrackPiece& piece) {

@@ -98,6 +98,11 @@ ImportJob::ImportJob(FileSystem& fs, const Workspace& workspace, Alerts& alerts,
     , m_cancelFlg(cancel)
 { }
 
+std::string ImportJob::unknownRateText(std::uint16_t sampleRateCode)
+{
+    return "The song's sample rate code " + std::to_string(sampleRateCode) + " is not known.";
+}
+
 ImportReport ImportJob::run(const ImportRequest& request)
 {
     ImportReport report;
@@ -122,7 +127,7 @@ ImportReport ImportJob::run(const ImportRequest& request)
         return report;
     }
     if (request.abMode && song.locateA >= song.locateB) {
-        m_alerts.inform("Invalid locate point !\nLocateA >= LocateB");
+        m_alerts.inform(kInvalidLocateText);
         return report;
     }
 
@@ -290,13 +295,12 @@ void ImportJob::importTrack(const ImportRequest& request, const SongTimeline& so
         return;
     }
     if (plan.units() > kMaxTrackSamples) {
-        failTrack(report, fileMessage(plan.path) + "\nThe track is longer than a WAV file can hold.");
+        failTrack(report, fileMessage(plan.path) + "\n" + kTrackTooLongText);
         return;
     }
     const std::uint32_t rate = sampleRateHz(song.sampleRateCode);
     if (rate == 0) {
-        failTrack(report,
-                  "The song's sample rate code " + std::to_string(song.sampleRateCode) + " is not known.");
+        failTrack(report, unknownRateText(song.sampleRateCode));
         return;
     }
     if (!enoughSpace(request, plan, report)) {

@@ -89,6 +89,12 @@ public:
     // Largest track, in samples, whose file stays within the 32-bit sizes of a WAV file.
     static constexpr std::uint32_t kMaxTrackSamples = (0xFFFFFFFFu - 32768u) / 2u;
 
+    // The refusals the import and listening to a track share.
+    static constexpr const char* kInvalidLocateText = "Invalid locate point !\nLocateA >= LocateB";
+    static constexpr const char* kTrackTooLongText = "The track is longer than a WAV file can hold.";
+    // "The song's sample rate code 9 is not known."
+    static std::string unknownRateText(std::uint16_t sampleRateCode);
+
     // The answers of the overwrite question, by button index.
     enum class Overwrite { ReplaceAll = 0, SkipExisting = 1, Cancel = 2 };
 
