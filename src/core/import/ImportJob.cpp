@@ -109,8 +109,7 @@ ImportReport ImportJob::run(const ImportRequest& request)
     report.destFolder = request.destFolder;
     const std::string adlPath = request.song.adlPath();
     // A song whose edit list lost its name in a power cut is read from our temporary.
-    const std::string readPath = editlist::pathToRead(m_fs, adlPath);
-    if (!m_fs.exists(readPath))
+    if (!m_fs.exists(editlist::pathToRead(m_fs, adlPath)))
         return report;
     // Shared for the whole read: no export changes the song meanwhile.
     ResultOf<std::unique_ptr<FileLock>> lock = songlock::lockSong(
@@ -120,6 +119,8 @@ ImportReport ImportJob::run(const ImportRequest& request)
         return report;
     }
 
+    // Found again under the lock: an export we waited for may have put it back.
+    const std::string readPath = editlist::pathToRead(m_fs, adlPath);
     SongTimeline song;
     std::string adlRefusal;
     if (!loadSongTimeline(readPath, song, &adlRefusal)) {

@@ -3,6 +3,7 @@
 
 #include "support/ImportFixture.h"
 
+#include "platform/TempFile.h"
 #include "recorder/RecorderSong.h"
 
 #include <gtest/gtest.h>
@@ -49,4 +50,38 @@ TEST(ImportLock, ReadsBesideAReaderAndWaitsForAWriter)
         const std::vector<std::string> texts = f.progress.texts();
         EXPECT_EQ(std::count(texts.begin(), texts.end(), waitText), waits ? 1 : 0);
     }
+}
+
+TEST(ImportLock, AnEditListPutBackWhileTheImportWaitsIsReadUnderItsName)
+{
+    // A power cut left the edit list under our temporary name; the export holding the
+    // song puts it back while the import waits for the lock.
+    const char* const waitText = "Song01 is being changed by another program";
+    ImportFixture f;
+    f.source(1);
+    f.writeSong(AdlBuilder().cut(1, 1, "src1.wav", 0, 0, 2000));
+    const RecorderSong recorder(f.volumeFolder, f.songName);
+    const std::string adl = recorder.adlPath();
+    const std::string temp =
+        recorder.folder() + "/" + fileio::TempFile::Prefix(fs::path(adl).filename().string()) + "Wa1tIn.tmp";
+    fs::rename(adl, temp);
+    ResultOf<std::unique_ptr<FileLock>> exportLock = f.fs.tryLock(recorder.folder(), LockMode::Exclusive);
+    ASSERT_TRUE(exportLock) << exportLock.reason();
+
+    ImportReport report;
+    std::thread job([&f, &report]() { report = f.run(f.request({1})); });
+    bool waited = false;
+    for (int i = 0; i < 1000 && !waited; ++i) {
+        const std::vector<std::string> texts = f.progress.texts();
+        waited = std::find(texts.begin(), texts.end(), waitText) != texts.end();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fs::rename(temp, adl);
+    exportLock.value().reset();
+    job.join();
+
+    ASSERT_TRUE(waited);
+    EXPECT_TRUE(f.alerts.shown().empty()) << ::testing::PrintToString(f.alerts.titles());
+    ASSERT_EQ(report.tracks.size(), 1u);
+    EXPECT_EQ(report.tracks[0].result, TrackResult::Written);
 }
