@@ -294,7 +294,7 @@ bool ExportPlanner::checkExistingSong(const RecorderSong& song, std::uint32_t& s
     std::set<int> held;
     CAdl::_EVENT event;
     for (int i = 0; i < eventCount; ++i)
-        if (adl.GetEvent(event, i) && event.destCh >= 1 && event.destCh <= 16)
+        if (adl.GetEvent(event, i) && event.destCh >= 1 && event.destCh <= layout::kTrackCount)
             held.insert(event.destCh);
     tracksHeld.assign(held.begin(), held.end());
     adl.CloseFile();
