@@ -31,8 +31,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -425,4 +428,61 @@ TEST(Audition, WithoutAnAudioOutputPlayIsOffAndSaysWhy)
     CAuditionControls unwired;
     EXPECT_FALSE(unwired.playButton()->isEnabled());
     EXPECT_TRUE(unwired.playButton()->toolTip().startsWith(QStringLiteral("No audio output: ")));
+}
+
+namespace {
+
+// A sound that says when it is gone: its feeder has posted all it will post by then.
+class ClosingStream : public SilentStream {
+public:
+    ClosingStream(std::size_t frames, std::atomic<bool>& closed)
+        : SilentStream(frames)
+        , m_closed(closed)
+    { }
+    ~ClosingStream() override { m_closed = true; }
+
+private:
+    std::atomic<bool>& m_closed;
+};
+
+}  // namespace
+
+TEST(Audition, WhatASoundGivenUpStillPostedNeitherStartsNorStopsTheNextOne)
+{
+    for (const bool firstFails : {false, true}) {
+        SCOPED_TRACE(firstFails ? "the first sound fails to open" : "the first sound is ready");
+        FakeAudioOutput output;
+        CAudition audition(output);
+        QObject first;
+        QObject second;
+        std::atomic<bool> firstDone{false};
+        audition.play(&first, [&firstDone, firstFails](std::string& failure) -> std::unique_ptr<PcmStream> {
+            if (firstFails) {
+                failure = "gone";
+                firstDone = true;
+                return nullptr;
+            }
+            return std::make_unique<ClosingStream>(10, firstDone);
+        });
+        // The first feeder has posted its ready (or failed); the UI thread has not heard it.
+        ASSERT_TRUE(waitUntil([&firstDone] { return firstDone.load(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+        std::atomic<bool> release{false};
+        audition.play(&second, [&release](std::string&) -> std::unique_ptr<PcmStream> {
+            waitUntil([&release] { return release.load(); });
+            return std::make_unique<SilentStream>(441);
+        });
+        QSignalSpy stopped(&audition, &CAudition::stopped);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(output.starts, 0) << "the second sound is not open yet";
+        EXPECT_EQ(stopped.count(), 0);
+        EXPECT_EQ(audition.owner(), &second);
+
+        release = true;
+        ASSERT_TRUE(output.waitForStart());
+        expectFormat(output.format, 44100, 2);
+        EXPECT_EQ(output.pullToEnd().size(), 441 * 4);
+    }
 }
