@@ -486,3 +486,75 @@ TEST(Audition, WhatASoundGivenUpStillPostedNeitherStartsNorStopsTheNextOne)
         EXPECT_EQ(output.pullToEnd().size(), 441 * 4);
     }
 }
+
+TEST(ImportAudition, WithNoTrackCheckedPlaySaysSoAndPlaysNothing)
+{
+    ImportPanel f;
+    for (QAbstractButton* box : f.panel.trackMatrix()->buttons())
+        box->setChecked(false);
+    EXPECT_EQ(f.controls().trackToPlay(), 0);
+    QTest::mouseClick(f.controls().playButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(f.output.starts, 0);
+    EXPECT_FALSE(f.controls().isPlaying());
+    EXPECT_EQ(f.controls().statusLabel()->text(), QStringLiteral("Check a track to play."));
+    EXPECT_TRUE(f.controls().playButton()->isEnabled());
+}
+
+TEST(ExportAudition, WithoutARowTheTrackBoxesChooseAndWithoutEitherPlaySaysSo)
+{
+    ExportFixture x;
+    x.song("Song01", AdlBuilder().rate(48000));
+    x.trackFile(1, 3000, 48000);
+    x.trackFile(2, 2000, 48000);
+    std::vector<Volume> volumes{{"REC", x.volumeFolder}};
+    int vekDriveIdx = -1;
+    int songNameIdx = -1;
+    CPcToVek panel(x.fs, x.workspace, x.alerts);
+    panel.setLinkValue(&vekDriveIdx, &songNameIdx);
+    panel.setLinkVolumes(&volumes);
+    panel.vekDriveComboAddString("REC");
+    panel.vekDriveComboSetCurSel(0);
+    panel.songNameComboSetCurSel(0);
+    FakeAudioOutput output;
+    CAudition audition(output);
+    panel.setAudition(&audition);
+
+    // No folder yet.
+    panel.auditionControls()->play();
+    EXPECT_EQ(panel.auditionControls()->statusLabel()->text(), QStringLiteral("Select a file to play."));
+
+    panel.waveListEnumItem(x.sourceFolder);
+    panel.trackMatrix()->button(0)->click();
+    ASSERT_FALSE(panel.trackMatrix()->button(0)->isChecked());
+    EXPECT_EQ(panel.fileToPlay(), x.sourceFolder + "/tr02.wav");
+    QTest::mouseClick(panel.auditionControls()->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(output.waitForStart());
+    EXPECT_EQ(output.pullToEnd().size(), 2 * 2000);
+
+    panel.trackMatrix()->button(1)->click();
+    EXPECT_EQ(panel.fileToPlay(), std::string());
+    QTest::mouseClick(panel.auditionControls()->playButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(output.starts, 1);
+    EXPECT_EQ(panel.auditionControls()->statusLabel()->text(), QStringLiteral("Select a file to play."));
+}
+
+TEST(Audition, AnOutputThatStopsByItselfStopsTheSoundAndSaysSo)
+{
+    FakeAudioOutput output;
+    CAudition audition(output);
+    CAuditionControls controls;
+    controls.setAudition(&audition);
+    controls.setSource([](QString&) -> CAuditionFeed::StreamMaker {
+        return [](std::string&) { return std::make_unique<SilentStream>(441000); };
+    });
+    controls.play();
+    ASSERT_TRUE(output.waitForStart());
+    output.pull(4000);
+    emit output.stateChanged(QAudio::StoppedState);
+    EXPECT_FALSE(audition.isActive());
+    EXPECT_FALSE(controls.isPlaying());
+    EXPECT_EQ(controls.statusLabel()->text(), QStringLiteral("Can not play: The audio output stopped."));
+    EXPECT_TRUE(controls.playButton()->isEnabled());
+}
