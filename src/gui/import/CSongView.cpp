@@ -510,10 +510,13 @@ void CSongView::paintLocate(QPainter& p) const
         p.fillRect(QRect(QPoint(xa, kRulerHeight), QPoint(xb, bottom)), shade);
     }
     const QColor marker(30, 130, 60);
-    for (const auto& [x, name] : {std::pair{xa, QStringLiteral("A")}, std::pair{xb, QStringLiteral("B")}}) {
+    for (const auto& [pos, name] : {std::pair{m_layout.locateA, QStringLiteral("A")},
+                                    std::pair{m_layout.locateB, QStringLiteral("B")}}) {
+        const int x = xOfPosition(pos);
         p.setPen(QPen(marker, 1));
         p.drawLine(x, top, x, bottom);
-        const QRect flag = QRect(x + 1, 1, 12, 12);
+        // The box the ruler keeps its labels clear of.
+        const QRect flag = locateFlag(pos);
         p.fillRect(flag, marker);
         p.setPen(Qt::white);
         QFont f = font();
