@@ -125,8 +125,12 @@ private:
     double fitSamplesPerPixel() const;
     void updateScrollBar();
     void paintRuler(QPainter& p, const QRect& exposed) const;
-    void paintLane(QPainter& p, int track) const;
-    void paintBlock(QPainter& p, const LaneBlock& block, const QRect& area, bool strong) const;
+    // exposed: what the paint event asks for; the waveforms are worked out only there.
+    void paintLane(QPainter& p, int track, const QRect& exposed) const;
+    void paintBlock(QPainter& p, const LaneBlock& block, const QRect& area, bool strong,
+                    const QRect& exposed) const;
+    // The strip the playhead's line covers on its lane; empty when it is hidden.
+    QRect playheadRect() const;
     void paintLocate(QPainter& p) const;
     const LaneBlock* blockAt(int track, std::uint32_t songPos) const;
 
