@@ -87,6 +87,9 @@ void CAudition::finish(const QString& failure)
     m_progressTimer.stop();
     m_output.stop();
     feed->end();
+    // What the feeder posted before it ended (ready, failed) is still queued; it must not
+    // reach the next sound's feed.
+    disconnect(feed, nullptr, this, nullptr);
     // This may run inside one of the feed's own signals.
     feed->deleteLater();
     emit stopped(failure);

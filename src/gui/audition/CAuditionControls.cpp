@@ -43,10 +43,6 @@ void CAuditionControls::setAudition(CAudition* audition)
             if (isPlaying())
                 emit played(frames);
         });
-        connect(audition, &CAudition::started, this, [this] {
-            if (isPlaying())
-                soundStarted();
-        });
         connect(&audition->output(), &AudioOutput::availabilityChanged, this,
                 &CAuditionControls::updateButtons);
     }

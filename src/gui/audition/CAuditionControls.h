@@ -57,8 +57,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Called after the sound has started on this panel; the frames played so far.
-    virtual void soundStarted() { }
+    // Called once this panel's sound is off.
     virtual void soundStopped() { }
 
 private:

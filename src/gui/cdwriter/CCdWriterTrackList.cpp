@@ -279,7 +279,7 @@ QVariant CCdWriterTrackList::levelData(const CCdWriterTrackItem& item, Column co
         if (role == Qt::DisplayRole)
             return QStringLiteral("?");
         if (role == Qt::ToolTipRole)
-            return QString::fromStdString("Could not be read: " + levels.reason);
+            return levelcells::unreadTip(levels);
         return QVariant();
     }
     const LevelFigures& f = levels.figures;
@@ -293,9 +293,9 @@ QVariant CCdWriterTrackList::levelData(const CCdWriterTrackItem& item, Column co
                 f.clips ? leveltext::clipTip(levels, LevelStream::CdAudio) + "\n" + truePeak : truePeak);
         }
         if (f.clips && role == Qt::DecorationRole)
-            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            return levelcells::clipIcon();
         if (f.clips && role == Qt::ForegroundRole)
-            return QBrush(QColor(kClipColor));
+            return levelcells::clipBrush();
         return QVariant();
     }
     if (role == Qt::DisplayRole)

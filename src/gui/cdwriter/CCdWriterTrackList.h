@@ -2,6 +2,7 @@
 
 #include "analysis/LevelAnalysis.h"
 #include "cd/CdTrackOrder.h"
+#include "gui/widgets/LevelCells.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -54,7 +55,7 @@ public:
     // A track too short for a CD: a warning, apart from the red of a disc that does not fit.
     static constexpr QRgb kShortTrackColor = 0xffb35900;
     // A track that will clip on the CD: its peak in this colour, with a warning icon.
-    static constexpr QRgb kClipColor = 0xffc01c28;
+    static constexpr QRgb kClipColor = levelcells::kClipColor;
 
     explicit CCdWriterTrackList(QObject* parent = nullptr);
 

@@ -307,6 +307,7 @@ void CPcToVek::waveListEnumItem(const std::string& path)
     m_labelDirectory->setText(QString::fromStdString(path));
     m_levels->cancel();  // the last folder's files are of no interest now
     m_listWaveFile->deleteAllItems();
+    m_trackFiles = TrackFileNames{};
     for (QAbstractButton* cell : m_matrixTrack->buttons()) {
         cell->setChecked(false);
         cell->setEnabled(false);
@@ -325,6 +326,7 @@ void CPcToVek::waveListEnumItem(const std::string& path)
         cell->setChecked(true);
     }
     m_listWaveFile->reloadData();
+    m_trackFiles = list.trackFiles;
     updateExportButton();
 
     std::vector<std::string> paths;
@@ -347,10 +349,9 @@ std::string CPcToVek::fileToPlay() const
         if (const CWaveFileItem* item = m_listWaveFile->itemAtIndex(rows.first().row()))
             return m_strDirectoryPath + "/" + item->getFileName();
     }
-    const TrackFileNames names = findTrackFiles(m_fs, m_strDirectoryPath);
     for (int tag = 0; tag < layout::kTrackCount; ++tag)
-        if (m_matrixTrack->button(tag)->isChecked() && !names[static_cast<std::size_t>(tag)].empty())
-            return m_strDirectoryPath + "/" + names[static_cast<std::size_t>(tag)];
+        if (m_matrixTrack->button(tag)->isChecked() && !m_trackFiles[static_cast<std::size_t>(tag)].empty())
+            return m_strDirectoryPath + "/" + m_trackFiles[static_cast<std::size_t>(tag)];
     return std::string();
 }
 
@@ -363,7 +364,7 @@ CAuditionFeed::StreamMaker CPcToVek::auditionSource(QString& why) const
     }
     // A new song takes the rate of the folder's first track file, as the export does.
     std::string first = path;
-    for (const std::string& name : findTrackFiles(m_fs, m_strDirectoryPath)) {
+    for (const std::string& name : m_trackFiles) {
         if (!name.empty()) {
             first = m_strDirectoryPath + "/" + name;
             break;
@@ -371,9 +372,10 @@ CAuditionFeed::StreamMaker CPcToVek::auditionSource(QString& why) const
     }
     const RecorderSong song(volumeFolder(), songText());
     const std::string adl = song.empty() ? std::string() : song.adlPath();
-    const bool newSong = adl.empty() || !m_fs.exists(adl);
     FileSystem* fs = &m_fs;
-    return [fs, path, adl, newSong, first](std::string& failure) -> std::unique_ptr<PcmStream> {
+    // Everything that touches the disk runs on the feeder.
+    return [fs, path, adl, first](std::string& failure) -> std::unique_ptr<PcmStream> {
+        const bool newSong = adl.empty() || !fs->exists(adl);
         const std::uint32_t rate = exportSongRate(*fs, adl, newSong, first);
         if (rate == 0) {
             failure = "The song's sample rate is not known.";

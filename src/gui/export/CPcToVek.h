@@ -104,6 +104,8 @@ private:
     Alerts& m_alerts;
     std::uint8_t m_newSongFlg = 0;
     std::string m_strDirectoryPath;
+    // The track files of the folder listed, as the track boxes offer them.
+    TrackFileNames m_trackFiles{};
     int m_makeSongIdx = -1;
     int m_songIdxAtPopUp = -1;
     // What the user typed into the song box, until a pick from the list or an export

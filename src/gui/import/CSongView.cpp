@@ -128,9 +128,20 @@ void CSongView::setSelectedTrack(int track)
 
 void CSongView::setPlayhead(int track, std::optional<std::uint32_t> songPos)
 {
+    // Only where the line was and where it goes: it moves many times a second while a
+    // track plays, and a whole repaint works out every waveform again.
+    viewport()->update(playheadRect());
     m_playheadTrack = songPos ? track : 0;
     m_playheadPos = songPos;
-    viewport()->update();
+    viewport()->update(playheadRect());
+}
+
+QRect CSongView::playheadRect() const
+{
+    if (!m_playheadPos)
+        return QRect();
+    const QRect lane = laneRect(m_playheadTrack);
+    return QRect(xOfPosition(*m_playheadPos) - 2, lane.top(), 5, lane.height());
 }
 
 bool CSongView::greyed(int track) const
@@ -312,7 +323,7 @@ void CSongView::paintEvent(QPaintEvent* event)
     paintRuler(p, exposed);
     for (int track = 1; track <= layout::kTrackCount; ++track)
         if (laneRect(track).intersects(exposed))
-            paintLane(p, track);
+            paintLane(p, track, exposed);
     if (m_hasSong)
         paintLocate(p);
     // The gutter's edge.
@@ -367,7 +378,7 @@ void CSongView::paintRuler(QPainter& p, const QRect& exposed) const
     p.restore();
 }
 
-void CSongView::paintLane(QPainter& p, int track) const
+void CSongView::paintLane(QPainter& p, int track, const QRect& exposed) const
 {
     const QRect row = laneRect(track);
     const Lane& l = lane(track);
@@ -417,14 +428,15 @@ void CSongView::paintLane(QPainter& p, int track) const
     p.save();
     p.setClipRect(area);
     const bool strong = state.checked && !grey;
-    const std::uint32_t left = positionAtX(area.left());
-    const std::uint32_t right = positionAtX(area.right() + 1);
+    const QRect drawn = area & exposed;
+    const std::uint32_t left = positionAtX(drawn.left());
+    const std::uint32_t right = positionAtX(drawn.right() + 1);
     for (const LaneBlock& block : l.blocks) {
-        if (block.destOut <= left || block.destIn > right)
+        if (drawn.isEmpty() || block.destOut <= left || block.destIn > right)
             continue;
         const int x0 = xOfPosition(block.destIn);
         const int x1 = std::max(x0 + 1, xOfPosition(block.destOut));
-        paintBlock(p, block, QRect(x0, area.top(), x1 - x0, area.height()), strong);
+        paintBlock(p, block, QRect(x0, area.top(), x1 - x0, area.height()), strong, exposed);
     }
     if (m_playheadPos && m_playheadTrack == track) {
         const int x = xOfPosition(*m_playheadPos);
@@ -441,7 +453,8 @@ void CSongView::paintLane(QPainter& p, int track) const
     }
 }
 
-void CSongView::paintBlock(QPainter& p, const LaneBlock& block, const QRect& box, bool strong) const
+void CSongView::paintBlock(QPainter& p, const LaneBlock& block, const QRect& box, bool strong,
+                           const QRect& exposed) const
 {
     const QPalette& pal = palette();
     QColor fill = strong ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid);
@@ -457,8 +470,9 @@ void CSongView::paintBlock(QPainter& p, const LaneBlock& block, const QRect& box
     const Peaks& peaks = *found->second;
     const int mid = box.center().y();
     const double half = std::max(1, box.height() / 2 - 1);
-    const int from = std::max(box.left(), 0);
-    const int to = std::min(box.right(), viewport()->width());
+    // Outside the exposed columns nothing would reach the screen.
+    const int from = std::max({box.left(), 0, exposed.left()});
+    const int to = std::min({box.right(), viewport()->width(), exposed.right()});
     std::vector<QLine> lines;
     lines.reserve(static_cast<std::size_t>(std::max(0, to - from + 1)));
     const double scroll = horizontalScrollBar()->value();
@@ -510,10 +524,13 @@ void CSongView::paintLocate(QPainter& p) const
         p.fillRect(QRect(QPoint(xa, kRulerHeight), QPoint(xb, bottom)), shade);
     }
     const QColor marker(30, 130, 60);
-    for (const auto& [x, name] : {std::pair{xa, QStringLiteral("A")}, std::pair{xb, QStringLiteral("B")}}) {
+    for (const auto& [pos, name] : {std::pair{m_layout.locateA, QStringLiteral("A")},
+                                    std::pair{m_layout.locateB, QStringLiteral("B")}}) {
+        const int x = xOfPosition(pos);
         p.setPen(QPen(marker, 1));
         p.drawLine(x, top, x, bottom);
-        const QRect flag = QRect(x + 1, 1, 12, 12);
+        // The box the ruler keeps its labels clear of.
+        const QRect flag = locateFlag(pos);
         p.fillRect(flag, marker);
         p.setPen(Qt::white);
         QFont f = font();

@@ -96,9 +96,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The scale again for the viewport's width: the whole song while it is fitted.
-    void refitToViewport();
-    void showLayout(const SongLayout& layout, bool hasSong);
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -116,6 +113,10 @@ private:
     static constexpr int kMinLaneHeight = 12;
     static constexpr double kFinestSamplesPerPixel = 16.0;
 
+    // The scale again for the viewport's width: the whole song while it is fitted.
+    void refitToViewport();
+    // The one reset of setSong and clearSong.
+    void showLayout(const SongLayout& layout, bool hasSong);
     const Lane& lane(int track) const { return m_layout.lanes[static_cast<std::size_t>(track - 1)]; }
     bool greyed(int track) const;
     int laneTop(int track) const;  // track 17: the bottom of the last lane
@@ -124,8 +125,12 @@ private:
     double fitSamplesPerPixel() const;
     void updateScrollBar();
     void paintRuler(QPainter& p, const QRect& exposed) const;
-    void paintLane(QPainter& p, int track) const;
-    void paintBlock(QPainter& p, const LaneBlock& block, const QRect& area, bool strong) const;
+    // exposed: what the paint event asks for; the waveforms are worked out only there.
+    void paintLane(QPainter& p, int track, const QRect& exposed) const;
+    void paintBlock(QPainter& p, const LaneBlock& block, const QRect& area, bool strong,
+                    const QRect& exposed) const;
+    // The strip the playhead's line covers on its lane; empty when it is hidden.
+    QRect playheadRect() const;
     void paintLocate(QPainter& p) const;
     const LaneBlock* blockAt(int track, std::uint32_t songPos) const;
 

@@ -24,8 +24,6 @@ public:
 
     // A job runs: a refresh asked for now waits.
     bool isHolding() const { return m_runningJobs > 0; }
-    // A refresh waits for the end of the jobs.
-    bool isPending() const { return m_pendingFlg; }
 
 private:
     void runEnded();

@@ -118,10 +118,18 @@ bool CDirectoryTreeView::newFolderIn(const QModelIndex& index)
     return true;
 }
 
+bool CDirectoryTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool editing = QTreeView::edit(index, trigger, event);
+    if (editing)
+        m_editedIndex = index;
+    return editing;
+}
+
 void CDirectoryTreeView::commitData(QWidget* editor)
 {
     auto* field = qobject_cast<QLineEdit*>(editor);
-    const QPersistentModelIndex index = currentIndex();
+    const QPersistentModelIndex index = m_editedIndex;
     if (!field || !index.isValid())
         return;
     const QString name = field->text();

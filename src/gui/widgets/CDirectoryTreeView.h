@@ -52,6 +52,9 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    using QTreeView::edit;
+    // Remembers the row whose name is edited: the current row may move before it commits.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // An edited name goes to the disk through renameFolder, not into the model.
     void commitData(QWidget* editor) override;
 
@@ -60,6 +63,7 @@ private:
 
     sonnelo::FileSystem* m_pFileSystem = nullptr;
     sonnelo::Alerts* m_pAlerts = nullptr;
+    QPersistentModelIndex m_editedIndex;  // the row whose name the editor holds
 };
 
 }  // namespace sonnelo

@@ -90,17 +90,12 @@ void CLevelAnalyzer::deliver(unsigned runId, const FileLevels& levels)
     if (runId != m_runId || m_pending.empty())
         return;
     m_pending.erase(m_pending.begin());
-    const bool last = m_pending.empty();
-    if (last && m_run) {
+    if (m_pending.empty() && m_run) {
         // The run's thread has handed on its last file and ends now: joined with the others.
         m_cancelledRuns.push_back(std::move(m_run));
     }
     if (m_onMeasured)
         m_onMeasured(levels);
-    if (runId != m_runId)
-        return;  // the callback started another list
-    if (last && m_onFinished)
-        m_onFinished();
     reapFinishedRuns();
 }
 

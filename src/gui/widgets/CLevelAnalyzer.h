@@ -30,8 +30,6 @@ public:
 
     // Called on the UI thread for each file of the current list, in its order.
     void setOnMeasured(Measured measured) { m_onMeasured = std::move(measured); }
-    // Called on the UI thread when the current list has been measured to its end.
-    void setOnFinished(std::function<void()> finished) { m_onFinished = std::move(finished); }
 
     // Measures the paths in turn; a run under way is cancelled first.
     void start(const std::vector<std::string>& paths);
@@ -51,7 +49,6 @@ private:
     LevelScope m_scope;
     LevelStream m_stream;
     Measured m_onMeasured;
-    std::function<void()> m_onFinished;
     std::unique_ptr<Run> m_run;
     std::vector<std::unique_ptr<Run>> m_cancelledRuns;  // joined once their threads end
     unsigned m_runId = 0;

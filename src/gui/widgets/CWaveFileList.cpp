@@ -4,10 +4,6 @@
 #include "gui/widgets/TableColumns.h"
 #include "platform/Paths.h"
 
-#include <QApplication>
-#include <QBrush>
-#include <QStyle>
-
 namespace sonnelo {
 
 namespace {
@@ -86,7 +82,7 @@ void CWaveFileList::setLevels(const FileLevels& levels)
             row.tip = QString::fromStdString(leveltext::clipTip(levels, LevelStream::File));
     } else {
         row.peak = QStringLiteral("?");
-        row.tip = QString::fromStdString("Could not be read: " + levels.reason);
+        row.tip = levelcells::unreadTip(levels);
     }
     m_mapLevels[name] = row;
     for (int i = 0; i < m_shownCount; ++i) {
@@ -164,9 +160,9 @@ QVariant CWaveFileList::data(const QModelIndex& index, int role) const
         return levels->tip;
     if (levels && levels->clips) {
         if (role == Qt::DecorationRole && column == Column::FileName)
-            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            return levelcells::clipIcon();
         if (role == Qt::ForegroundRole && (column == Column::FileName || column == Column::Peak))
-            return QBrush(QColor(kClipColor));
+            return levelcells::clipBrush();
     }
     if (role != Qt::DisplayRole)
         return QVariant();

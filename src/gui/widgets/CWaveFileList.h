@@ -2,6 +2,7 @@
 
 #include "analysis/LevelAnalysis.h"
 #include "folders/CWaveFileItem.h"
+#include "gui/widgets/LevelCells.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -38,7 +39,7 @@ public:
     static constexpr const char* kColumnPeak = "Peak";      // the sample peak in dBFS, once measured
     static constexpr int kColumnCount = 8;
     // A file that clips: the colour of its texts.
-    static constexpr QRgb kClipColor = 0xffc01c28;
+    static constexpr QRgb kClipColor = levelcells::kClipColor;
 
     explicit CWaveFileList(QObject* parent = nullptr);
     ~CWaveFileList() override;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace sonnelo {
@@ -47,7 +48,14 @@ public:
             connect(model, &QAbstractItemModel::rowsInserted, this, contentChanged);
             connect(model, &QAbstractItemModel::rowsRemoved, this, contentChanged);
             connect(model, &QAbstractItemModel::modelReset, this, contentChanged);
-            connect(model, &QAbstractItemModel::dataChanged, this, contentChanged);
+            // A cell's text changes often (the levels of a file as each is measured): only
+            // its rows are measured again.
+            connect(model, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                        m_nChangedFirst = std::min(m_nChangedFirst, topLeft.row());
+                        m_nChangedLast = std::max(m_nChangedLast, bottomRight.row());
+                        schedule();
+                    });
             connect(model, &QAbstractItemModel::layoutChanged, this, contentChanged);
             connect(model, &QAbstractItemModel::columnsInserted, this, contentChanged);
             connect(model, &QAbstractItemModel::columnsRemoved, this, contentChanged);
@@ -86,26 +94,54 @@ private:
         return std::find(columns.begin(), columns.end(), column) != columns.end();
     }
 
+    // The widths of the cells of row r.
+    std::vector<int> measureRow(int r) const
+    {
+        const QAbstractItemModel* model = m_table.model();
+        const int grid = m_table.showGrid() ? 1 : 0;
+        std::vector<int> cells(static_cast<std::size_t>(m_table.horizontalHeader()->count()), 0);
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            cells[c] = m_table.sizeHintForIndex(model->index(r, static_cast<int>(c))).width() + grid;
+        return cells;
+    }
+
     void measure()
     {
-        const QHeaderView* header = m_table.horizontalHeader();
         const QAbstractItemModel* model = m_table.model();
-        const int columns = header->count();
         const int rows = model ? std::min(model->rowCount(), kRowsMeasured) : 0;
-        const int grid = m_table.showGrid() ? 1 : 0;
+        m_cells.clear();
+        for (int r = 0; r < rows; ++r)
+            m_cells.push_back(measureRow(r));
+        m_measuredFlg = true;
+        sumUp();
+    }
+
+    // The rows a change of their cells named, once the whole table has been measured.
+    void measureChangedRows()
+    {
+        const int last = std::min(m_nChangedLast, static_cast<int>(m_cells.size()) - 1);
+        for (int r = std::max(m_nChangedFirst, 0); r <= last; ++r)
+            m_cells[static_cast<std::size_t>(r)] = measureRow(r);
+        sumUp();
+    }
+
+    void sumUp()
+    {
+        const QHeaderView* header = m_table.horizontalHeader();
+        const int columns = header->count();
         m_wanted.assign(static_cast<std::size_t>(columns), 0);
         m_title.assign(static_cast<std::size_t>(columns), 0);
         m_content.assign(static_cast<std::size_t>(columns), 0);
         for (int c = 0; c < columns; ++c) {
+            const auto column = static_cast<std::size_t>(c);
             const int title = header->sectionSizeHint(c);
             int content = 0;
-            for (int r = 0; r < rows; ++r)
-                content = std::max(content, m_table.sizeHintForIndex(model->index(r, c)).width() + grid);
-            m_content[static_cast<std::size_t>(c)] = content;
-            m_wanted[static_cast<std::size_t>(c)] = std::max(title, content);
-            m_title[static_cast<std::size_t>(c)] = std::min(title, m_wanted[static_cast<std::size_t>(c)]);
+            for (const std::vector<int>& row : m_cells)
+                content = std::max(content, column < row.size() ? row[column] : 0);
+            m_content[column] = content;
+            m_wanted[column] = std::max(title, content);
+            m_title[column] = std::min(title, m_wanted[column]);
         }
-        m_measuredFlg = true;
     }
 
     void fit()
@@ -114,6 +150,10 @@ private:
             return;
         if (!m_measuredFlg)
             measure();
+        else if (m_nChangedFirst <= m_nChangedLast)
+            measureChangedRows();
+        m_nChangedFirst = std::numeric_limits<int>::max();
+        m_nChangedLast = -1;
         QHeaderView* header = m_table.horizontalHeader();
         const int columns = std::min(header->count(), static_cast<int>(m_wanted.size()));
         std::vector<int> width(m_wanted.begin(), m_wanted.begin() + columns);
@@ -174,9 +214,13 @@ private:
     QObject* m_pTableViewport = nullptr;
     std::vector<int> m_nameColumns;
     std::vector<int> m_yieldingColumns;
-    std::vector<int> m_wanted;   // per column: its title or its widest text, whichever is wider
-    std::vector<int> m_title;    // per column: its title (or less, when its text is narrower)
-    std::vector<int> m_content;  // per column: its widest text
+    std::vector<int> m_wanted;              // per column: its title or its widest text, whichever is wider
+    std::vector<int> m_title;               // per column: its title (or less, when its text is narrower)
+    std::vector<int> m_content;             // per column: its widest text
+    std::vector<std::vector<int>> m_cells;  // per measured row, per column: its text's width
+    // The rows whose cells changed since the last fit (first > last: none).
+    int m_nChangedFirst = std::numeric_limits<int>::max();
+    int m_nChangedLast = -1;
     bool m_measuredFlg = false;
     bool m_scheduledFlg = false;
     bool m_fittingFlg = false;

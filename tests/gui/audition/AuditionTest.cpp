@@ -31,8 +31,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 using namespace sonnelo;
 using namespace sonnelo::test;
@@ -425,4 +428,133 @@ TEST(Audition, WithoutAnAudioOutputPlayIsOffAndSaysWhy)
     CAuditionControls unwired;
     EXPECT_FALSE(unwired.playButton()->isEnabled());
     EXPECT_TRUE(unwired.playButton()->toolTip().startsWith(QStringLiteral("No audio output: ")));
+}
+
+namespace {
+
+// A sound that says when it is gone: its feeder has posted all it will post by then.
+class ClosingStream : public SilentStream {
+public:
+    ClosingStream(std::size_t frames, std::atomic<bool>& closed)
+        : SilentStream(frames)
+        , m_closed(closed)
+    { }
+    ~ClosingStream() override { m_closed = true; }
+
+private:
+    std::atomic<bool>& m_closed;
+};
+
+}  // namespace
+
+TEST(Audition, WhatASoundGivenUpStillPostedNeitherStartsNorStopsTheNextOne)
+{
+    for (const bool firstFails : {false, true}) {
+        SCOPED_TRACE(firstFails ? "the first sound fails to open" : "the first sound is ready");
+        FakeAudioOutput output;
+        CAudition audition(output);
+        QObject first;
+        QObject second;
+        std::atomic<bool> firstDone{false};
+        audition.play(&first, [&firstDone, firstFails](std::string& failure) -> std::unique_ptr<PcmStream> {
+            if (firstFails) {
+                failure = "gone";
+                firstDone = true;
+                return nullptr;
+            }
+            return std::make_unique<ClosingStream>(10, firstDone);
+        });
+        // The first feeder has posted its ready (or failed); the UI thread has not heard it.
+        ASSERT_TRUE(waitUntil([&firstDone] { return firstDone.load(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+        std::atomic<bool> release{false};
+        audition.play(&second, [&release](std::string&) -> std::unique_ptr<PcmStream> {
+            waitUntil([&release] { return release.load(); });
+            return std::make_unique<SilentStream>(441);
+        });
+        QSignalSpy stopped(&audition, &CAudition::stopped);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(output.starts, 0) << "the second sound is not open yet";
+        EXPECT_EQ(stopped.count(), 0);
+        EXPECT_EQ(audition.owner(), &second);
+
+        release = true;
+        ASSERT_TRUE(output.waitForStart());
+        expectFormat(output.format, 44100, 2);
+        EXPECT_EQ(output.pullToEnd().size(), 441 * 4);
+    }
+}
+
+TEST(ImportAudition, WithNoTrackCheckedPlaySaysSoAndPlaysNothing)
+{
+    ImportPanel f;
+    for (QAbstractButton* box : f.panel.trackMatrix()->buttons())
+        box->setChecked(false);
+    EXPECT_EQ(f.controls().trackToPlay(), 0);
+    QTest::mouseClick(f.controls().playButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(f.output.starts, 0);
+    EXPECT_FALSE(f.controls().isPlaying());
+    EXPECT_EQ(f.controls().statusLabel()->text(), QStringLiteral("Check a track to play."));
+    EXPECT_TRUE(f.controls().playButton()->isEnabled());
+}
+
+TEST(ExportAudition, WithoutARowTheTrackBoxesChooseAndWithoutEitherPlaySaysSo)
+{
+    ExportFixture x;
+    x.song("Song01", AdlBuilder().rate(48000));
+    x.trackFile(1, 3000, 48000);
+    x.trackFile(2, 2000, 48000);
+    std::vector<Volume> volumes{{"REC", x.volumeFolder}};
+    int vekDriveIdx = -1;
+    int songNameIdx = -1;
+    CPcToVek panel(x.fs, x.workspace, x.alerts);
+    panel.setLinkValue(&vekDriveIdx, &songNameIdx);
+    panel.setLinkVolumes(&volumes);
+    panel.vekDriveComboAddString("REC");
+    panel.vekDriveComboSetCurSel(0);
+    panel.songNameComboSetCurSel(0);
+    FakeAudioOutput output;
+    CAudition audition(output);
+    panel.setAudition(&audition);
+
+    // No folder yet.
+    panel.auditionControls()->play();
+    EXPECT_EQ(panel.auditionControls()->statusLabel()->text(), QStringLiteral("Select a file to play."));
+
+    panel.waveListEnumItem(x.sourceFolder);
+    panel.trackMatrix()->button(0)->click();
+    ASSERT_FALSE(panel.trackMatrix()->button(0)->isChecked());
+    EXPECT_EQ(panel.fileToPlay(), x.sourceFolder + "/tr02.wav");
+    QTest::mouseClick(panel.auditionControls()->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(output.waitForStart());
+    EXPECT_EQ(output.pullToEnd().size(), 2 * 2000);
+
+    panel.trackMatrix()->button(1)->click();
+    EXPECT_EQ(panel.fileToPlay(), std::string());
+    QTest::mouseClick(panel.auditionControls()->playButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(output.starts, 1);
+    EXPECT_EQ(panel.auditionControls()->statusLabel()->text(), QStringLiteral("Select a file to play."));
+}
+
+TEST(Audition, AnOutputThatStopsByItselfStopsTheSoundAndSaysSo)
+{
+    FakeAudioOutput output;
+    CAudition audition(output);
+    CAuditionControls controls;
+    controls.setAudition(&audition);
+    controls.setSource([](QString&) -> CAuditionFeed::StreamMaker {
+        return [](std::string&) { return std::make_unique<SilentStream>(441000); };
+    });
+    controls.play();
+    ASSERT_TRUE(output.waitForStart());
+    output.pull(4000);
+    emit output.stateChanged(QAudio::StoppedState);
+    EXPECT_FALSE(audition.isActive());
+    EXPECT_FALSE(controls.isPlaying());
+    EXPECT_EQ(controls.statusLabel()->text(), QStringLiteral("Can not play: The audio output stopped."));
+    EXPECT_TRUE(controls.playButton()->isEnabled());
 }

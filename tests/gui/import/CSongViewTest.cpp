@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -462,4 +464,53 @@ TEST(CSongView, RulerClicksAndShiftClicksPickAPositionAndThePlayheadIsDrawn)
     EXPECT_GT(redPixels(f.picture(), column), 5);
     f.view().setPlayhead(4, std::nullopt);
     EXPECT_EQ(redPixels(f.picture(), column), 0);
+}
+
+namespace {
+
+// The region the viewport's paint events asked for.
+class PaintedRegion : public QObject {
+public:
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+}  // namespace
+
+// The playhead moves many times a second while a track plays: only where it was and
+// where it goes are painted again, and a part painted alone is what the whole shows there.
+TEST(CSongView, AMovingPlayheadRepaintsOnlyItsStripsAndAPartDrawsAsTheWhole)
+{
+    ViewFixture f;
+    standardSong(f);
+    f.open(0);
+    f.show();
+    ASSERT_TRUE(f.view().hasPeaks("take2.wav"));
+    f.view().setPlayhead(2, 30000);
+    QApplication::processEvents();
+
+    PaintedRegion painted;
+    f.viewport()->installEventFilter(&painted);
+    f.view().setPlayhead(2, 40000);
+    ASSERT_TRUE(processUntil([&painted] { return !painted.region.isEmpty(); }));
+    f.viewport()->removeEventFilter(&painted);
+    const QRect lane2 = f.view().laneRect(2);
+    EXPECT_TRUE(painted.region.contains(QPoint(f.view().xOfPosition(30000), lane2.center().y())));
+    EXPECT_TRUE(painted.region.contains(QPoint(f.view().xOfPosition(40000), lane2.center().y())));
+    int area = 0;
+    for (const QRect& rect : painted.region)
+        area += rect.width() * rect.height();
+    EXPECT_LE(area, 2 * 5 * lane2.height()) << "two strips, not the view";
+
+    const QImage whole = f.picture().convertToFormat(QImage::Format_ARGB32);
+    for (const std::uint32_t at : {30000u, 40000u, 50000u}) {
+        const QRect part(f.view().xOfPosition(at) - 7, lane2.top(), 15, lane2.height());
+        EXPECT_EQ(f.viewport()->grab(part).toImage().convertToFormat(QImage::Format_ARGB32), whole.copy(part))
+            << at;
+    }
 }

@@ -699,3 +699,34 @@ TEST_F(CDirectoryTreePlacesTest, F2RenamesAndARefusedNameSaysWhyAndLosesNothing)
     EXPECT_FALSE(view.renameFolder(tree->index(0, 0), "Elsewhere"));
     EXPECT_TRUE(fs::is_directory(home));
 }
+
+// The current row moving while a name is edited (a folder chosen from elsewhere) commits
+// the name to the folder being edited, never to the row that became current.
+TEST_F(CDirectoryTreePlacesTest, TheEditedNameGoesToTheEditedFolderWhenTheCurrentRowMoves)
+{
+    t.dir("home/Songs");
+    t.dir("home/Takes");
+    auto tree = makePlacesTree();
+    CDirectoryTreeView view;
+    view.setModel(tree.get());
+    sonnelo::test::RecordingAlerts alerts;
+    view.setFolderServices(&lfs, &alerts);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+    view.setCurrentIndex(tree->revealPath(t.path("home/Songs")));
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_F2);
+    QLineEdit* editor = nameEditor(view);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Mixes");
+    view.setCurrentIndex(tree->indexForPath(t.path("home/Takes")));
+    ASSERT_TRUE(sonnelo::test::processUntil([&] { return !fs::exists(t.path("home/Songs")); }));
+    QApplication::processEvents();
+
+    EXPECT_TRUE(fs::is_directory(t.path("home/Mixes")));
+    EXPECT_TRUE(fs::is_directory(t.path("home/Takes")));
+    EXPECT_TRUE(alerts.shown().empty());
+}

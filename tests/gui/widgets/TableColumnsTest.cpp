@@ -85,3 +85,29 @@ TEST(TableColumns, TheYieldingColumnGivesWayBeforeTitlesAreCutAndNamesShrink)
     EXPECT_EQ(t.width(Name), name - 10);
     EXPECT_FALSE(t.table.horizontalScrollBar()->isVisible());
 }
+
+// A cell whose text changes (a level filled in, a title edited) widens its column, and
+// narrows it again when the widest text goes.
+TEST(TableColumns, AChangedCellWidensAndNarrowsItsColumn)
+{
+    FittedTable t;
+    t.setViewportWidth(2000);
+    const int kind = t.width(Kind);
+    ASSERT_EQ(kind, t.title(Kind));
+
+    const QString wide = QStringLiteral("a kind of it that is wider than its title");
+    t.model.item(1, Kind)->setText(wide);
+    QApplication::processEvents();
+    EXPECT_EQ(t.width(Kind), t.table.sizeHintForIndex(t.model.index(1, Kind)).width());
+    EXPECT_GT(t.width(Kind), kind);
+
+    const int name = t.width(Name);
+    t.model.item(0, Name)->setText(QStringLiteral("x.wav"));
+    QApplication::processEvents();
+    EXPECT_EQ(t.width(Name), t.table.sizeHintForIndex(t.model.index(1, Name)).width()) << "short.wav's width";
+    EXPECT_LT(t.width(Name), name);
+
+    t.model.item(1, Kind)->setText(QStringLiteral("b"));
+    QApplication::processEvents();
+    EXPECT_EQ(t.width(Kind), kind);
+}
