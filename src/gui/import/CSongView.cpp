@@ -76,6 +76,7 @@ void CSongView::showLayout(const SongLayout& layout, bool hasSong)
     m_layout = layout;
     m_hasSong = hasSong;
     m_peaks.clear();
+    m_sourceProblems.clear();
     m_playheadTrack = 0;
     m_playheadPos.reset();
     m_fitFlg = true;
@@ -91,6 +92,12 @@ void CSongView::setPeaks(const std::string& fileName, std::shared_ptr<const Peak
         m_peaks[fileName] = std::move(peaks);
     else
         m_peaks.erase(fileName);
+    viewport()->update();
+}
+
+void CSongView::setSourceProblem(const std::string& fileName, const QString& problem)
+{
+    m_sourceProblems[fileName] = problem;
     viewport()->update();
 }
 
@@ -243,10 +250,13 @@ QString CSongView::toolTipAt(const QPoint& point) const
     const LaneBlock* block = blockAt(track, positionAtX(point.x()));
     if (!block)
         return QString();
-    return tr("Entry: %1\nSource file: %2\nSource in: %3\nDestination in: %4\nDestination out: %5")
-        .arg(entryText(block->entryNo), QString::fromStdString(block->sourceFile),
-             positionQText(block->sourceIn, m_rateHz), positionQText(block->destIn, m_rateHz),
-             positionQText(block->destOut, m_rateHz));
+    QString text = tr("Entry: %1\nSource file: %2\nSource in: %3\nDestination in: %4\nDestination out: %5")
+                       .arg(entryText(block->entryNo), QString::fromStdString(block->sourceFile),
+                            positionQText(block->sourceIn, m_rateHz), positionQText(block->destIn, m_rateHz),
+                            positionQText(block->destOut, m_rateHz));
+    if (const auto problem = m_sourceProblems.find(block->sourceFile); problem != m_sourceProblems.end())
+        text += QLatin1Char('\n') + tr("No waveform: %1").arg(problem->second);
+    return text;
 }
 
 QString CSongView::rulerText(std::uint32_t songPos, std::uint32_t rateHz)
@@ -464,6 +474,10 @@ void CSongView::paintBlock(QPainter& p, const LaneBlock& block, const QRect& box
     p.setPen(edge);
     p.drawRect(box.adjusted(0, 0, -1, -1));
 
+    if (m_sourceProblems.count(block.sourceFile) != 0) {
+        p.fillRect(box.adjusted(1, 1, -1, -1), QBrush(pal.color(QPalette::Mid), Qt::BDiagPattern));
+        return;
+    }
     const auto found = m_peaks.find(block.sourceFile);
     if (found == m_peaks.end() || !found->second || found->second->bucketFrames == 0)
         return;  // the scan has not brought this source yet

@@ -40,6 +40,9 @@ public:
     // The waveform of a source of this song; null forgets it.
     void setPeaks(const std::string& fileName, std::shared_ptr<const Peaks> peaks);
     bool hasPeaks(const std::string& fileName) const { return m_peaks.count(fileName) != 0; }
+    // The scan could not read this source: its blocks are hatched and their tooltip says
+    // why (an event whose source is gone still plays silence in the import).
+    void setSourceProblem(const std::string& fileName, const QString& problem);
     std::size_t peakCount() const { return m_peaks.size(); }
 
     // The track's box: whether it can be chosen and whether it is.
@@ -138,6 +141,7 @@ private:
     bool m_hasSong = false;
     std::uint32_t m_rateHz = 0;
     std::map<std::string, std::shared_ptr<const Peaks>> m_peaks;
+    std::map<std::string, QString> m_sourceProblems;  // source file -> why the scan could not read it
     std::array<TrackState, layout::kTrackCount> m_tracks{};
     bool m_rangeShadedFlg = false;
     int m_selectedTrack = 0;

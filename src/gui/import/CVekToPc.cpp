@@ -184,7 +184,9 @@ CVekToPc::CVekToPc(FileSystem& fs, const Workspace& workspace, Alerts& alerts, Q
             });
     connect(m_controlsAudition, &CImportAuditionControls::playheadMoved, m_songView, &CSongView::setPlayhead);
     connect(m_scanner, &CSongScanner::sourceScanned, this,
-            [this](const QString& name, std::shared_ptr<const Peaks> peaks, const QString&) {
+            [this](const QString& name, std::shared_ptr<const Peaks> peaks, const QString& problem) {
+                if (!problem.isEmpty())
+                    m_songView->setSourceProblem(name.toStdString(), problem);
                 m_songView->setPeaks(name.toStdString(), std::move(peaks));
             });
 

@@ -276,6 +276,21 @@ TEST(CSongView, HoveringABlockNamesItsEntrySourceAndPlaces)
     QToolTip::hideText();
 }
 
+// A source the scan cannot read: its block is hatched, and its tooltip says why.
+TEST(CSongView, ABlockWhoseSourceCannotBeReadSaysWhy)
+{
+    ViewFixture f;
+    f.take("Song01", "take1.wav", 48000);
+    f.song("Song01",
+           AdlBuilder().rate(kRate).cut(1, 1, "take1.wav", 0, 0, 48000).cut(2, 2, "gone.wav", 0, 0, 48000));
+    f.open(0);
+    f.show();
+    const std::string tip = f.view().toolTipAt(f.laneAt(2, 24000)).toStdString();
+    EXPECT_NE(tip.find("Source file: gone.wav"), std::string::npos) << tip;
+    EXPECT_NE(tip.find("\nNo waveform: The source file can not be opened."), std::string::npos) << tip;
+    EXPECT_EQ(f.view().toolTipAt(f.laneAt(1, 24000)).toStdString().find("No waveform"), std::string::npos);
+}
+
 TEST(CSongView, ZoomKeysAndCtrlWheelChangeTheScale)
 {
     ViewFixture f;
