@@ -3,9 +3,11 @@
 #include "platform/Paths.h"
 #include "platform/TempFile.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace sonnelo {
 
@@ -197,11 +199,44 @@ Result PeakCache::makeFolder()
     return Result::success();
 }
 
+void PeakCache::removeOldTemporaries()
+{
+    std::vector<std::string> names;
+    if (!m_fs.listFolder(m_strFolder, names))
+        return;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    static const std::string kEntrySuffix = ".peaks";
+    for (const std::string& name : names) {
+        // ".HASH.peaks.XXXXXX.tmp": the temporaries of our entries, nothing else.
+        const std::size_t last = name.size() >= 5 ? name.rfind('.', name.size() - 5) : std::string::npos;
+        if (name.size() < 5 || name[0] != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0 ||
+            last == std::string::npos || last == 0)
+            continue;
+        const std::string entry = name.substr(1, last - 1);
+        const std::string unique = name.substr(last + 1, name.size() - 4 - last - 1);
+        if (entry.size() <= kEntrySuffix.size() ||
+            entry.compare(entry.size() - kEntrySuffix.size(), kEntrySuffix.size(), kEntrySuffix) != 0 ||
+            !fileio::TempFile::IsUniquePart(unique))
+            continue;
+        const std::string path = m_strFolder + "/" + name;
+        const ResultOf<FileInfo> found = m_fs.stat(path, Links::Refuse);
+        if (found && found.value().type == EntryType::RegularFile &&
+            now - found.value().modifiedNs > kLeftoverAgeNs)
+            static_cast<void>(m_fs.removeFile(path));
+    }
+}
+
 Result PeakCache::store(const std::string& volumePath, const FileInfo& info, const Peaks& peaks)
 {
     const Result folder = makeFolder();
     if (!folder)
         return folder;
+    if (!m_sweptFlg) {
+        m_sweptFlg = true;
+        removeOldTemporaries();
+    }
     const std::string bytes = encode(volumePath, info, peaks);
     fileio::TempFile entry(m_fs);
     const Result created = entry.Create(entryPath(volumePath));

@@ -31,7 +31,11 @@ public:
     // bucket; nothing when there is no such entry or it is damaged or stale.
     std::optional<Peaks> load(const std::string& volumePath, const FileInfo& info,
                               std::uint32_t bucketFrames) const;
-    // Writes the entry, making the cache folder when it is not there yet.
+    // Writes the entry, making the cache folder when it is not there yet. The first store
+    // of this object also removes the temporaries an earlier run left behind (a crash
+    // while writing an entry), those older than kLeftoverAge: a younger one may be
+    // another instance's write under way.
+    static constexpr std::int64_t kLeftoverAgeNs = std::int64_t(10) * 60 * 1000 * 1000 * 1000;
     Result store(const std::string& volumePath, const FileInfo& info, const Peaks& peaks);
 
     // The entry's bytes, and reading them back (nothing when they are not a whole entry of
@@ -42,9 +46,11 @@ public:
 
 private:
     Result makeFolder();
+    void removeOldTemporaries();
 
     FileSystem& m_fs;
     std::string m_strFolder;
+    bool m_sweptFlg = false;
 };
 
 // The cache folder: $XDG_CACHE_HOME/sonnelo, or ~/.cache/sonnelo when that is unset

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 using namespace sonnelo;
@@ -144,6 +146,33 @@ TEST(PeakCache, AFailedWriteLeavesTheOldEntryWhole)
     EXPECT_FALSE(cache.store("S/a.wav", infoOf(20, 2), somePeaks(90000)).ok());
     faulty.reset();
     EXPECT_TRUE(samePeaks(cache.load("S/a.wav", infoOf(10, 1), 256), old));
+}
+
+// Temporaries a crash left in the folder go at the next run's first store once they are
+// old; a young one (another program writing now), entries and other files stay.
+TEST(PeakCache, TheFirstStoreRemovesOldLeftoverTemporaries)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string folder = dir.file("c");
+    fs::create_directories(folder);
+    const auto file = [&](const std::string& name, std::chrono::minutes age) {
+        writeFileBytes(folder + "/" + name, Bytes(10, 1));
+        fs::last_write_time(folder + "/" + name, fs::file_time_type::clock::now() - age);
+    };
+    file(".0123456789abcdef.peaks.Ab3dE9.tmp", std::chrono::minutes(60));  // old: goes
+    file(".0123456789abcdef.peaks.Zz9yX1.tmp", std::chrono::minutes(1));   // young: stays
+    file(".notes.txt.Ab3dE9.tmp", std::chrono::minutes(60));               // not an entry's
+    file("0123456789abcdef.peaks", std::chrono::minutes(60));              // an entry
+    PeakCache cache(LocalFileSystem::instance(), folder);
+    ASSERT_TRUE(cache.store("S/a.wav", infoOf(10, 1), somePeaks(100)).ok());
+    std::vector<std::string> names = namesIn(folder);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {".0123456789abcdef.peaks.Zz9yX1.tmp", ".notes.txt.Ab3dE9.tmp",
+                                         "0123456789abcdef.peaks",
+                                         fs::path(cache.entryPath("S/a.wav")).filename().string()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST(PeakCache, NoFolderKnownIsAFailureNotACrash)
