@@ -181,36 +181,30 @@ ResultOf<std::unique_ptr<File>> PowerCutFileSystem::openFile(const std::string& 
 ResultOf<std::unique_ptr<File>> PowerCutFileSystem::createFile(const std::string& path)
 {
     ResultOf<std::unique_ptr<File>> created = target().createFile(path);
-    if (created && underRoot(path)) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const int node = static_cast<int>(m_nodes.size());
-        m_nodes.push_back(Node{false, {}});
-        Call call;
-        call.kind = Kind::Link;
-        call.node = node;
-        call.parent = nodeAt(fileio::FolderOf(path));
-        call.name = fileio::NameOf(path);
-        record(std::move(call));
-        m_live[path] = node;
-    }
+    if (created && underRoot(path))
+        recordNewEntry(path, false);
     return wrap(std::move(created), path);
+}
+
+void PowerCutFileSystem::recordNewEntry(const std::string& path, bool folder)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int node = static_cast<int>(m_nodes.size());
+    m_nodes.push_back(Node{folder, {}});
+    Call call;
+    call.kind = Kind::Link;
+    call.node = node;
+    call.parent = nodeAt(fileio::FolderOf(path));
+    call.name = fileio::NameOf(path);
+    record(std::move(call));
+    m_live[path] = node;
 }
 
 Result PowerCutFileSystem::makeFolder(const std::string& path)
 {
     Result done = target().makeFolder(path);
-    if (done && underRoot(path)) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const int node = static_cast<int>(m_nodes.size());
-        m_nodes.push_back(Node{true, {}});
-        Call call;
-        call.kind = Kind::Link;
-        call.node = node;
-        call.parent = nodeAt(fileio::FolderOf(path));
-        call.name = fileio::NameOf(path);
-        record(std::move(call));
-        m_live[path] = node;
-    }
+    if (done && underRoot(path))
+        recordNewEntry(path, true);
     return done;
 }
 

@@ -93,6 +93,8 @@ private:
     bool underRoot(const std::string& path) const;
     int nodeAt(const std::string& path) const;  // -1 when not known
     void record(Call call);
+    // A file or folder just made at path: a new node linked under its folder.
+    void recordNewEntry(const std::string& path, bool folder);
     void recordFileCall(int node, Kind kind, std::uint64_t offset, const void* bytes, std::size_t count);
     void recordRemoval(const std::string& path);
     void moveLive(const std::string& from, const std::string& to);
